@@ -1,0 +1,169 @@
+#include "ScratchDatabase.h"
+
+#include <ibase.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace velmora::test {
+
+namespace {
+
+std::string ReadSettingFromFile(const std::string& file, const std::string& name) {
+    std::ifstream in(file);
+    std::string line, value;
+    while (std::getline(in, line)) {
+        if (line.rfind(name + "=", 0) == 0) {
+            value = line.substr(name.size() + 1);
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
+        }
+    }
+    return value;
+}
+
+std::string EnvOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? std::string(v) : fallback;
+}
+
+// Builds a database parameter block with user name and password.
+std::string MakeDpb(const std::string& charset = "") {
+    const Credentials& c = TestCredentials();
+    std::string dpb(1, char(isc_dpb_version1));
+    auto add = [&dpb](char tag, const std::string& value) {
+        dpb += tag;
+        dpb += char(value.size());
+        dpb += value;
+    };
+    add(char(isc_dpb_user_name), c.user);
+    add(char(isc_dpb_password), c.password);
+    if (!charset.empty()) add(char(isc_dpb_lc_ctype), charset);
+    return dpb;
+}
+
+void Check(const ISC_STATUS* status, const std::string& what) {
+    if (status[0] == 1 && status[1] != 0)
+        throw std::runtime_error(what + ": " + StatusText(status));
+}
+
+}  // namespace
+
+const Credentials& TestCredentials() {
+    static const Credentials credentials = [] {
+        const std::string file = EnvOr("VELMORA_SYSDBA_FILE", "/etc/firebird/3.0/SYSDBA.password");
+        Credentials c;
+        c.user = EnvOr("ISC_USER", "");
+        c.password = EnvOr("ISC_PASSWORD", "");
+        if (c.user.empty()) c.user = ReadSettingFromFile(file, "ISC_USER");
+        if (c.password.empty()) c.password = ReadSettingFromFile(file, "ISC_PASSWORD");
+        if (c.user.empty()) c.user = "SYSDBA";
+        return c;
+    }();
+    return credentials;
+}
+
+std::string ScratchDirectory() {
+    std::string dir = EnvOr("VELMORA_SCRATCH_DIR", "/tmp/velmora-scratch");
+    std::error_code ec;
+    if (!std::filesystem::exists(dir, ec)) {
+        std::filesystem::create_directories(dir, ec);
+        std::filesystem::permissions(dir, std::filesystem::perms::all | std::filesystem::perms::sticky_bit, ec);
+    }
+    return dir;
+}
+
+std::string UniqueScratchPath(const std::string& stem) {
+    static std::atomic<int> counter{0};
+    return (std::filesystem::path(ScratchDirectory()) /
+            (stem + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".fdb"))
+        .string();
+}
+
+std::string StatusText(const std::intptr_t* status) {
+    if (!(status[0] == 1 && status[1] != 0)) return "";
+    std::string text;
+    char buffer[1024];
+    const ISC_STATUS* p = status;
+    while (fb_interpret(buffer, sizeof buffer, &p) > 0) {
+        if (!text.empty()) text += "\n";
+        text += buffer;
+    }
+    return text;
+}
+
+ScratchDatabase::ScratchDatabase(const std::string& charset, int dialect, int pageSize)
+    : fPath(UniqueScratchPath("scratch")), fDialect(dialect) {
+    const Credentials& c = TestCredentials();
+    auto quoted = [](const std::string& s) {
+        std::string r = "'";
+        for (char ch : s) r += (ch == '\'') ? std::string("''") : std::string(1, ch);
+        return r + "'";
+    };
+    std::string sql = "CREATE DATABASE " + quoted(ConnectionString()) + " USER " + quoted(c.user) +
+                      " PASSWORD " + quoted(c.password) + " PAGE_SIZE " + std::to_string(pageSize);
+    if (!charset.empty()) sql += " DEFAULT CHARACTER SET " + charset;
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    isc_dsql_execute_immediate(status, &db, &tr, 0, sql.c_str(), static_cast<unsigned short>(dialect), nullptr);
+    // Never let the password reach a message: the statement text is not part of the error.
+    Check(status, "creating scratch database " + fPath);
+    isc_detach_database(status, &db);
+}
+
+ScratchDatabase::~ScratchDatabase() {
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = 0;
+    const std::string dpb = MakeDpb();
+    const std::string name = ConnectionString();
+    if (isc_attach_database(status, 0, name.c_str(), &db, static_cast<short>(dpb.size()), dpb.data()) == 0) {
+        if (isc_drop_database(status, &db) == 0) return;
+        isc_detach_database(status, &db);
+    }
+    // Last resort: the file is in a directory of ours.
+    std::error_code ec;
+    std::filesystem::remove(fPath, ec);
+}
+
+void ScratchDatabase::Execute(const std::string& sql) const {
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    const std::string dpb = MakeDpb("UTF8");
+    const std::string name = ConnectionString();
+    isc_attach_database(status, 0, name.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
+    Check(status, "attaching " + fPath);
+    isc_start_transaction(status, &tr, 1, &db, 0, nullptr);
+    Check(status, "starting a transaction");
+    isc_dsql_execute_immediate(status, &db, &tr, 0, sql.c_str(), static_cast<unsigned short>(fDialect), nullptr);
+    std::string error = StatusText(status);
+    ISC_STATUS_ARRAY ignored;
+    if (error.empty()) {
+        isc_commit_transaction(status, &tr);
+        error = StatusText(status);
+    } else {
+        isc_rollback_transaction(ignored, &tr);
+    }
+    isc_detach_database(ignored, &db);
+    if (!error.empty()) throw std::runtime_error(error + "\nin: " + sql);
+}
+
+void ScratchDatabase::ExecuteAll(const std::string& script) const {
+    std::string statement;
+    for (char ch : script) {
+        if (ch == ';') {
+            if (statement.find_first_not_of(" \t\r\n") != std::string::npos) Execute(statement);
+            statement.clear();
+        } else {
+            statement += ch;
+        }
+    }
+    if (statement.find_first_not_of(" \t\r\n") != std::string::npos) Execute(statement);
+}
+
+}  // namespace velmora::test
