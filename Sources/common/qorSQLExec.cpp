@@ -95,27 +95,6 @@ bool CommitFollows(const TStatement& st) {
     }
 }
 
-// The text of an SQL string literal that starts at aText[aPos] (an apostrophe), doubled
-// apostrophes read as one; aPos moves past its closing apostrophe.
-std::string ReadQuotedValue(std::string_view aText, std::size_t& aPos) {
-    std::string value;
-    std::size_t i = aPos + 1;
-    while (i < aText.size()) {
-        if (aText[i] == '\'') {
-            if (i + 1 < aText.size() && aText[i + 1] == '\'') {
-                value += '\'';
-                i += 2;
-                continue;
-            }
-            ++i;
-            break;
-        }
-        value += aText[i++];
-    }
-    aPos = i;
-    return value;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -317,11 +296,11 @@ void TSQLExec::ParseConnect(const std::string& Str) {
     if (pos == std::string::npos) return;
     // Values are SQL string literals, so an apostrophe inside one is doubled.
     pos += head.size() - 1;
-    ConnectionOptions.DatabaseName = ReadQuotedValue(Str, pos);
+    ConnectionOptions.DatabaseName = qorReadQuoted(Str, pos);
     for (std::string* value : {&ConnectionOptions.UserName, &ConnectionOptions.Password, &ConnectionOptions.RoleName}) {
         pos = Str.find('\'', pos);
         if (pos == std::string::npos) return;
-        *value = ReadQuotedValue(Str, pos);
+        *value = qorReadQuoted(Str, pos);
     }
 }
 

@@ -13,24 +13,6 @@ bool IsWordChar(char c) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Index just past the quoted text that starts at aText[aPos] (an apostrophe or a double quote);
-// a doubled quote character inside stands for one. An unterminated text runs to the end.
-std::size_t SkipQuoted(std::string_view aText, std::size_t aPos) {
-    const char quote = aText[aPos];
-    std::size_t i = aPos + 1;
-    while (i < aText.size()) {
-        if (aText[i] == quote) {
-            if (i + 1 < aText.size() && aText[i + 1] == quote) {
-                i += 2;
-                continue;
-            }
-            return i + 1;
-        }
-        ++i;
-    }
-    return aText.size();
-}
-
 }  // namespace
 
 std::string qorHidePasswordValue(std::string_view aText) {
@@ -40,9 +22,9 @@ std::string qorHidePasswordValue(std::string_view aText) {
     while (i < aText.size()) {
         const char c = aText[i];
         if (c == '\'' || c == '"') {
-            const std::size_t end = SkipQuoted(aText, i);
-            result.append(aText.substr(i, end - i));
-            i = end;
+            const std::size_t start = i;
+            qorReadQuoted(aText, i);
+            result.append(aText.substr(start, i - start));
             continue;
         }
         if (!IsWordChar(c)) {
@@ -63,9 +45,30 @@ std::string qorHidePasswordValue(std::string_view aText) {
         result += '\'';
         result += qorPasswordPlaceholder;
         result += '\'';
-        i = SkipQuoted(aText, value);
+        i = value;
+        qorReadQuoted(aText, i);
     }
     return result;
+}
+
+std::string qorReadQuoted(std::string_view aText, std::size_t& aPos) {
+    const char quote = aText[aPos];
+    std::string value;
+    std::size_t i = aPos + 1;
+    while (i < aText.size()) {
+        if (aText[i] == quote) {
+            if (i + 1 < aText.size() && aText[i + 1] == quote) {
+                value += quote;
+                i += 2;
+                continue;
+            }
+            ++i;
+            break;
+        }
+        value += aText[i++];
+    }
+    aPos = i;
+    return value;
 }
 
 std::vector<std::string> qorSplitLines(std::string_view aText) {

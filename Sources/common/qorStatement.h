@@ -17,6 +17,11 @@ inline constexpr std::string_view qorPasswordPlaceholder = "********";
 // placeholder. Quoted values elsewhere (a database path that holds the word) are left alone.
 std::string qorHidePasswordValue(std::string_view aText);
 
+// The text of the quoted literal or name that starts at aText[aPos] (an apostrophe or a double
+// quote), a doubled quote character read as one; aPos moves past the closing quote, or to the
+// end when there is none.
+std::string qorReadQuoted(std::string_view aText, std::size_t& aPos);
+
 // aText split at CR LF, LF or CR; a line break at the very end adds no empty line.
 std::vector<std::string> qorSplitLines(std::string_view aText);
 
