@@ -15,38 +15,30 @@ void TMsgData::Assign(const TMsgData& Source) {
 
 void TMsgManager::Clear() { fMessages.clear(); }
 
-TMsgData* TMsgManager::Append(std::unique_ptr<TMsgData> aMsg) {
-    fMessages.push_back(std::move(aMsg));
-    return fMessages.back().get();
-}
-
-TMsgData* TMsgManager::AddMsg(const std::string& aMsg, TMsgType aMsgType, TObject* aObj) {
-    auto m = std::make_unique<TMsgData>();
-    m->Msg = aMsg;
-    m->MsgType = aMsgType;
-    m->Obj = aObj;
-    return Append(std::move(m));
-}
-
-TMsgData* TMsgManager::AddScriptMsg(const std::string& aMsg, const std::string& aFileName, int aPosX, int aPosY,
-                                    TMsgType aMsgType) {
+TMsgData* TMsgManager::Append(const std::string& aMsg, TMsgType aMsgType, const std::string& aFileName,
+                               TObject* aObj, int aPosX, int aPosY) {
     auto m = std::make_unique<TMsgData>();
     m->Msg = aMsg;
     m->MsgType = aMsgType;
     m->FileName = aFileName;
-    m->PosX = aPosX;
-    m->PosY = aPosY;
-    return Append(std::move(m));
-}
-
-TMsgData* TMsgManager::AddObjMsg(const std::string& aMsg, TObject* aObj, int aPosX, int aPosY, TMsgType aMsgType) {
-    auto m = std::make_unique<TMsgData>();
-    m->Msg = aMsg;
-    m->MsgType = aMsgType;
     m->Obj = aObj;
     m->PosX = aPosX;
     m->PosY = aPosY;
-    return Append(std::move(m));
+    fMessages.push_back(std::move(m));
+    return fMessages.back().get();
+}
+
+TMsgData* TMsgManager::AddMsg(const std::string& aMsg, TMsgType aMsgType, TObject* aObj) {
+    return Append(aMsg, aMsgType, {}, aObj, 0, 0);
+}
+
+TMsgData* TMsgManager::AddScriptMsg(const std::string& aMsg, const std::string& aFileName, int aPosX, int aPosY,
+                                    TMsgType aMsgType) {
+    return Append(aMsg, aMsgType, aFileName, nullptr, aPosX, aPosY);
+}
+
+TMsgData* TMsgManager::AddObjMsg(const std::string& aMsg, TObject* aObj, int aPosX, int aPosY, TMsgType aMsgType) {
+    return Append(aMsg, aMsgType, {}, aObj, aPosX, aPosY);
 }
 
 void TMsgManager::CopyFrom(const TMsgManager* aMsgMngr) {
@@ -57,7 +49,7 @@ void TMsgManager::CopyFrom(const TMsgManager* aMsgMngr) {
     for (std::size_t i = 0; i < count; ++i) {
         auto m = std::make_unique<TMsgData>();
         m->Assign(*aMsgMngr->fMessages[i]);
-        Append(std::move(m));
+        fMessages.push_back(std::move(m));
     }
 }
 

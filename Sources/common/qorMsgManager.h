@@ -63,7 +63,8 @@ public:
 
 private:
     int Count(TMsgType aMsgType) const;
-    TMsgData* Append(std::unique_ptr<TMsgData> aMsg);
+    TMsgData* Append(const std::string& aMsg, TMsgType aMsgType, const std::string& aFileName, TObject* aObj,
+                     int aPosX, int aPosY);
 
     std::vector<std::unique_ptr<TMsgData>> fMessages;
 };
