@@ -1,30 +1,18 @@
 #include "qorIBAttachment.h"
 
 #include "qorIBSQL.h"
+#include "qorUtils.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace qor {
 
 namespace {
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
-
 // Splits "name=value" into its lower-cased, trimmed name and everything after the first "=".
 bool SplitParam(const std::string& aLine, std::string& aName, std::string& aValue) {
     const auto eq = aLine.find('=');
-    aName = Lower(Trim(eq == std::string::npos ? aLine : aLine.substr(0, eq)));
+    aName = qorLowerCase(qorTrim(eq == std::string::npos ? aLine : aLine.substr(0, eq)));
     aValue = eq == std::string::npos ? std::string() : aLine.substr(eq + 1);
     return !aName.empty();
 }
@@ -85,7 +73,7 @@ void IBCheck(const ISC_STATUS* aStatus) {
 }
 
 std::string IBParamValue(const std::vector<std::string>& aLines, const std::string& aName) {
-    const std::string wanted = Lower(aName);
+    const std::string wanted = qorLowerCase(aName);
     for (const std::string& line : aLines) {
         std::string name, value;
         if (SplitParam(line, name, value) && name == wanted) return value;
@@ -94,14 +82,14 @@ std::string IBParamValue(const std::vector<std::string>& aLines, const std::stri
 }
 
 void IBSetParamValue(std::vector<std::string>& aLines, const std::string& aName, const std::string& aValue) {
-    const std::string wanted = Lower(aName);
+    const std::string wanted = qorLowerCase(aName);
     for (auto it = aLines.begin(); it != aLines.end(); ++it) {
         std::string name, value;
         if (SplitParam(*it, name, value) && name == wanted) {
             if (aValue.empty())
                 aLines.erase(it);
-            else
-                *it = aName + "=" + aValue;
+            else  // the line keeps its own spelling of the name
+                *it = it->substr(0, it->find('=') == std::string::npos ? it->size() : it->find('=')) + "=" + aValue;
             return;
         }
     }
@@ -251,7 +239,7 @@ std::string TIBTransaction::BuildTPB() const {
     };
     std::string tpb(1, char(isc_tpb_version3));
     for (const std::string& line : Params) {
-        std::string name = Lower(Trim(line));
+        std::string name = qorLowerCase(qorTrim(line));
         if (name.empty()) continue;
         if (name.rfind("isc_tpb_", 0) == 0) name = name.substr(8);
         const auto it = std::find_if(std::begin(kItems), std::end(kItems),

@@ -1,5 +1,7 @@
 #include "qorQueryData.h"
 
+#include "qorUtils.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -11,12 +13,6 @@
 namespace qor {
 
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 std::string_view TrimView(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -288,8 +284,8 @@ bool TQORValueAccess::AsBoolean() const {
         case vkInteger: return v.Int != 0;
         case vkText: {
             const std::string_view t = TrimView(v.Text);
-            if (SameText(t, "TRUE") || t == "1") return true;
-            if (SameText(t, "FALSE") || t == "0") return false;
+            if (qorSameText(t, "TRUE") || t == "1") return true;
+            if (qorSameText(t, "FALSE") || t == "0") return false;
             break;
         }
         default: break;
@@ -338,7 +334,7 @@ TQORField* TQORFields::FindField(std::string_view aName) const {
     for (TQORField* f : fItems)
         if (f->FieldName() == aName) return f;
     for (TQORField* f : fItems)
-        if (SameText(f->FieldName(), aName)) return f;
+        if (qorSameText(f->FieldName(), aName)) return f;
     return nullptr;
 }
 
@@ -439,7 +435,7 @@ TQORValueView QORViewOf(const TQORParamValue& v) {
 
 TQORParam* TQORParams::FindParam(std::string_view aName) const {
     for (const auto& p : fItems)
-        if (SameText(p->Name(), aName)) return p.get();
+        if (qorSameText(p->Name(), aName)) return p.get();
     return nullptr;
 }
 
@@ -449,17 +445,13 @@ TQORParam& TQORParams::ParamByName(std::string_view aName) const {
 }
 
 void TQORParams::Rebuild(const std::vector<std::string>& aNames) {
-    auto upper = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-        return s;
-    };
     std::map<std::string, std::shared_ptr<TQORParamValue>> named;
     std::vector<std::shared_ptr<TQORParamValue>> unnamed;
     for (const auto& p : fItems) {
         if (p->Name().empty())
             unnamed.push_back(p->fValue);
         else
-            named.emplace(upper(p->Name()), p->fValue);
+            named.emplace(qorUpperCase(p->Name()), p->fValue);
     }
     std::vector<std::unique_ptr<TQORParam>> items;
     std::size_t nextUnnamed = 0;
@@ -468,7 +460,7 @@ void TQORParams::Rebuild(const std::vector<std::string>& aNames) {
         if (name.empty()) {
             if (nextUnnamed < unnamed.size()) param->fValue = unnamed[nextUnnamed++];
         } else {
-            auto [it, inserted] = named.emplace(upper(name), param->fValue);
+            auto [it, inserted] = named.emplace(qorUpperCase(name), param->fValue);
             if (!inserted) param->fValue = it->second;  // one value for every marker of a name
         }
         items.push_back(std::move(param));

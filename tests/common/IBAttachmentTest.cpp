@@ -20,7 +20,7 @@ TEST(IBAttachmentTest, ParameterLinesMatchNamesWithoutRegardToCase) {
     EXPECT_EQ(IBParamValue(lines, "sql_role_name"), "");
     IBSetParamValue(lines, "LC_CTYPE", "UTF8");
     IBSetParamValue(lines, "sql_role_name", "ADMIN");
-    EXPECT_EQ(lines, (std::vector<std::string>{"USER_NAME=sysdba", "Password=a=b", "LC_CTYPE=UTF8",
+    EXPECT_EQ(lines, (std::vector<std::string>{"USER_NAME=sysdba", "Password=a=b", "lc_ctype=UTF8",
                                                "sql_role_name=ADMIN"}));
     IBSetParamValue(lines, "lc_ctype", "");
     EXPECT_EQ(lines.size(), 3u) << "an empty value removes the line";
