@@ -131,6 +131,7 @@ void TIBDatabase::Open() {
     isc_attach_database(status, 0, DatabaseName.c_str(), &handle, static_cast<short>(dpb.size()), dpb.data());
     IBCheck(status);
     fHandle = handle;
+    if (AfterConnect) AfterConnect(this);
 }
 
 void TIBDatabase::ReleaseClients() {
@@ -156,12 +157,10 @@ void TIBDatabase::Close() {
     ReleaseClients();
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &fHandle);
-    if (!firstError.empty()) {
-        fHandle = 0;
-        throw EIBError(firstError);
-    }
-    IBCheck(status);
+    if (firstError.empty()) IBCheck(status);
     fHandle = 0;
+    if (AfterDisconnect) AfterDisconnect(this);
+    if (!firstError.empty()) throw EIBError(firstError);
 }
 
 void TIBDatabase::CreateDatabase(const std::vector<std::string>& aClauses) {
@@ -177,6 +176,7 @@ void TIBDatabase::CreateDatabase(const std::vector<std::string>& aClauses) {
                                nullptr);
     IBCheck(status);
     fHandle = handle;
+    if (AfterConnect) AfterConnect(this);
 }
 
 void TIBDatabase::DropDatabase() {
@@ -188,6 +188,7 @@ void TIBDatabase::DropDatabase() {
     isc_drop_database(status, &fHandle);
     IBCheck(status);
     fHandle = 0;
+    if (AfterDisconnect) AfterDisconnect(this);
 }
 
 // ---------------------------------------------------------------------------------------------

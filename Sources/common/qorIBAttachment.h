@@ -5,6 +5,7 @@
 #pragma once
 
 #include "qorComponent.h"
+#include "qorEvents.h"
 
 #include <ibase.h>
 
@@ -72,6 +73,10 @@ public:
     void DropDatabase();
 
     isc_db_handle* Handle() { return &fHandle; }
+
+    // Raised after each successful attach (Open or CreateDatabase) and after each detach.
+    TNotifyEvent AfterConnect;
+    TNotifyEvent AfterDisconnect;
 
 protected:
     void Notification(TComponent* aComponent, TOperation Operation) override;
