@@ -56,6 +56,21 @@ TQORDate CivilFromDays(std::int64_t z) {
     return {static_cast<int>(yoe + era * 400 + (m <= 2)), m, d};
 }
 
+// A CHAR value in UTF8 (4 bytes per character) or UNICODE_FSS (3) arrives padded to its byte
+// length; it is cut to its declared number of characters, as the column defines it.
+std::string_view FixedText(const char* aData, short aLen, int aCharSetId) {
+    const std::size_t len = static_cast<std::size_t>(aLen);
+    const std::size_t bytesPerChar = aCharSetId == 4 ? 4 : aCharSetId == 3 ? 3 : 1;
+    if (bytesPerChar == 1) return std::string_view(aData, len);
+    std::size_t chars = len / bytesPerChar, pos = 0;
+    while (pos < len && chars > 0) {
+        const unsigned char lead = static_cast<unsigned char>(aData[pos]);
+        pos += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        --chars;
+    }
+    return std::string_view(aData, std::min(pos, len));
+}
+
 void SetNoStatus(ISC_STATUS* aStatus) {
     aStatus[0] = 1;
     aStatus[1] = 0;
@@ -233,7 +248,7 @@ TQORValueView TIBXSQLVar::View() const {
             break;
         case SQL_TEXT:
             v.Kind = (fVar->sqlsubtype & 0xFF) == 1 ? vkBytes : vkText;  // 1: OCTETS
-            v.Text = std::string_view(data, static_cast<std::size_t>(fVar->sqllen));
+            v.Text = FixedText(data, fVar->sqllen, fVar->sqlsubtype & 0xFF);
             break;
         case SQL_VARYING:
             v.Kind = (fVar->sqlsubtype & 0xFF) == 1 ? vkBytes : vkText;
