@@ -539,6 +539,17 @@ void TIBSQL::ReadBlob(const ISC_QUAD& aId, std::string& aData) {
     IBCheck(status);
 }
 
+// Binds a fixed-size value stored in the slot: its type (nullable), its size, no subtype.
+template <typename T>
+void TIBSQL::PutValue(XSQLVAR& aVar, InputSlot& aSlot, short aType, const T& aValue) {
+    static_assert(sizeof(T) <= sizeof aSlot.Data);
+    std::memcpy(aSlot.Data, &aValue, sizeof aValue);
+    aVar.sqldata = aSlot.Data;
+    aVar.sqltype = static_cast<short>(aType + 1);
+    aVar.sqllen = sizeof aValue;
+    aVar.sqlsubtype = 0;
+}
+
 void TIBSQL::BindParam(const TQORParamValue& aValue, XSQLVAR& aVar, InputSlot& aSlot) {
     const bool describedText = aSlot.DescType == SQL_TEXT || aSlot.DescType == SQL_VARYING;
     aVar.sqlind = &aSlot.Ind;
@@ -556,7 +567,7 @@ void TIBSQL::BindParam(const TQORParamValue& aValue, XSQLVAR& aVar, InputSlot& a
     if (aSlot.DescType == SQL_BLOB) {
         // Any value for a blob is written as a new blob: text and bytes as they are, others as text.
         const bool raw = aValue.Kind == vkText || aValue.Kind == vkBytes;
-        const ISC_QUAD id = WriteBlob(raw ? aValue.Text : QORViewToStr(QORViewOf(aValue)));
+        const ISC_QUAD id = WriteBlob(raw ? aValue.Text : QORViewToStr(TQORValueView(aValue)));
         std::memcpy(aSlot.Data, &id, sizeof id);
         aVar.sqltype = SQL_BLOB + 1;
         aVar.sqllen = sizeof(ISC_QUAD);
@@ -565,26 +576,11 @@ void TIBSQL::BindParam(const TQORParamValue& aValue, XSQLVAR& aVar, InputSlot& a
     }
     switch (aValue.Kind) {
         case vkInteger:
-            std::memcpy(aSlot.Data, &aValue.Int, 8);
-            aVar.sqltype = SQL_INT64 + 1;
-            aVar.sqllen = 8;
+            PutValue(aVar, aSlot, SQL_INT64, static_cast<ISC_INT64>(aValue.Int));
             aVar.sqlscale = static_cast<short>(aValue.Scale);
-            aVar.sqlsubtype = 0;
             break;
-        case vkFloat: {
-            const float f = static_cast<float>(aValue.Dbl);
-            std::memcpy(aSlot.Data, &f, sizeof f);
-            aVar.sqltype = SQL_FLOAT + 1;
-            aVar.sqllen = sizeof f;
-            aVar.sqlsubtype = 0;
-            break;
-        }
-        case vkDouble:
-            std::memcpy(aSlot.Data, &aValue.Dbl, 8);
-            aVar.sqltype = SQL_DOUBLE + 1;
-            aVar.sqllen = 8;
-            aVar.sqlsubtype = 0;
-            break;
+        case vkFloat: PutValue(aVar, aSlot, SQL_FLOAT, static_cast<float>(aValue.Dbl)); break;
+        case vkDouble: PutValue(aVar, aSlot, SQL_DOUBLE, aValue.Dbl); break;
         case vkText:
         case vkBytes:
             if (aValue.Text.size() > static_cast<std::size_t>(std::numeric_limits<short>::max()))
@@ -596,36 +592,13 @@ void TIBSQL::BindParam(const TQORParamValue& aValue, XSQLVAR& aVar, InputSlot& a
             aVar.sqllen = static_cast<short>(aValue.Text.size());
             aVar.sqlsubtype = describedText ? aSlot.DescSubType : (aValue.Kind == vkBytes ? 1 : 0);
             break;
-        case vkDate: {
-            const ISC_DATE d = IBEncodeDate(aValue.TimeStamp.Date);
-            std::memcpy(aSlot.Data, &d, sizeof d);
-            aVar.sqltype = SQL_TYPE_DATE + 1;
-            aVar.sqllen = sizeof d;
-            aVar.sqlsubtype = 0;
+        case vkDate: PutValue(aVar, aSlot, SQL_TYPE_DATE, IBEncodeDate(aValue.TimeStamp.Date)); break;
+        case vkTime: PutValue(aVar, aSlot, SQL_TYPE_TIME, IBEncodeTime(aValue.TimeStamp.Time)); break;
+        case vkTimeStamp:
+            PutValue(aVar, aSlot, SQL_TIMESTAMP,
+                     ISC_TIMESTAMP{IBEncodeDate(aValue.TimeStamp.Date), IBEncodeTime(aValue.TimeStamp.Time)});
             break;
-        }
-        case vkTime: {
-            const ISC_TIME t = IBEncodeTime(aValue.TimeStamp.Time);
-            std::memcpy(aSlot.Data, &t, sizeof t);
-            aVar.sqltype = SQL_TYPE_TIME + 1;
-            aVar.sqllen = sizeof t;
-            aVar.sqlsubtype = 0;
-            break;
-        }
-        case vkTimeStamp: {
-            ISC_TIMESTAMP ts{IBEncodeDate(aValue.TimeStamp.Date), IBEncodeTime(aValue.TimeStamp.Time)};
-            std::memcpy(aSlot.Data, &ts, sizeof ts);
-            aVar.sqltype = SQL_TIMESTAMP + 1;
-            aVar.sqllen = sizeof ts;
-            aVar.sqlsubtype = 0;
-            break;
-        }
-        case vkBoolean:
-            aSlot.Data[0] = aValue.Bool ? 1 : 0;
-            aVar.sqltype = SQL_BOOLEAN + 1;
-            aVar.sqllen = 1;
-            aVar.sqlsubtype = 0;
-            break;
+        case vkBoolean: PutValue(aVar, aSlot, SQL_BOOLEAN, static_cast<unsigned char>(aValue.Bool ? 1 : 0)); break;
         case vkNull: break;
     }
 }

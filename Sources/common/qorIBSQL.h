@@ -107,6 +107,8 @@ private:
     void Describe();
     void BindParams();
     void BindParam(const TQORParamValue& aValue, XSQLVAR& aVar, InputSlot& aSlot);
+    template <typename T>
+    static void PutValue(XSQLVAR& aVar, InputSlot& aSlot, short aType, const T& aValue);
     ISC_QUAD WriteBlob(const std::string& aData);
     void ReadBlob(const ISC_QUAD& aId, std::string& aData);
 

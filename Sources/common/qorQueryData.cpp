@@ -403,32 +403,9 @@ void TQORParam::SetAsTimeStamp(const TQORTimeStamp& aValue) {
     fValue->TimeStamp = aValue;
 }
 
-void TQORParam::Assign(const TQORValueAccess& aSource) {
-    const TQORValueView v = aSource.View();
-    TQORParamValue copy;
-    copy.Kind = v.Kind;
-    copy.Int = v.Int;
-    copy.Scale = v.Scale;
-    copy.Dbl = v.Dbl;
-    copy.Text.assign(v.Text);
-    copy.TimeStamp = v.TimeStamp;
-    copy.Bool = v.Bool;
-    *fValue = std::move(copy);
-}
+void TQORParam::Assign(const TQORValueAccess& aSource) { *fValue = TQORParamValue(aSource.View()); }
 
-TQORValueView TQORParam::View() const { return QORViewOf(*fValue); }
-
-TQORValueView QORViewOf(const TQORParamValue& v) {
-    TQORValueView view;
-    view.Kind = v.Kind;
-    view.Int = v.Int;
-    view.Scale = v.Scale;
-    view.Dbl = v.Dbl;
-    view.Text = v.Text;
-    view.TimeStamp = v.TimeStamp;
-    view.Bool = v.Bool;
-    return view;
-}
+TQORValueView TQORParam::View() const { return TQORValueView(*fValue); }
 
 // ---------------------------------------------------------------------------------------------
 // TQORParams

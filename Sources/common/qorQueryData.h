@@ -79,16 +79,32 @@ enum TQORValueKind {
     vkBoolean,
 };
 
-// A view of one value; Text points into storage owned by the field or parameter.
-struct TQORValueView {
+// One value of a field or parameter. As TQORValueView its Text points into storage owned by
+// the field or parameter; as TQORParamValue it owns its text.
+template <typename TText>
+struct TQORValueData {
     TQORValueKind Kind = vkNull;
     std::int64_t Int = 0;
     int Scale = 0;
     double Dbl = 0;
-    std::string_view Text;
+    TText Text;
     TQORTimeStamp TimeStamp;  // the date part for vkDate, the time part for vkTime
     bool Bool = false;
+
+    TQORValueData() = default;
+    template <typename TOther>
+    explicit TQORValueData(const TQORValueData<TOther>& aOther)
+        : Kind(aOther.Kind),
+          Int(aOther.Int),
+          Scale(aOther.Scale),
+          Dbl(aOther.Dbl),
+          Text(aOther.Text),
+          TimeStamp(aOther.TimeStamp),
+          Bool(aOther.Bool) {}
 };
+using TQORValueView = TQORValueData<std::string_view>;
+// The value a parameter holds; parameters of one name share one value.
+using TQORParamValue = TQORValueData<std::string>;
 
 // The text of a value, as AsString gives it.
 std::string QORViewToStr(const TQORValueView& aView);
@@ -146,19 +162,6 @@ public:
 private:
     std::vector<TQORField*> fItems;  // owned by the query
 };
-
-// The value a parameter holds; parameters of one name share one value.
-struct TQORParamValue {
-    TQORValueKind Kind = vkNull;
-    std::int64_t Int = 0;
-    int Scale = 0;
-    double Dbl = 0;
-    std::string Text;
-    TQORTimeStamp TimeStamp;
-    bool Bool = false;
-};
-
-TQORValueView QORViewOf(const TQORParamValue& aValue);
 
 // One input parameter of a query (one per occurrence in the statement text).
 class TQORParam : public TQORValueAccess {

@@ -236,3 +236,36 @@ TEST(qorConnectionIBXTest, AttachmentUserNamesCountEveryAttachment) {
     second.Connection.SetConnected(false);
     EXPECT_EQ(first.Connection.AttachmentUserNames().size(), 1u);
 }
+
+// A plain path (no host) is opened by the client's embedded engine in this process: the
+// connection works on a local file without a server. The file belongs to whoever runs this.
+TEST(qorConnectionIBXTest, PlainPathAttachesThroughTheEmbeddedEngine) {
+    const std::string path = velmora::test::UniqueScratchPath("embedded-connection");
+    TIBDatabase db;
+    db.SQLDialect = 3;
+    TQORConnectionIBX connection;
+    std::vector<std::string> errors;
+    connection.OnErrorMessage = [&](TObject*, const std::string& t) { errors.push_back(t); };
+    connection.SetDatabase(&db);
+    connection.ConnectionOptions().DatabaseName = path;
+    connection.ConnectionOptions().UserName = TestCredentials().user;
+    connection.IBServerOptions().SetDBCharSet("UTF8");
+    ASSERT_TRUE(connection.CreateDatabase()) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(db.DatabaseName, path);
+    db.Params = {"user_name=" + TestCredentials().user};
+    connection.SetConnected(false);
+
+    connection.SetConnected(true);
+    ASSERT_TRUE(connection.Connected()) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(connection.IBServerOptions().DBCharSet(), "UTF8");
+    EXPECT_EQ(connection.IBServerOptions().IBDatabaseOptions.ODSMajorVersion, 12);
+    auto q = connection.CreateQuery();
+    q->SQL().Add("SELECT MON$REMOTE_PROTOCOL FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    q->Open();
+    EXPECT_TRUE(q->Fields()[0].IsNull()) << "no network protocol: embedded";
+    q.reset();
+    connection.SetConnected(false);
+    db.Open();
+    db.DropDatabase();
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
