@@ -58,7 +58,11 @@ void TQORConnectionIBX::SetDatabase(TIBDatabase* aDatabase) {
             fTransaction.Commit();
         } catch (const std::exception& e) {
             DoErrorMessage(e.what());
-            fTransaction.Rollback();
+            try {
+                fTransaction.Rollback();
+            } catch (const std::exception&) {
+                // the old attachment ends the transaction when it detaches
+            }
         }
     }
     if (fDatabase) {
