@@ -1,5 +1,7 @@
 #include "ScratchDatabase.h"
 
+#include "qorIBAttachment.h"
+
 #include <ibase.h>
 
 #include <atomic>
@@ -84,17 +86,7 @@ std::string UniqueScratchPath(const std::string& stem) {
         .string();
 }
 
-std::string StatusText(const std::intptr_t* status) {
-    if (!(status[0] == 1 && status[1] != 0)) return "";
-    std::string text;
-    char buffer[1024];
-    const ISC_STATUS* p = status;
-    while (fb_interpret(buffer, sizeof buffer, &p) > 0) {
-        if (!text.empty()) text += "\n";
-        text += buffer;
-    }
-    return text;
-}
+std::string StatusText(const std::intptr_t* status) { return qor::IBStatusText(status); }
 
 ScratchDatabase::ScratchDatabase(const std::string& charset, int dialect, int pageSize)
     : fPath(UniqueScratchPath("scratch")), fDialect(dialect) {
