@@ -1,5 +1,7 @@
 #include "qorKeywords.h"
 
+#include "qorUtils.h"
+
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -134,13 +136,6 @@ const TWords ReservedFB30Plus = {
 const TWords ReservedFB40Plus = {"BINARY", "VARBINARY", "TIMEZONE_HOUR", "TIMEZONE_MINUTE", "WITHOUT"};
 const TWords ReservedIB2020Plus = {"NAME", "SUBSCRIBE", "DESCRIPTION", "SYSTEM"};
 
-std::string UpperAscii(std::string_view aWord) {
-    std::string s(aWord);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
-
 struct TKeywordTables {
     std::vector<TIBKeyword> Keywords;
     std::unordered_map<std::string_view, int> SymbolOf;
@@ -227,7 +222,7 @@ const TIBSymbolMask& IBParserKeywordMask(TIBSQLServerVersionType aVersion) {
 
 int IBKeywordSymbol(std::string_view aWord, TIBSQLServerVersionType aVersion) {
     const auto& t = Tables();
-    const auto it = t.SymbolOf.find(UpperAscii(aWord));
+    const auto it = t.SymbolOf.find(qorUpperCase(aWord));
     if (it == t.SymbolOf.end() || !ValidVersion(aVersion)) return IBIdentSymbol;
     return t.IdentMask[aVersion].test(std::size_t(it->second)) ? it->second : IBIdentSymbol;
 }

@@ -1,0 +1,61 @@
+// One statement of a script: its text and what it does to which object.
+#pragma once
+
+#include "qorComponent.h"
+#include "qorTypes.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+// Written instead of a password wherever a CONNECT or CREATE DATABASE statement is shown.
+inline constexpr std::string_view qorPasswordPlaceholder = "********";
+
+// aText with the apostrophe-quoted value that follows each word PASSWORD replaced by the
+// placeholder. Quoted values elsewhere (a database path that holds the word) are left alone.
+std::string qorHidePasswordValue(std::string_view aText);
+
+// The text of the quoted literal or name that starts at aText[aPos] (an apostrophe or a double
+// quote), a doubled quote character read as one; aPos moves past the closing quote, or to the
+// end when there is none.
+std::string qorReadQuoted(std::string_view aText, std::size_t& aPos);
+
+// aText split at CR LF, LF or CR; a line break at the very end adds no empty line.
+std::vector<std::string> qorSplitLines(std::string_view aText);
+
+class TStatement : public TObject {
+public:
+    std::string ClassName() const override { return "TStatement"; }
+
+    std::vector<std::string> Text;  // one entry per line, without terminator
+    TStatType Typ = stStatement;
+    int Line = 0;  // first line in the last rendering with renumbering, or as a loader set it
+    int Len = 0;   // lines of Text when the statement was added
+    bool Disabled = false;  // executed successfully on its own: neither rendered nor executed again
+    TDbObject ObjType = dboUnknown;
+    TDbOperation Operation = odbUnknown;
+    std::string ObjName;
+    std::string OwnName;  // owning table, view or procedure of a column or parameter
+    std::string Shema;    // other dialects
+    std::string Description;  // the object's description, for description statements
+    bool Select = false;      // selection mark of a host's user interface
+    std::string ErrMsg;       // last error raised while executing it
+    std::string Term;         // terminator of the kinds that write their own
+
+    // Replaces Text by aText split at line breaks.
+    void SetTextStr(std::string_view aText);
+    // The lines, each followed by CR LF: the whole statement as it is executed.
+    std::string TextStr() const;
+    // TextStr with the password of a CONNECT or CREATE DATABASE statement hidden: the form for
+    // every script, log line or screen.
+    std::string DisplayText() const;
+
+    // Log caption: ObjName + the operation's suffix (": create" ...); for a column
+    // OwnName + " (" + ObjName + "): alter"; when that is empty, the first line of the text
+    // (password hidden).
+    std::string Caption() const;
+};
+
+}  // namespace qor
