@@ -436,7 +436,8 @@ void TDbObj::DoBeforeDrop() {
             link->Active = false;
         } else if (dynamic_cast<TViwData*>(user)) {
             user->DropDependDef();
-            user->SetObjCreated(false);
+            // A view whose own drop is under way further up (a cycle of views) drops itself.
+            if (!user->fInDropCascade) user->SetObjCreated(false);
             link->Active = false;
         } else if (auto* trg = dynamic_cast<TTrgData*>(user)) {
             // The trigger is kept with an empty body.
