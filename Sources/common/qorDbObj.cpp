@@ -35,6 +35,13 @@ std::string qorNormalizeText(std::string_view aValue) {
     return qorTrim(text);
 }
 
+std::string qorCommentSafe(std::string_view aText) {
+    std::string text(aText);
+    for (std::size_t pos = text.find("*/"); pos != std::string::npos; pos = text.find("*/", pos + 2))
+        text.replace(pos, 2, "* /");
+    return text;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TDependList
 
@@ -215,14 +222,7 @@ std::string TDbObj::SourceDef() { return fSourceDefinition.empty() ? Def() : fSo
 
 std::string TDbObj::AlterDef() { return "/* Alter <...> */"; }
 
-std::string TDbObj::GenComment(std::string_view aComment) const {
-    // A "*/" inside the text (a name or a description) would end the comment early and turn
-    // the rest into SQL: it is broken up.
-    std::string text(aComment);
-    for (std::size_t pos = text.find("*/"); pos != std::string::npos; pos = text.find("*/", pos + 2))
-        text.replace(pos, 2, "* /");
-    return "/* " + text + " */";
-}
+std::string TDbObj::GenComment(std::string_view aComment) const { return "/* " + qorCommentSafe(aComment) + " */"; }
 
 std::string TDbObj::QuoteIdent(std::string_view aIdent) const {
     const TIBServerOptions* options = IBserverOptions();

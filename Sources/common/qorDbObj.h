@@ -241,6 +241,10 @@ private:
     TDependObj* fPeer = nullptr;  // the matching link at the other end
 };
 
+// The text with every "*/" broken up ("* /"), so that placed in a comment it cannot end the
+// comment early and turn the rest into SQL.
+std::string qorCommentSafe(std::string_view aText);
+
 // Line breaks to CR LF, then surrounding white space (blanks, tabs, CR, LF) trimmed.
 std::string qorNormalizeText(std::string_view aValue);
 

@@ -338,13 +338,6 @@ private:
     TUpdateDescriptionType fSaved;
 };
 
-// The text inside a comment, with any "*/" broken up so that the comment cannot end early.
-std::string CommentSafe(std::string aText) {
-    for (std::size_t pos = aText.find("*/"); pos != std::string::npos; pos = aText.find("*/", pos + 2))
-        aText.replace(pos, 2, "* /");
-    return aText;
-}
-
 // An object name as part of a file name: characters that separate paths or that file systems
 // refuse become "_", so that a name read from a database cannot lead the file elsewhere.
 std::string FileNamePart(const std::string& aName) {
@@ -425,7 +418,7 @@ void TObjs::ExtractScriptHeader(std::vector<std::string>& aScript) {
     }
     const TIBDatabaseOptions& db = options.IBDatabaseOptions;
     if (db.ODSMajorVersion != 0)
-        aScript.push_back("/* Server Version: " + CommentSafe(db.ServerVersion) + ".  ODS Version: " +
+        aScript.push_back("/* Server Version: " + qorCommentSafe(db.ServerVersion) + ".  ODS Version: " +
                           std::to_string(db.ODSMajorVersion) + "." + std::to_string(db.ODSMinorVersion) + ". */\r\n");
 }
 
@@ -451,8 +444,8 @@ void TObjs::ExtractMetadata() {
         }
         for (TDbObj* obj : aObjects) {
             if (auto* ctr = dynamic_cast<TCtrData*>(obj)) {
-                if (!ctr->ObjName().empty()) AddEntry("/* " + CommentSafe(ctr->ObjName()) + " */");
-                if (!ctr->SysName.empty()) AddEntry("/* " + CommentSafe(ctr->SysName) + " */");
+                if (!ctr->ObjName().empty()) AddEntry("/* " + qorCommentSafe(ctr->ObjName()) + " */");
+                if (!ctr->SysName.empty()) AddEntry("/* " + qorCommentSafe(ctr->SysName) + " */");
             }
             AddEntry((g.UseCreateDef ? obj->CreateDef() : obj->Def()) + TermString);
             if (g.EmptyLineAfterEach) AddEntry("");
@@ -502,7 +495,7 @@ void TObjs::ExtractTable(std::vector<std::string>& aScript, const std::string& a
     TTblData* table = GetTable(aTableName);
     if (!table) table = GetTable(qorUpperCase(aTableName));
     if (!table) {
-        aScript.push_back("/* Table \"" + CommentSafe(aTableName) + "\" not found */");
+        aScript.push_back("/* Table \"" + qorCommentSafe(aTableName) + "\" not found */");
         return;
     }
     const std::string term = qorStatementTerm(dbInterBase);

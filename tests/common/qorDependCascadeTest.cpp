@@ -14,6 +14,32 @@ namespace {
 
 class CascadeTest : public ::testing::Test {
 protected:
+    // T(ID, C) with V_BOTTOM over T.C, V_MID over V_BOTTOM and A_TOP over V_MID, in master and
+    // target, paired. The names sort against the dependency order, so any right order seen comes
+    // from the cascade.
+    void BuildViewChainOnBothSides() {
+        for (TObjs* objs : {&db.Master, &db.Target}) {
+            TTblData* t = Table(*objs, "T", {"ID", "C"});
+            TViwData* bottom = View(*objs, "V_BOTTOM", "SELECT C FROM T");
+            TViwData* mid = View(*objs, "V_MID", "SELECT C FROM V_BOTTOM");
+            TViwData* top = View(*objs, "A_TOP", "SELECT C FROM V_MID");
+            objs->LinkDepend(bottom, t, {});
+            objs->LinkDepend(bottom, t, "C");
+            objs->LinkDepend(mid, bottom, {});
+            objs->LinkDepend(top, mid, {});
+        }
+        for (TObjList* list : {&db.Master.Tbl, &db.Master.Viw})
+            for (TDbObj* m : *list) Pair(m, db.Target.ListOf(m)->Find(m->ObjKeyDef()));
+        Pair(db.Master.GetTableField("T", "C"), db.Target.GetTableField("T", "C"));
+    }
+
+    // Column C changes: the target's is dropped, the master's added, then the views come back.
+    void ChangeColumnC() {
+        db.Target.GetTableField("T", "C")->DropDependDef();
+        db.Master.GetTableField("T", "C")->CreateDependDef();
+        for (TDbObj* view : db.Master.Viw) view->CreateDependDef();
+    }
+
     TComparePair db;
 };
 
@@ -44,27 +70,10 @@ TEST_F(CascadeTest, DroppingAColumnEmptiesEachUsingProcedureOnceAndDropsNone) {
 }
 
 TEST_F(CascadeTest, ViewChainOverAChangedColumnIsDroppedTopDownAndRecreatedBottomUp) {
-    // Names sort against the dependency order, so the order can only come from the cascade.
-    for (TObjs* objs : {&db.Master, &db.Target}) {
-        TTblData* t = Table(*objs, "T", {"ID", "C"});
-        TViwData* bottom = View(*objs, "V_BOTTOM", "SELECT C FROM T");
-        TViwData* mid = View(*objs, "V_MID", "SELECT C FROM V_BOTTOM");
-        TViwData* top = View(*objs, "A_TOP", "SELECT C FROM V_MID");
-        objs->LinkDepend(bottom, t, {});
-        objs->LinkDepend(bottom, t, "C");
-        objs->LinkDepend(mid, bottom, {});
-        objs->LinkDepend(top, mid, {});
-    }
-    for (TObjList* list : {&db.Master.Tbl, &db.Master.Viw}) {
-        for (TDbObj* m : *list) Pair(m, db.Target.ListOf(m)->Find(m->ObjKeyDef()));
-    }
-    Pair(db.Master.GetTableField("T", "C"), db.Target.GetTableField("T", "C"));
+    BuildViewChainOnBothSides();
     db.InitCreatedFlags();
 
-    // The column changes: the target's is dropped, the master's added, then the views come back.
-    db.Target.GetTableField("T", "C")->DropDependDef();
-    db.Master.GetTableField("T", "C")->CreateDependDef();
-    for (TDbObj* view : db.Master.Viw) view->CreateDependDef();
+    ChangeColumnC();
 
     EXPECT_EQ(db.Steps(), (Steps{"drop A_TOP", "drop V_MID", "drop V_BOTTOM", "drop C", "create C", "create V_BOTTOM",
                                  "create V_MID", "create A_TOP"}));
@@ -222,19 +231,7 @@ TEST_F(CascadeTest, GeneratedColumnChangeExecutesOnTheServer) {
     server.Execute("CREATE PROCEDURE P1 AS DECLARE X VARCHAR(10); BEGIN SELECT FIRST 1 C FROM T INTO :X; END");
     server.Execute("CREATE TRIGGER T_BI FOR T ACTIVE BEFORE INSERT POSITION 0 AS BEGIN NEW.C = 'x'; END");
 
-    for (TObjs* objs : {&db.Master, &db.Target}) {
-        TTblData* t = Table(*objs, "T", {"ID", "C"});
-        TViwData* bottom = View(*objs, "V_BOTTOM", "SELECT C FROM T");
-        TViwData* mid = View(*objs, "V_MID", "SELECT C FROM V_BOTTOM");
-        TViwData* top = View(*objs, "A_TOP", "SELECT C FROM V_MID");
-        objs->LinkDepend(bottom, t, {});
-        objs->LinkDepend(bottom, t, "C");
-        objs->LinkDepend(mid, bottom, {});
-        objs->LinkDepend(top, mid, {});
-    }
-    for (TObjList* list : {&db.Master.Tbl, &db.Master.Viw})
-        for (TDbObj* m : *list) Pair(m, db.Target.ListOf(m)->Find(m->ObjKeyDef()));
-    Pair(db.Master.GetTableField("T", "C"), db.Target.GetTableField("T", "C"));
+    BuildViewChainOnBothSides();
     TPrcData* p1 = Procedure(db.Target, "P1", "AS DECLARE X VARCHAR(10); BEGIN SELECT FIRST 1 C FROM T INTO :X; END");
     db.Target.LinkDepend(p1, db.Target.GetTable("T"), "C");
     TTrgData* trg = File<TTrgData>(db.Target, "T_BI");
@@ -242,9 +239,7 @@ TEST_F(CascadeTest, GeneratedColumnChangeExecutesOnTheServer) {
     db.Target.LinkDepend(trg, db.Target.GetTable("T"), "C");
     db.InitCreatedFlags();
 
-    db.Target.GetTableField("T", "C")->DropDependDef();
-    db.Master.GetTableField("T", "C")->CreateDependDef();
-    for (TDbObj* view : db.Master.Viw) view->CreateDependDef();
+    ChangeColumnC();
 
     ASSERT_EQ(db.Steps(), (Steps{"drop A_TOP", "drop V_MID", "drop V_BOTTOM", "empty P1", "empty T_BI", "drop C",
                                  "create C", "create V_BOTTOM", "create V_MID", "create A_TOP"}));
