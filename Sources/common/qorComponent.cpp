@@ -6,10 +6,11 @@
 namespace qor {
 
 TComponent::~TComponent() {
-    // Copy first: a notified component may unregister itself while we walk the list.
-    const std::vector<TComponent*> notifies = std::move(fFreeNotifies);
-    fFreeNotifies.clear();
-    for (TComponent* c : notifies) {
+    // Walk the live list: a notified component may destroy another one on it, which then
+    // unregisters itself from this list before we reach it.
+    while (!fFreeNotifies.empty()) {
+        TComponent* c = fFreeNotifies.back();
+        fFreeNotifies.pop_back();
         c->RemoveFreeNotification(this);
         c->Notification(this, opRemove);
     }

@@ -1,0 +1,308 @@
+#include "qorConnectionIBX.h"
+
+#include "qorUtils.h"
+
+#include <cctype>
+
+namespace qor {
+
+namespace {
+
+// At most this many attaches adopt the database's character set and dialect; the second one
+// normally settles it, a third only happens when the database changes meanwhile.
+constexpr int kMaxAttachAttempts = 3;
+
+bool IsPlainName(const std::string& aName) {
+    if (aName.empty()) return false;
+    for (unsigned char c : aName)
+        if (!std::isalnum(c) && c != '_' && c != '$') return false;
+    return true;
+}
+
+}  // namespace
+
+TQORConnectionIBX::TQORConnectionIBX() {
+    fDatabaseType = dbInterBase;
+    fConnectionType = cnIBX;
+    fTransaction.Params = {"concurrency", "nowait"};
+    // Detaching commits the connection's open transaction.
+    fTransaction.DefaultAction = taCommit;
+}
+
+TQORConnectionIBX::~TQORConnectionIBX() {
+    // The attachment belongs to the host: leave it as it is, but let go of it.
+    if (fTransaction.InTransaction()) {
+        try {
+            fTransaction.Commit();
+        } catch (const std::exception& e) {
+            DoErrorMessage(e.what());
+        }
+    }
+    fTransaction.SetDefaultDatabase(nullptr);
+    fDatabaseInfo.SetDatabase(nullptr);
+}
+
+void TQORConnectionIBX::Notification(TComponent* aComponent, TOperation Operation) {
+    TQORCustomConnection::Notification(aComponent, Operation);
+    if (Operation == opRemove && aComponent == fDatabase) fDatabase = nullptr;
+}
+
+std::string TQORConnectionIBX::NotAssignedText() const {
+    return ClassName() + "(" + Name + "): Database not assigned.";
+}
+
+void TQORConnectionIBX::SetDatabase(TIBDatabase* aDatabase) {
+    if (aDatabase == fDatabase) return;
+    if (fTransaction.InTransaction()) {
+        try {
+            fTransaction.Commit();
+        } catch (const std::exception& e) {
+            DoErrorMessage(e.what());
+            try {
+                fTransaction.Rollback();
+            } catch (const std::exception&) {
+                // the old attachment ends the transaction when it detaches
+            }
+        }
+    }
+    if (fDatabase) {
+        fDatabase->RemoveFreeNotification(this);
+        RemoveFreeNotification(fDatabase);
+    }
+    fDatabase = aDatabase;
+    if (fDatabase) fDatabase->FreeNotification(this);
+    fTransaction.SetDefaultDatabase(fDatabase);
+    fDatabaseInfo.SetDatabase(fDatabase);
+}
+
+std::vector<std::string> TQORConnectionIBX::AttachmentUserNames() { return fDatabaseInfo.UserNames(); }
+
+bool TQORConnectionIBX::GetConnected() const { return fDatabase && fDatabase->Connected(); }
+
+void TQORConnectionIBX::SetConnected(bool Value) {
+    if (Value)
+        Attach();
+    else
+        Detach();
+}
+
+void TQORConnectionIBX::DoBeforeConnect() {
+    // The options describe the attachment the host configured; they are taken first so that
+    // the "Connect to:" line names the database about to be attached.
+    if (fDatabase) {
+        ConnectionOptions().DatabaseName = fDatabase->DatabaseName;
+        ConnectionOptions().UserName = fDatabase->ParamValue("user_name");
+        ConnectionOptions().Password = fDatabase->ParamValue("password");
+        ConnectionOptions().RoleName = fDatabase->ParamValue("sql_role_name");
+        IBServerOptions().SQLDialect = fDatabase->SQLDialect;
+        IBServerOptions().SetDBCharSet(fDatabase->ParamValue("lc_ctype"));
+    }
+    TQORCustomConnection::DoBeforeConnect();
+}
+
+void TQORConnectionIBX::Attach() {
+    if (!fDatabase) {
+        DoErrorMessage(NotAssignedText());
+        return;
+    }
+    if (fDatabase->Connected()) return;
+    DoBeforeConnect();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            fDatabase->Open();
+            if (!fTransaction.InTransaction()) fTransaction.StartTransaction();
+        } catch (const std::exception& e) {
+            DoErrorMessage(e.what());
+        }
+        if (!fDatabase->Connected()) return;
+        std::string charset;
+        if (!ReadDatabaseInformation(charset)) return;
+        TIBEngineOptions& options = IBServerOptions();
+        const int dialect = options.IBDatabaseOptions.DBSQLDialect;
+        if ((charset == options.DBCharSet() && dialect == options.SQLDialect) || attempt >= kMaxAttachAttempts) {
+            DoAfterConnect();
+            return;
+        }
+        // Attach again with the database's own character set and dialect.
+        options.SetDBCharSet(charset);
+        options.SQLDialect = dialect;
+        fDatabase->SQLDialect = dialect;
+        try {
+            fTransaction.Rollback();
+            fDatabase->Close();
+        } catch (const std::exception& e) {
+            DoErrorMessage(e.what());
+            if (fDatabase->Connected()) DoAfterConnect();
+            return;
+        }
+        fDatabase->SetParamValue("lc_ctype", options.DBCharSet());
+    }
+}
+
+bool TQORConnectionIBX::ReadDatabaseInformation(std::string& aCharSet) {
+    try {
+        const TIBDatabaseInfoValues info = fDatabaseInfo.Read();
+        TIBDatabaseOptions& d = IBServerOptions().IBDatabaseOptions;
+        d.ServerVersion = info.Version;
+        d.ODSMajorVersion = info.ODSMajorVersion;
+        d.ODSMinorVersion = info.ODSMinorVersion;
+        d.PageSize = info.PageSize;
+        d.ForcedWrites = info.ForcedWrites;
+        d.SweepInterval = info.SweepInterval;
+        d.ReadOnly = info.ReadOnly;
+        d.NumBuffers = info.NumBuffers;
+        d.DBImplementationNo = info.DBImplementationNo;
+        d.DBImplementationClass = info.DBImplementationClass;
+        d.DBSQLDialect = info.DBSQLDialect;
+
+        TIBSQL sql;
+        sql.SetDatabase(fDatabase);
+        sql.SetTransaction(&fTransaction);
+        sql.SQL().SetText("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE");
+        sql.ExecQuery();
+        aCharSet = sql.Next() ? qorTrim(sql.Fields().FieldByName("RDB$CHARACTER_SET_NAME").AsString()) : "";
+        return true;
+    } catch (const std::exception& e) {
+        DoErrorMessage(e.what());
+        try {
+            DetachQuietly();
+        } catch (const std::exception&) {
+        }
+        return false;
+    }
+}
+
+void TQORConnectionIBX::DetachQuietly() {
+    // Closing the attachment commits the connection's transaction (its default action).
+    if (fDatabase && fDatabase->Connected()) fDatabase->Close();
+}
+
+void TQORConnectionIBX::Detach() {
+    if (!GetConnected()) return;
+    DoBeforeDisconnect();
+    try {
+        DetachQuietly();
+    } catch (const std::exception& e) {
+        DoErrorMessage(e.what());
+    }
+    DoAfterDisconnect();
+}
+
+std::unique_ptr<TQORQuery> TQORConnectionIBX::CreateQuery() {
+    return std::make_unique<TQORIBXQuery>(this, fDatabase, &fTransaction);
+}
+
+void TQORConnectionIBX::StartTransaction() {
+    if (!fTransaction.InTransaction()) fTransaction.StartTransaction();
+}
+
+void TQORConnectionIBX::Commit() {
+    if (fTransaction.InTransaction()) fTransaction.Commit();
+}
+
+void TQORConnectionIBX::Rollback() {
+    if (fTransaction.InTransaction()) fTransaction.Rollback();
+}
+
+void TQORConnectionIBX::ReConnect(const std::string& aCharSet) {
+    if (!fDatabase) {
+        DoErrorMessage(NotAssignedText());
+        return;
+    }
+    try {
+        DetachQuietly();
+        if (!aCharSet.empty()) {
+            const TConnectionOptions& o = ConnectionOptions();
+            std::vector<std::string> params;
+            if (!o.UserName.empty()) params.push_back("user_name=" + o.UserName);
+            if (!o.Password.empty()) params.push_back("password=" + o.Password);
+            if (!o.RoleName.empty()) params.push_back("sql_role_name=" + o.RoleName);
+            params.push_back("lc_ctype=" + aCharSet);
+            fDatabase->Params = std::move(params);
+        }
+        fDatabase->Open();
+    } catch (const std::exception& e) {
+        DoErrorMessage(e.what());
+    }
+}
+
+std::vector<std::string> TQORConnectionIBX::CreateDatabaseClauses() const {
+    const TConnectionOptions& o = ConnectionOptions();
+    const TIBEngineOptions& s = IBServerOptions();
+    std::vector<std::string> clauses;
+    if (!o.UserName.empty()) clauses.push_back("USER " + qorQuotedStr(o.UserName, dbInterBase));
+    if (!o.Password.empty()) clauses.push_back("PASSWORD " + qorQuotedStr(o.Password, dbInterBase));
+    if (s.IBDatabaseOptions.PageSize != 0) clauses.push_back("PAGE_SIZE " + std::to_string(s.IBDatabaseOptions.PageSize));
+    if (!s.DBCharSet().empty()) {
+        // The name stands unquoted in the statement: only a plain name may go there.
+        if (!IsPlainName(s.DBCharSet())) throw EIBError("Invalid character set name \"" + s.DBCharSet() + "\"");
+        clauses.push_back("DEFAULT CHARACTER SET " + s.DBCharSet());
+    }
+    return clauses;
+}
+
+bool TQORConnectionIBX::CreateDatabase() {
+    if (!fDatabase) {
+        DoErrorMessage(NotAssignedText());
+        return false;
+    }
+    try {
+        DetachQuietly();
+        const std::vector<std::string> clauses = CreateDatabaseClauses();
+        // With a host in the options the database is created on that server, not locally.
+        fDatabase->DatabaseName = DBConnectionString();
+        fDatabase->SQLDialect = IBServerOptions().SQLDialect;
+        fDatabase->CreateDatabase(clauses);
+        return true;
+    } catch (const std::exception& e) {
+        DoErrorMessage(e.what());
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQORIBXQuery
+
+TQORIBXQuery::TQORIBXQuery(TQORCustomConnection* aConnection, TIBDatabase* aDatabase, TIBTransaction* aTransaction)
+    : TQORQuery(aConnection) {
+    fSQL.SetDatabase(aDatabase);
+    fSQL.SetTransaction(aTransaction);
+}
+
+void TQORIBXQuery::Open() {
+    fSQL.ExecQuery();
+    fActive = true;
+    fSQL.Next();
+}
+
+void TQORIBXQuery::Close() {
+    fSQL.Close();
+    fActive = false;
+}
+
+void TQORIBXQuery::Next() {
+    if (!fSQL.Eof()) fSQL.Next();
+}
+
+void TQORIBXQuery::First() {
+    if (fActive && fSQL.RecNo() == 1 && !fSQL.Eof()) return;
+    Close();
+    Open();
+}
+
+void TQORIBXQuery::Last() {
+    if (!fActive) Open();
+    fSQL.Last();
+}
+
+void TQORIBXQuery::ExecSQL() {
+    fSQL.ExecQuery();
+    // An EXECUTE PROCEDURE shows its output values in the fields; a cursor has nobody to read it.
+    if (fSQL.Open())
+        fSQL.Close();
+    else
+        fSQL.Next();
+    fActive = false;
+}
+
+}  // namespace qor

@@ -1,0 +1,355 @@
+// Queries of the Firebird connection against the real server: named parameters, every
+// Firebird 3 data type read and written exactly, blobs of any size, errors, navigation.
+#include "IBTestAttachment.h"
+#include "qorConnectionIBX.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
+
+using namespace qor;
+using velmora::test::NewAttachment;
+using velmora::test::ScratchDatabase;
+
+namespace {
+
+// An attached connection over a UTF8 scratch database.
+struct Fixture {
+    explicit Fixture(const std::string& ddl = "") {
+        if (!ddl.empty()) Scratch.ExecuteAll(ddl);
+        Database = NewAttachment(Scratch.ConnectionString(), "UTF8");
+        Connection.SetDatabase(Database.get());
+        Connection.OnErrorMessage = [](TObject*, const std::string& t) { ADD_FAILURE() << t; };
+        Connection.SetConnected(true);
+    }
+    std::unique_ptr<TQORQuery> Query(const std::string& text) {
+        auto q = Connection.CreateQuery();
+        q->SQL().Add(text);
+        return q;
+    }
+    // The server's own text of a value: CAST(<expr> AS VARCHAR(40)).
+    std::string ServerText(const std::string& expr, const std::string& where) {
+        auto q = Query("SELECT CAST(" + expr + " AS VARCHAR(40)) FROM ALLTYPES WHERE " + where);
+        q->Open();
+        return q->Fields()[0].AsString();
+    }
+
+    ScratchDatabase Scratch;
+    std::unique_ptr<TIBDatabase> Database;
+    TQORConnectionIBX Connection;
+};
+
+const char* kAllTypes =
+    "CREATE TABLE ALLTYPES (ID INTEGER NOT NULL PRIMARY KEY, C_SMALLINT SMALLINT, C_INTEGER INTEGER, "
+    "C_BIGINT BIGINT, C_FLOAT FLOAT, C_DOUBLE DOUBLE PRECISION, C_NUM NUMERIC(18,4), C_DEC DECIMAL(9,2), "
+    "C_NUM4 NUMERIC(4,1), C_DATE DATE, C_TIME TIME, C_TS TIMESTAMP, C_CHAR CHAR(5), C_VARCHAR VARCHAR(20), "
+    "C_OCTETS VARCHAR(8) CHARACTER SET OCTETS, C_WIN VARCHAR(10) CHARACTER SET WIN1251, C_BOOL BOOLEAN, "
+    "C_TEXT BLOB SUB_TYPE TEXT, C_BIN BLOB SUB_TYPE BINARY);"
+    "CREATE TABLE COPIED (ID INTEGER NOT NULL PRIMARY KEY, C_SMALLINT SMALLINT, C_INTEGER INTEGER, "
+    "C_BIGINT BIGINT, C_FLOAT FLOAT, C_DOUBLE DOUBLE PRECISION, C_NUM NUMERIC(18,4), C_DEC DECIMAL(9,2), "
+    "C_NUM4 NUMERIC(4,1), C_DATE DATE, C_TIME TIME, C_TS TIMESTAMP, C_CHAR CHAR(5), C_VARCHAR VARCHAR(20), "
+    "C_OCTETS VARCHAR(8) CHARACTER SET OCTETS, C_WIN VARCHAR(10) CHARACTER SET WIN1251, C_BOOL BOOLEAN, "
+    "C_TEXT BLOB SUB_TYPE TEXT, C_BIN BLOB SUB_TYPE BINARY)";
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s += static_cast<char>(v);
+    return s;
+}
+
+}  // namespace
+
+TEST(qorIBXQueryTest, NamedParameterScanner) {
+    struct Case {
+        std::string text, sent;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"SELECT * FROM T WHERE A = :A AND B = ':B' AND C = :\"my name\"",
+         "SELECT * FROM T WHERE A = ? AND B = ':B' AND C = ?",
+         {"A", "my name"}},
+        {"a::b", "a:b", {}},
+        {"SELECT :a, :a FROM T", "SELECT ?, ? FROM T", {"a", "a"}},
+        {"x=:a+1 AND f(:b,:c)", "x=?+1 AND f(?,?)", {"a", "b", "c"}},
+        {":A = 1", ":A = 1", {}},                       // not at the very start
+        {"x = :", "x = :", {}},                         // nothing after the colon
+        {"x = : a", "x = : a", {}},                     // a blank after it
+        {"abc:d", "abc:d", {}},                         // after a letter: not a parameter
+        {"x12:d", "x12:d", {}},                         // after a digit inside a word
+        {"12:d", "12?", {"d"}},                         // after digits only
+        {"T = '12:30' AND \"COL:X\" = :v AND `q:z` = 1", "T = '12:30' AND \"COL:X\" = ? AND `q:z` = 1", {"v"}},
+        {"x = :a.b;", "x = ?;", {"a.b"}},
+        {"x = :'odd name'||y", "x = ?||y", {"odd name"}},
+        {"x = ? AND y = :y", "x = ? AND y = ?", {"", "y"}},
+        {"x = :a\r\n", "x = ?\r\n", {"a"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        EXPECT_EQ(IBPreprocessSQL(c.text, names), c.sent) << c.text;
+        EXPECT_EQ(names, c.names) << c.text;
+    }
+}
+
+TEST(qorIBXQueryTest, NamedParametersOnTheServer) {
+    Fixture f("CREATE TABLE T (A INTEGER, B VARCHAR(10), \"my name\" INTEGER)");
+    auto ins = f.Query("INSERT INTO T VALUES (1, ':B', 2)");
+    ins->ExecSQL();
+    auto q = f.Query("SELECT COUNT(*) FROM T WHERE A = :A AND B = ':B' AND \"my name\" = :\"my name\"");
+    ASSERT_EQ(q->Params().Count(), 2);
+    EXPECT_EQ(q->Params()[1].Name(), "my name");
+    q->ParamByName("a").SetAsInteger(1);  // names match without regard to case
+    q->ParamByName("my name").SetAsInteger(2);
+    q->Open();
+    EXPECT_EQ(q->Fields()[0].AsInteger(), 1);
+
+    // One value for every marker of a name; values survive a change of the text.
+    auto twice = f.Query("SELECT CAST(:a AS INTEGER) + CAST(:a AS INTEGER) FROM RDB$DATABASE");
+    ASSERT_EQ(twice->Params().Count(), 2);
+    twice->ParamByName("A").SetAsInteger(21);
+    twice->Open();
+    EXPECT_EQ(twice->Fields()[0].AsInteger(), 42);
+    twice->SQL().Clear();
+    twice->SQL().Add("SELECT CAST(:a AS INTEGER) * 2 FROM RDB$DATABASE");
+    twice->Open();
+    EXPECT_EQ(twice->Fields()[0].AsInteger(), 42);
+
+    // Without the scanner the markers are positional.
+    auto positional = f.Query("SELECT CAST(? AS INTEGER) + 1 FROM RDB$DATABASE");
+    positional->SetParamCheck(false);
+    positional->Prepare();
+    ASSERT_EQ(positional->Params().Count(), 1);
+    positional->Params()[0].SetAsInteger(9);
+    positional->Open();
+    EXPECT_EQ(positional->Fields()[0].AsInteger(), 10);
+}
+
+TEST(qorIBXQueryTest, EveryTypeRoundTripsExactly) {
+    Fixture f(kAllTypes);
+    struct Case {
+        std::string column;
+        std::function<void(TQORParam&)> set;
+        std::string text;  // AsString of the value read back
+        TDBFieldType type;
+    } cases[] = {
+        {"C_SMALLINT", [](TQORParam& p) { p.SetAsInteger(-32768); }, "-32768", iftSmallInt},
+        {"C_INTEGER", [](TQORParam& p) { p.SetAsInteger(2147483647); }, "2147483647", iftInteger},
+        {"C_BIGINT", [](TQORParam& p) { p.SetAsInt64(INT64_MIN); }, "-9223372036854775808", iftBigInt},
+        {"C_FLOAT", [](TQORParam& p) { p.SetAsFloat(1.1f); }, "1.1", iftFloat},
+        {"C_DOUBLE", [](TQORParam& p) { p.SetAsDouble(0.1); }, "0.1", iftDoublePrecision},
+        {"C_DOUBLE", [](TQORParam& p) { p.SetAsDouble(-1.7976931348623157e308); }, "-1.7976931348623157e+308",
+         iftDoublePrecision},
+        {"C_NUM", [](TQORParam& p) { p.SetAsScaled({123456789012345678, -4}); }, "12345678901234.5678", iftNumeric},
+        {"C_DEC", [](TQORParam& p) { p.SetAsString("-1234567.89"); }, "-1234567.89", iftDecimal},
+        {"C_NUM4", [](TQORParam& p) { p.SetAsScaled({-5, -1}); }, "-0.5", iftNumeric},
+        {"C_DATE", [](TQORParam& p) { p.SetAsDate({2024, 2, 29}); }, "2024-02-29", iftDate},
+        {"C_DATE", [](TQORParam& p) { p.SetAsDate({1, 1, 1}); }, "0001-01-01", iftDate},
+        {"C_DATE", [](TQORParam& p) { p.SetAsDate({9999, 12, 31}); }, "9999-12-31", iftDate},
+        {"C_TIME", [](TQORParam& p) { p.SetAsTime({23, 59, 59, 9999}); }, "23:59:59.9999", iftTime},
+        {"C_TS", [](TQORParam& p) { p.SetAsTimeStamp({{1858, 11, 17}, {0, 0, 0, 1}}); }, "1858-11-17 00:00:00.0001",
+         iftTimeStamp},
+        {"C_TS", [](TQORParam& p) { p.SetAsTimeStamp({{1600, 3, 1}, {13, 45, 10, 1230}}); },
+         "1600-03-01 13:45:10.1230", iftTimeStamp},
+        {"C_TS", [](TQORParam& p) { p.SetAsString("2023-12-31 23:59:59.5"); }, "2023-12-31 23:59:59.5000",
+         iftTimeStamp},
+        {"C_CHAR", [](TQORParam& p) { p.SetAsString("ab"); }, "ab   ", iftChar},
+        {"C_VARCHAR", [](TQORParam& p) { p.SetAsString("Привет, мир"); }, "Привет, мир", iftVarchar},
+        {"C_OCTETS", [](TQORParam& p) { p.SetAsBytes(Bytes({0, 255, 1, 128})); }, Bytes({0, 255, 1, 128}),
+         iftVarchar},
+        {"C_WIN", [](TQORParam& p) { p.SetAsString("Ёлка"); }, "Ёлка", iftVarchar},
+        {"C_BOOL", [](TQORParam& p) { p.SetAsBoolean(true); }, "TRUE", iftBoolean},
+        {"C_BOOL", [](TQORParam& p) { p.SetAsBoolean(false); }, "FALSE", iftBoolean},
+        {"C_TEXT", [](TQORParam& p) { p.SetAsString("Текст"); }, "Текст", iftBlob},
+        {"C_BIN", [](TQORParam& p) { p.SetAsBytes(Bytes({0, 1, 0, 2})); }, Bytes({0, 1, 0, 2}), iftBlob},
+        {"C_INTEGER", [](TQORParam& p) { p.Clear(); }, "", iftInteger},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column + " " + c.text);
+        ++id;
+        auto ins = f.Query("INSERT INTO ALLTYPES (ID, " + c.column + ") VALUES (:ID, :V)");
+        ins->ParamByName("ID").SetAsInteger(id);
+        c.set(ins->ParamByName("V"));
+        ins->ExecSQL();
+
+        auto q = f.Query("SELECT " + c.column + " FROM ALLTYPES WHERE ID = :ID");
+        q->ParamByName("ID").SetAsInteger(id);
+        q->Open();
+        ASSERT_FALSE(q->Eof());
+        const TQORField& field = q->FieldByName(c.column);
+        EXPECT_EQ(field.AsString(), c.text);
+        EXPECT_EQ(field.FieldType(), c.type);
+        EXPECT_EQ(field.IsNull(), c.text.empty());
+
+        // A parameter assigned from the field writes the same value into the copy.
+        auto copy = f.Query("INSERT INTO COPIED (ID, " + c.column + ") VALUES (:ID, :V)");
+        copy->ParamByName("ID").SetAsInteger(id);
+        copy->ParamByName("V").Assign(field);
+        copy->ExecSQL();
+        auto same = f.Query("SELECT COUNT(*) FROM ALLTYPES A JOIN COPIED B ON B.ID = A.ID WHERE A.ID = " +
+                            std::to_string(id) + " AND A." + c.column + " IS NOT DISTINCT FROM B." + c.column);
+        same->Open();
+        EXPECT_EQ(same->Fields()[0].AsInteger(), 1);
+
+        // Texts of exact numbers and of dates and times are the server's own.
+        if (c.type == iftNumeric || c.type == iftDecimal || c.type == iftDate || c.type == iftTime ||
+            c.type == iftTimeStamp) {
+            EXPECT_EQ(c.text, f.ServerText(c.column, "ID = " + std::to_string(id)));
+        }
+    }
+
+    // Typed reads of the same rows.
+    auto q = f.Query("SELECT * FROM ALLTYPES ORDER BY ID");
+    q->Open();
+    std::map<int, std::function<void(TQORFields&)>> checks = {
+        {1, [](TQORFields& r) { EXPECT_EQ(r.FieldByName("C_SMALLINT").AsInteger(), -32768); }},
+        {3, [](TQORFields& r) { EXPECT_EQ(r.FieldByName("C_BIGINT").AsInt64(), INT64_MIN); }},
+        {4, [](TQORFields& r) { EXPECT_EQ(r.FieldByName("C_FLOAT").AsDouble(), double(1.1f)); }},
+        {7,
+         [](TQORFields& r) {
+             const TQORField& n = r.FieldByName("C_NUM");
+             EXPECT_EQ(n.AsScaled(), (TQORScaledInt{123456789012345678, -4}));
+             EXPECT_EQ(n.SQLScale(), -4);
+             EXPECT_EQ(n.AsInt64(), 12345678901235);  // rounded half away from zero
+         }},
+        {9, [](TQORFields& r) { EXPECT_EQ(r.FieldByName("C_NUM4").AsInt64(), -1); }},
+        {13, [](TQORFields& r) { EXPECT_EQ(r.FieldByName("C_TIME").AsTime(), (TQORTime{23, 59, 59, 9999})); }},
+        {15,
+         [](TQORFields& r) {
+             EXPECT_EQ(r.FieldByName("C_TS").AsTimeStamp(), (TQORTimeStamp{{1600, 3, 1}, {13, 45, 10, 1230}}));
+         }},
+        {19, [](TQORFields& r) { EXPECT_EQ(r.FieldByName("C_OCTETS").CharSetId(), 1); }},
+        {21, [](TQORFields& r) { EXPECT_TRUE(r.FieldByName("C_BOOL").AsBoolean()); }},
+        {23,
+         [](TQORFields& r) {
+             EXPECT_EQ(r.FieldByName("C_TEXT").SQLSubType(), 1);
+             EXPECT_EQ(r.FieldByName("C_TEXT").CharSetId(), 4);  // UTF8
+             EXPECT_TRUE(r.FieldByName("C_INTEGER").IsNull());
+         }},
+    };
+    int rows = 0;
+    for (; !q->Eof(); q->Next()) {
+        ++rows;
+        const int rowId = q->FieldByName("ID").AsInteger();
+        if (auto it = checks.find(rowId); it != checks.end()) it->second(q->Fields());
+    }
+    EXPECT_EQ(rows, id);
+}
+
+TEST(qorIBXQueryTest, ExactNumericValues) {
+    Fixture f("CREATE TABLE N (ID INTEGER, V NUMERIC(18,4))");
+    const char* values[] = {"12345678901234.5678", "-922337203685477.5808", "922337203685477.5807",
+                            "0.0001",              "-0.0001",               "0.0000",
+                            "1.2300"};
+    int id = 0;
+    for (const char* text : values) {
+        SCOPED_TRACE(text);
+        TQORScaledInt scaled;
+        ASSERT_TRUE(QORStrToScaled(text, scaled));
+        for (bool asText : {false, true}) {
+            auto ins = f.Query("INSERT INTO N VALUES (:ID, :V)");
+            ins->ParamByName("ID").SetAsInteger(++id);
+            if (asText)
+                ins->ParamByName("V").SetAsString(text);
+            else
+                ins->ParamByName("V").SetAsScaled(scaled);
+            ins->ExecSQL();
+            auto q = f.Query("SELECT V, CAST(V AS VARCHAR(30)) FROM N WHERE ID = :ID");
+            q->ParamByName("ID").SetAsInteger(id);
+            q->Open();
+            EXPECT_EQ(q->Fields()[0].AsString(), text);
+            EXPECT_EQ(q->Fields()[1].AsString(), text) << "the server stored the same value";
+            EXPECT_EQ(q->Fields()[0].AsScaled(), scaled);
+        }
+    }
+}
+
+TEST(qorIBXQueryTest, LargeBinaryAndTextBlobsRoundTripByteForByte) {
+    Fixture f("CREATE TABLE B (ID INTEGER, BIN BLOB SUB_TYPE BINARY, TXT BLOB SUB_TYPE TEXT CHARACTER SET UTF8)");
+    std::string binary(5 * 1024 * 1024, '\0');
+    std::mt19937 random(42);
+    for (char& c : binary) c = static_cast<char>(random() & 0xFF);
+    std::string text;
+    while (text.size() < 200000) text += "Съешь же ещё этих мягких французских булок, да выпей чаю. ";
+
+    auto ins = f.Query("INSERT INTO B VALUES (1, :BIN, :TXT)");
+    ins->ParamByName("BIN").SetAsBytes(binary);
+    ins->ParamByName("TXT").SetAsString(text);
+    ins->ExecSQL();
+    f.Connection.Commit();
+
+    auto q = f.Query("SELECT BIN, TXT, OCTET_LENGTH(BIN), CHAR_LENGTH(TXT) FROM B");
+    q->Open();
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->Fields()[2].AsInt64(), static_cast<std::int64_t>(binary.size()));
+    const std::string readBinary = q->FieldByName("BIN").AsBytes();
+    ASSERT_EQ(readBinary.size(), binary.size());
+    EXPECT_TRUE(readBinary == binary);
+    EXPECT_EQ(q->FieldByName("TXT").AsString(), text);
+    q->Next();
+    EXPECT_TRUE(q->Eof());
+}
+
+TEST(qorIBXQueryTest, QueryErrorsCarryTheServerText) {
+    Fixture f;
+    auto q = f.Query("SELECT * FROM NO_SUCH_TABLE");
+    try {
+        q->Open();
+        FAIL() << "no error";
+    } catch (const EIBError& e) {
+        EXPECT_NE(std::string(e.what()).find("Table unknown"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("NO_SUCH_TABLE"), std::string::npos) << e.what();
+        EXPECT_EQ(e.SQLCode, -204);
+    }
+    EXPECT_FALSE(q->Active());
+    EXPECT_THROW(q->FieldByName("X"), EQORError);
+    EXPECT_THROW(q->ParamByName("X"), EQORError);
+
+    auto ddl = f.Query("CREATE TABLE T (ID INTEGER)");
+    ddl->ExecSQL();
+    f.Connection.Commit();
+    auto again = f.Query("CREATE TABLE T (ID INTEGER)");
+    EXPECT_THROW(again->ExecSQL(), EIBError);
+    f.Connection.Rollback();
+
+    f.Connection.SetConnected(false);
+    EXPECT_THROW(f.Query("SELECT 1 FROM RDB$DATABASE")->Open(), EIBError);
+}
+
+TEST(qorIBXQueryTest, ForwardOnlyNavigationAndProcedures) {
+    Fixture f(
+        "CREATE TABLE T (ID INTEGER);"
+        "INSERT INTO T VALUES (1);INSERT INTO T VALUES (2);INSERT INTO T VALUES (3)");
+    f.Scratch.Execute(
+        "CREATE PROCEDURE DOUBLED (X INTEGER) RETURNS (Y INTEGER, S VARCHAR(10)) AS BEGIN Y = X * 2; S = 'x'; END");
+    f.Connection.Commit();  // a new snapshot sees the procedure
+    auto q = f.Query("SELECT ID FROM T ORDER BY ID");
+    q->Open();
+    EXPECT_TRUE(q->Active());
+    std::vector<int> ids;
+    for (; !q->Eof(); q->Next()) ids.push_back(q->Fields()[0].AsInteger());
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+    q->First();
+    EXPECT_FALSE(q->Eof());
+    EXPECT_EQ(q->Fields()[0].AsInteger(), 1);
+    q->Last();
+    EXPECT_EQ(q->Fields()[0].AsInteger(), 3);
+    q->Close();
+    EXPECT_FALSE(q->Active());
+
+    auto empty = f.Query("SELECT ID FROM T WHERE ID > 3");
+    empty->Open();
+    EXPECT_TRUE(empty->Eof());
+
+    auto proc = f.Query("EXECUTE PROCEDURE DOUBLED :X");
+    proc->ParamByName("X").SetAsInteger(21);
+    proc->ExecSQL();
+    EXPECT_EQ(proc->FieldByName("Y").AsInteger(), 42);
+    EXPECT_EQ(proc->FieldByName("S").AsString(), "x");
+
+    auto upd = f.Query("UPDATE T SET ID = ID + 10 WHERE ID >= :FROM_ID");
+    upd->ParamByName("FROM_ID").SetAsInteger(2);
+    upd->ExecSQL();
+    EXPECT_EQ(static_cast<TQORIBXQuery&>(*upd).RowsAffected(), 2);
+}
