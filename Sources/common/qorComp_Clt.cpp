@@ -1,0 +1,7 @@
+#include "qorComp_Clt.h"
+
+namespace qor {
+
+TCltData::TCltData(TCustomObjs* aObjs) : TDbObj(aObjs) { SetObjType(dboCollation); }
+
+}  // namespace qor

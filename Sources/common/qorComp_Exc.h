@@ -1,0 +1,17 @@
+// An exception with its message.
+#pragma once
+
+#include "qorDbObj.h"
+
+namespace qor {
+
+class TExcData : public TDbObj {
+public:
+    explicit TExcData(TCustomObjs* aObjs);
+    std::string ClassName() const override { return "TExcData"; }
+
+    std::string Msg;
+    bool Compare = false;
+};
+
+}  // namespace qor

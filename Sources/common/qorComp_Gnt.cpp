@@ -1,0 +1,88 @@
+#include "qorComp_Gnt.h"
+
+#include "qorIBOptions.h"
+
+namespace qor {
+
+TGntData::TGntData(TCustomObjs* aObjs) : TDbObj(aObjs) { SetObjType(dboGrant); }
+
+std::string TGntData::PrivilegeText() const {
+    if (GntObjType == dboRole) return QuoteIdent(GntObjName);  // a role membership
+    std::string text;
+    if (Privilege.Contains(gntAll)) {
+        text += "ALL, ";
+    } else if (GntObjType == dboTable || GntObjType == dboView || GntObjType == dboUnknown) {
+        const TGrantPrivilegeSet everyTablePrivilege{gntInsert, gntUpdate, gntDelete, gntSelect, gntReferences};
+        if (Privilege == everyTablePrivilege) {
+            text += "ALL, ";
+        } else {
+            const std::pair<TGrantPrivilege, const char*> words[] = {{gntDelete, "DELETE, "}, {gntInsert, "INSERT, "},
+                                                                     {gntSelect, "SELECT, "}, {gntUpdate, "UPDATE, "},
+                                                                     {gntReferences, "REFERENCES, "}};
+            for (const auto& [privilege, word] : words)
+                if (Privilege.Contains(privilege)) text += word;
+        }
+    }
+    if (Privilege.Contains(gntConnect)) text += "CONNECT, ";
+    if (Privilege.Contains(gntExecute)) text += "EXECUTE, ";
+    if (Privilege.Contains(gntUsageOn)) text += "USAGE, ";
+    if (text.size() >= 2) text.resize(text.size() - 2);
+    if (!Flds.empty()) {
+        text += " (";
+        for (std::size_t i = 0; i < Flds.size(); ++i) text += (i ? ", " : "") + QuoteIdent(Flds[i]);
+        text += ")";
+    }
+    if (!GntObjName.empty()) {
+        text += " ON ";
+        switch (GntObjType) {
+            case dboProcedure: text += "PROCEDURE "; break;
+            case dboTrigger: text += "TRIGGER "; break;
+            case dboFunction: text += "FUNCTION "; break;
+            case dboException: text += "EXCEPTION "; break;
+            case dboView: text += "VIEW "; break;
+            case dboGenerator: text += "SEQUENCE "; break;
+            case dboPackage: text += "PACKAGE "; break;
+            default: break;
+        }
+        text += QuoteIdent(GntObjName);
+    }
+    return text;
+}
+
+std::string TGntData::GranteeText() const {
+    switch (GntUserType) {
+        case dboProcedure: return "PROCEDURE " + QuoteIdent(User);
+        case dboTrigger: return "TRIGGER " + QuoteIdent(User);
+        case dboFunction: return "FUNCTION " + QuoteIdent(User);
+        case dboView: return "VIEW " + QuoteIdent(User);
+        case dboRole: return "ROLE " + QuoteIdent(User);
+        case dboPackage: return "PACKAGE " + QuoteIdent(User);
+        default: return QuoteIdent(User);
+    }
+}
+
+std::string TGntData::Def() {
+    if (GntObjType == dboUnknown && !Body().empty()) return Body();
+    std::string text = "GRANT " + PrivilegeText() + " TO " + GranteeText();
+    if (Option == 1) text += GntObjType == dboRole ? " WITH ADMIN OPTION" : " WITH GRANT OPTION";
+    return text;
+}
+
+std::string TGntData::DropDef() {
+    std::string text = "REVOKE ";
+    if (Option == 1) text += GntObjType == dboRole ? "ADMIN OPTION FOR " : "GRANT OPTION FOR ";
+    return text + PrivilegeText() + " FROM " + GranteeText();
+}
+
+std::string TGntData::GetObjKeyDef() {
+    // Keyed by the unquoted text, so that the key does not depend on the quoting rules.
+    TIBServerOptions* options = IBserverOptions();
+    if (!options) return Def();
+    const int saved = options->SQLDialect;
+    options->SQLDialect = 1;
+    std::string key = Def();
+    options->SQLDialect = saved;
+    return key;
+}
+
+}  // namespace qor

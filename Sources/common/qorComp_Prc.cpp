@@ -1,0 +1,80 @@
+#include "qorComp_Prc.h"
+
+#include "qorObjs.h"
+#include "qorUtils.h"
+
+namespace qor {
+
+TPrcData::TPrcData(TCustomObjs* aObjs) : TDbObj(aObjs) { SetObjType(dboProcedure); }
+
+std::string TPrcData::GetCaption() { return ObjKeyDef(); }
+
+std::string TPrcData::ParamDef() {
+    if (Params.Empty() && Returns.Empty()) return {};
+    auto joined = [](const TFldList& aList) {
+        std::string text;
+        for (int i = 0; i < aList.Count(); ++i) {
+            if (i > 0) text += ",\r\n";
+            TFldData* param = aList.Objects(i);
+            text += param->Def();
+            if (param->FncDeterministic) text += " DETERMINISTIC";
+        }
+        return text;
+    };
+    std::string text;
+    if (!Params.Empty()) text += "(" + joined(Params) + ")\r\n";
+    if (!Returns.Empty()) {
+        text += " RETURNS";
+        text += Func ? " " + joined(Returns) : "(" + joined(Returns) + ")";
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string TPrcData::Routine(const char* aVerb, const std::string& aBody) {
+    return std::string(aVerb) + (Func ? " FUNCTION " : " PROCEDURE ") + ObjFullName() + ParamDef() + " AS\r\n" + aBody;
+}
+
+std::string TPrcData::Def() { return Routine("CREATE", Body()); }
+
+std::string TPrcData::AlterDef() { return Routine("ALTER", Body()); }
+
+std::string TPrcData::DropDef() {
+    if (CompExclude) return {};
+    return (Func ? "DROP FUNCTION " : "DROP PROCEDURE ") + ObjFullName();
+}
+
+std::string TPrcData::EmptyBody() const {
+    if (Func) return " BEGIN RETURN NULL; END";
+    return Returns.Empty() ? " BEGIN EXIT; END" : " BEGIN SUSPEND; END";
+}
+
+bool TPrcData::HasEmptyBody() const { return qorTrim(Body()) == qorTrim(EmptyBody()); }
+
+std::string TPrcData::EmptyDef() { return CompExclude ? std::string() : Routine("CREATE", EmptyBody()); }
+
+std::string TPrcData::AlterEmptyDef() { return Routine("ALTER", EmptyBody()); }
+
+void TPrcData::AssignEmptyBody(bool aGenSQL) {
+    if (!ObjCreated() || HasEmptyBody()) return;
+    AssignBodyText(EmptyBody());
+    SetLinksActive(UseOf(), false);  // the empty body uses nothing
+    if (TCustomObjs* master = Objs() ? Objs()->ObjsMaster() : nullptr)
+        if (auto* masterPrc = dynamic_cast<TPrcData*>(master->Prc.Find(ObjName()))) masterPrc->SetRestoreBody(true);
+    if (aGenSQL) {
+        AddStatement(AlterDef(), stProcedure, ObjName(), dboProcedure, odbEmpty);
+        SetCurrentDefinition(Def());
+    }
+}
+
+void TPrcData::ClearParams() {
+    Params.Clear();
+    Returns.Clear();
+}
+
+void TPrcData::SetRestoreBody(bool aValue) {
+    fRestoreBody = aValue;
+    if (auto* twin = dynamic_cast<TPrcData*>(RefObj())) twin->fRestoreBody = aValue;
+}
+
+}  // namespace qor

@@ -1,0 +1,91 @@
+// Filing, looking up, linking and clearing a large structure: 2,000 tables of 10 columns,
+// 4,000 indices and 2,000 procedures that each use three columns, added in shuffled order.
+#include "qorComp_Idx.h"
+#include "qorComp_Prc.h"
+#include "qorComp_Tbl.h"
+#include "qorObjs.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace qor;
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point aStart) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - aStart).count();
+}
+
+std::string Name(const char* aPrefix, int aNumber) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%s_%05d", aPrefix, aNumber);
+    return buffer;
+}
+
+}  // namespace
+
+int main() {
+    constexpr int tables = 2000, columns = 10, indices = 4000, procedures = 2000;
+    std::mt19937 random(42);
+    TObjs objs;
+    objs.SetDatabaseType(dbInterBase);
+
+    std::vector<int> order(tables);
+    for (int i = 0; i < tables; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::shuffle(order.begin(), order.end(), random);
+
+    auto start = std::chrono::steady_clock::now();
+    for (int t : order) {
+        auto tbl = std::make_unique<TTblData>(&objs);
+        tbl->SetObjName(Name("TABLE", t));
+        for (int c = 0; c < columns; ++c) {
+            auto fld = std::make_unique<TFldData>(&objs, tbl.get());
+            fld->SetObjName(Name("COL", c));
+            fld->OwnName = tbl->ObjName();
+            tbl->Flds.Add(std::move(fld));
+        }
+        objs.AddObj(std::move(tbl));
+    }
+    std::vector<int> indexOrder(indices);
+    for (int i = 0; i < indices; ++i) indexOrder[static_cast<std::size_t>(i)] = i;
+    std::shuffle(indexOrder.begin(), indexOrder.end(), random);
+    for (int i : indexOrder) {
+        auto idx = std::make_unique<TIdxData>(&objs);
+        idx->SetObjName(Name("IDX", i));
+        idx->TblName = Name("TABLE", i % tables);
+        objs.AddObj(std::move(idx));
+    }
+    for (int p = 0; p < procedures; ++p) {
+        TPrcData* prc = objs.AddObj([&] {
+            auto obj = std::make_unique<TPrcData>(&objs);
+            obj->SetObjName(Name("PROC", p));
+            return obj;
+        }());
+        for (int k = 0; k < 3; ++k)
+            objs.LinkDepend(prc, objs.GetTable(Name("TABLE", static_cast<int>(random() % tables))),
+                            Name("COL", static_cast<int>(random() % columns)));
+    }
+    const double filing = Seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    long found = 0;
+    for (int round = 0; round < 10; ++round) {
+        for (int t = 0; t < tables; ++t) found += objs.GetTableField(Name("TABLE", t), "COL_00003") != nullptr;
+        for (int i = 0; i < indices; ++i) found += objs.Idx.IndexOf(objs.Idx.Keys(i)) == i;
+    }
+    const double lookups = Seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    objs.Clear();
+    const double clearing = Seconds(start);
+
+    std::printf("filed %d tables, %d indices, %d procedures with links: %.3f s\n", tables, indices, procedures, filing);
+    std::printf("%ld lookups: %.3f s\n", found, lookups);
+    std::printf("clear: %.3f s\n", clearing);
+    return 0;
+}

@@ -1,0 +1,254 @@
+// The dependency cascade on small hand-built collections: what is dropped, emptied and created,
+// in which order, and what is never touched.
+#include "qorObjsTestKit.h"
+
+#include "ScratchDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qor::testkit;
+using Steps = std::vector<std::string>;
+
+namespace {
+
+class CascadeTest : public ::testing::Test {
+protected:
+    // T(ID, C) with V_BOTTOM over T.C, V_MID over V_BOTTOM and A_TOP over V_MID, in master and
+    // target, paired. The names sort against the dependency order, so any right order seen comes
+    // from the cascade.
+    void BuildViewChainOnBothSides() {
+        for (TObjs* objs : {&db.Master, &db.Target}) {
+            TTblData* t = Table(*objs, "T", {"ID", "C"});
+            TViwData* bottom = View(*objs, "V_BOTTOM", "SELECT C FROM T");
+            TViwData* mid = View(*objs, "V_MID", "SELECT C FROM V_BOTTOM");
+            TViwData* top = View(*objs, "A_TOP", "SELECT C FROM V_MID");
+            objs->LinkDepend(bottom, t, {});
+            objs->LinkDepend(bottom, t, "C");
+            objs->LinkDepend(mid, bottom, {});
+            objs->LinkDepend(top, mid, {});
+        }
+        for (TObjList* list : {&db.Master.Tbl, &db.Master.Viw})
+            for (TDbObj* m : *list) Pair(m, db.Target.ListOf(m)->Find(m->ObjKeyDef()));
+        Pair(db.Master.GetTableField("T", "C"), db.Target.GetTableField("T", "C"));
+    }
+
+    // Column C changes: the target's is dropped, the master's added, then the views come back.
+    void ChangeColumnC() {
+        db.Target.GetTableField("T", "C")->DropDependDef();
+        db.Master.GetTableField("T", "C")->CreateDependDef();
+        for (TDbObj* view : db.Master.Viw) view->CreateDependDef();
+    }
+
+    TComparePair db;
+};
+
+TEST_F(CascadeTest, DroppingAColumnEmptiesEachUsingProcedureOnceAndDropsNone) {
+    TTblData* t = Table(db.Target, "T", {"ID", "C", "D"});
+    TPrcData* p1 = Procedure(db.Target, "P1", "AS BEGIN SELECT C, D FROM T INTO :X; END");
+    TPrcData* p2 = Procedure(db.Target, "P2", "AS BEGIN SELECT C FROM T INTO :X; SUSPEND; END", true);
+    db.Target.LinkDepend(p1, t, "C");
+    db.Target.LinkDepend(p1, t, "D");
+    db.Target.LinkDepend(p2, t, "C");
+    TPrcData* masterP1 = Procedure(db.Master, "P1", "AS BEGIN SELECT C, D FROM T INTO :X; END");
+    Pair(masterP1, p1);
+    db.InitCreatedFlags();
+
+    t->Flds.Find("C")->DropDependDef();
+    t->Flds.Find("D")->DropDependDef();
+
+    EXPECT_EQ(db.Steps(), (Steps{"empty P1", "empty P2", "drop C", "drop D"}));
+    EXPECT_EQ(db.TextOf(0), "ALTER PROCEDURE P1 AS\r\n BEGIN EXIT; END\r\n");
+    EXPECT_EQ(db.Exec.Statement(0)->Typ, stProcedure);
+    EXPECT_EQ(db.TextOf(1), "ALTER PROCEDURE P2 RETURNS(R INTEGER)\r\n AS\r\n BEGIN SUSPEND; END\r\n");
+    EXPECT_EQ(db.TextOf(2), "/* Drop: C (TFldData) */\r\nALTER TABLE T DROP C\r\n");
+    EXPECT_EQ(db.Exec.Statement(2)->OwnName, "T");
+    EXPECT_TRUE(p1->ObjCreated());
+    EXPECT_TRUE(p2->ObjCreated());
+    EXPECT_TRUE(masterP1->RestoreBody()) << "the master's procedure gets its full body back later";
+    EXPECT_TRUE(p1->RestoreBody()) << "the flag is shared with the twin";
+}
+
+TEST_F(CascadeTest, ViewChainOverAChangedColumnIsDroppedTopDownAndRecreatedBottomUp) {
+    BuildViewChainOnBothSides();
+    db.InitCreatedFlags();
+
+    ChangeColumnC();
+
+    EXPECT_EQ(db.Steps(), (Steps{"drop A_TOP", "drop V_MID", "drop V_BOTTOM", "drop C", "create C", "create V_BOTTOM",
+                                 "create V_MID", "create A_TOP"}));
+    EXPECT_EQ(db.TextOf(0), "DROP VIEW A_TOP\r\n");
+    EXPECT_EQ(db.TextOf(5), "CREATE VIEW V_BOTTOM\r\n AS \r\nSELECT C FROM T\r\n");
+    for (TDbObj* view : db.Master.Viw) EXPECT_TRUE(view->ObjCreated());
+}
+
+TEST_F(CascadeTest, TableOrGeneratorThatTheMasterHasIsNeverDroppedByACascade) {
+    Table(db.Master, "KEEP_T", {"ID"});
+    File<TGnrData>(db.Master, "KEEP_G");
+    TTblData* keptTable = Table(db.Target, "KEEP_T", {"ID"});
+    TGnrData* keptGenerator = File<TGnrData>(db.Target, "KEEP_G");
+    TTblData* extraTable = Table(db.Target, "EXTRA_T", {"ID"});
+    // A target-only procedure whose users include both tables and the generator.
+    TPrcData* p = Procedure(db.Target, "P_OLD", "AS BEGIN EXIT; END");
+    for (TDbObj* user : {static_cast<TDbObj*>(keptTable), static_cast<TDbObj*>(keptGenerator),
+                         static_cast<TDbObj*>(extraTable)})
+        db.Target.LinkDepend(user, p, {});
+    db.InitCreatedFlags();
+
+    p->DropDependDef();
+    keptTable->DropDependDef();
+    keptGenerator->DropDependDef();
+
+    EXPECT_EQ(db.Steps(), (Steps{"drop EXTRA_T", "drop P_OLD"}));
+    EXPECT_TRUE(keptTable->ObjCreated());
+    EXPECT_TRUE(keptGenerator->ObjCreated());
+    EXPECT_FALSE(extraTable->ObjCreated());
+    EXPECT_FALSE(extraTable->Flds.Objects(0)->ObjCreated()) << "a dropped table's columns go with it";
+}
+
+TEST_F(CascadeTest, ViewOverAProcedureTheTargetLacksFirstCreatesTheProcedureEmpty) {
+    TPrcData* p = Procedure(db.Master, "P_NEW", "AS BEGIN FOR SELECT 1 FROM RDB$DATABASE INTO :R DO SUSPEND; END", true);
+    TViwData* v = View(db.Master, "V_NEW", "SELECT R FROM P_NEW");
+    db.Master.LinkDepend(v, p, {});
+    db.InitCreatedFlags();
+
+    v->CreateDependDef();
+
+    EXPECT_EQ(db.Steps(), (Steps{"create-empty P_NEW", "create V_NEW"}));
+    EXPECT_EQ(db.Exec.Statement(0)->Typ, stProcedure);
+    EXPECT_EQ(db.TextOf(0), "CREATE PROCEDURE P_NEW RETURNS(R INTEGER)\r\n AS\r\n BEGIN SUSPEND; END\r\n");
+    EXPECT_TRUE(p->RestoreBody());
+    EXPECT_TRUE(p->ObjCreated());
+}
+
+TEST_F(CascadeTest, ProcedureTheTargetHasIsLeftToTheProcedureSteps) {
+    TPrcData* p = Procedure(db.Master, "P", "AS BEGIN EXIT; END");
+    TViwData* v = View(db.Master, "V", "SELECT 1 FROM P");
+    db.Master.LinkDepend(v, p, {});
+    Pair(p, Procedure(db.Target, "P", "AS BEGIN EXIT; END"));
+    db.InitCreatedFlags();
+    p->SetObjCreated(false);  // dropped earlier in the script
+
+    v->CreateDependDef();
+
+    EXPECT_EQ(db.Steps(), (Steps{"create V"}));
+    EXPECT_FALSE(p->RestoreBody());
+}
+
+TEST_F(CascadeTest, ViewIsDroppedOnceAndEvenThroughAnInactiveLink) {
+    TTblData* t = Table(db.Target, "T", {"A", "B"});
+    TViwData* v = View(db.Target, "V", "SELECT A, B FROM T");
+    db.Target.LinkDepend(v, t, "A");
+    db.Target.LinkDepend(v, t, "B");
+    db.InitCreatedFlags();
+    for (const auto& link : t->Flds.Find("A")->UseIn()) link->Active = false;  // consumed earlier
+
+    t->Flds.Find("A")->DropDependDef();
+    t->Flds.Find("B")->DropDependDef();
+
+    EXPECT_EQ(db.Steps(), (Steps{"drop V", "drop A", "drop B"}));
+}
+
+TEST_F(CascadeTest, TriggerIsKeptWithAnEmptyBodyAndAGrantIsMarkedForRegranting) {
+    TTblData* t = Table(db.Target, "T", {"ID", "C"});
+    TTrgData* trg = File<TTrgData>(db.Target, "T_BI");
+    trg->SetBody("AS BEGIN NEW.C = 1; END");
+    TGntData* grant = File<TGntData>(db.Target, "");
+    grant->GntObjName = "T";
+    grant->GntObjType = dboTable;
+    grant->User = "U";
+    grant->Privilege = {gntSelect};
+    db.Target.LinkDepend(trg, t, "C");
+    db.Target.LinkDepend(grant, t, "C");
+    db.InitCreatedFlags();
+
+    TFldData* c = t->Flds.Find("C");
+    c->DropDependDef();
+    // Dropped again with its links re-armed: an empty trigger body is not emptied a second time.
+    c->SetObjCreated(true);
+    for (const auto& link : c->UseIn()) link->Active = true;
+    c->DropDependDef();
+
+    EXPECT_EQ(db.Steps(), (Steps{"empty T_BI", "drop C", "drop C"}));
+    EXPECT_EQ(db.TextOf(0), "ALTER TRIGGER T_BI\r\n AS Declare variable I integer;\r\nBEGIN I = 0; END\r\n");
+    EXPECT_EQ(db.Exec.Statement(0)->Typ, stTrigger);
+    EXPECT_TRUE(trg->ObjCreated());
+    EXPECT_FALSE(grant->ObjCreated());
+}
+
+TEST_F(CascadeTest, DroppingAProcedureEmptiesCallersAndDropsTheViewsOverIt) {
+    TPrcData* callee = Procedure(db.Target, "P_CALLEE", "AS BEGIN SUSPEND; END", true);
+    TPrcData* caller = Procedure(db.Target, "P_CALLER", "AS BEGIN EXECUTE PROCEDURE P_CALLEE; END");
+    TViwData* v = View(db.Target, "V_OVER", "SELECT R FROM P_CALLEE");
+    db.Target.LinkDepend(caller, callee, {});
+    db.Target.LinkDepend(v, callee, {});
+    db.InitCreatedFlags();
+
+    callee->DropDependDef();
+
+    EXPECT_EQ(db.Steps(), (Steps{"empty P_CALLER", "drop V_OVER", "drop P_CALLEE"}));
+    EXPECT_TRUE(caller->ObjCreated());
+}
+
+TEST_F(CascadeTest, MutuallyDependentViewsEndTheCascade) {
+    TViwData* a = View(db.Target, "VA", "SELECT * FROM VB");
+    TViwData* b = View(db.Target, "VB", "SELECT * FROM VA");
+    db.Target.LinkDepend(a, b, {});
+    db.Target.LinkDepend(b, a, {});
+    db.InitCreatedFlags();
+
+    a->DropDependDef();
+
+    EXPECT_EQ(db.Steps(), (Steps{"drop VB", "drop VA"}));
+}
+
+TEST_F(CascadeTest, NewProcedureIsCreatedWithItsDescriptionsWhenDescriptionsAreCompared) {
+    TPrcData* p = Procedure(db.Master, "P", "AS BEGIN SUSPEND; END", true);
+    p->SetDescription("Totals");
+    p->Returns.Objects(0)->SetDescription("The total");
+    db.InitCreatedFlags();
+
+    p->CreateDependDef();
+    EXPECT_EQ(db.Steps(), (Steps{"create P", "other P", "other R"}));
+    EXPECT_EQ(db.Exec.Statement(2)->OwnName, "P");
+
+    db.Exec.Clear();
+    db.Master.CompareObjects.Exclude(coDescription);
+    p->SetObjCreated(false);
+    p->CreateDependDef();
+    EXPECT_EQ(db.Steps(), (Steps{"create P"}));
+}
+
+// The same cascade against the real server: the statements it generates for a column change
+// under views, a procedure and a trigger execute in the order generated (the server refuses to
+// drop a column that anything still uses).
+TEST_F(CascadeTest, GeneratedColumnChangeExecutesOnTheServer) {
+    velmora::test::ScratchDatabase server;
+    server.Execute("CREATE TABLE T (ID INTEGER, C VARCHAR(10))");
+    server.Execute("CREATE VIEW V_BOTTOM AS SELECT C FROM T");
+    server.Execute("CREATE VIEW V_MID AS SELECT C FROM V_BOTTOM");
+    server.Execute("CREATE VIEW A_TOP AS SELECT C FROM V_MID");
+    server.Execute("CREATE PROCEDURE P1 AS DECLARE X VARCHAR(10); BEGIN SELECT FIRST 1 C FROM T INTO :X; END");
+    server.Execute("CREATE TRIGGER T_BI FOR T ACTIVE BEFORE INSERT POSITION 0 AS BEGIN NEW.C = 'x'; END");
+
+    BuildViewChainOnBothSides();
+    TPrcData* p1 = Procedure(db.Target, "P1", "AS DECLARE X VARCHAR(10); BEGIN SELECT FIRST 1 C FROM T INTO :X; END");
+    db.Target.LinkDepend(p1, db.Target.GetTable("T"), "C");
+    TTrgData* trg = File<TTrgData>(db.Target, "T_BI");
+    trg->SetBody("AS BEGIN NEW.C = 'x'; END");
+    db.Target.LinkDepend(trg, db.Target.GetTable("T"), "C");
+    db.InitCreatedFlags();
+
+    ChangeColumnC();
+
+    ASSERT_EQ(db.Steps(), (Steps{"drop A_TOP", "drop V_MID", "drop V_BOTTOM", "empty P1", "empty T_BI", "drop C",
+                                 "create C", "create V_BOTTOM", "create V_MID", "create A_TOP"}));
+    for (int i = 0; i < db.Exec.StatementsCount(); ++i) {
+        const TStatement* st = db.Exec.Statement(i);
+        if (st->Typ == stComment) continue;
+        EXPECT_NO_THROW(server.Execute(st->TextStr())) << st->TextStr();
+    }
+    EXPECT_NO_THROW(server.Execute("INSERT INTO T (ID, C) VALUES (1, 2)"));
+}
+
+}  // namespace
