@@ -1,0 +1,23 @@
+// The console runner: performs steps 1 to 5 in order in the working directory, for database
+// servers without a display. Log lines go to standard output (password masked), a progress bar
+// to standard error when that is a terminal, message boxes and errors to standard error.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+struct TConsoleStreams {
+    std::ostream& Out;
+    std::ostream& Err;
+    bool ProgressBar = false;  // draw the progress bar on Err
+};
+
+// Arguments after the program name: "--server HOST" (the server field, default 127.0.0.1),
+// "--help". Returns the exit status: 0 when all five steps ran, 1 when a step failed (steps 1 to 3
+// failed, step 4 found the database still different, step 5 raised an error), 2 for bad arguments.
+int RunConsole(const std::vector<std::string>& aArgs, TConsoleStreams aStreams);
+
+}  // namespace velmora

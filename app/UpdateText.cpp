@@ -1,0 +1,117 @@
+#include "UpdateText.h"
+
+#include <array>
+#include <cctype>
+#include <filesystem>
+
+namespace velmora {
+
+std::string StrReplaceAll(const std::string& aText, const std::string& aSearch, const std::string& aReplacement) {
+    if (aSearch.empty()) return aText;
+    std::string result;
+    result.reserve(aText.size());
+    std::size_t from = 0;
+    for (std::size_t at = aText.find(aSearch); at != std::string::npos; at = aText.find(aSearch, from)) {
+        result.append(aText, from, at - from);
+        result += aReplacement;
+        from = at + aSearch.size();
+    }
+    result.append(aText, from, std::string::npos);
+    return result;
+}
+
+std::string MaskPassword(const std::string& aText, const std::string& aPassword) {
+    return StrReplaceAll(aText, aPassword, "********");
+}
+
+std::string TimeStamp(std::time_t aTime) {
+    std::tm local{};
+    localtime_r(&aTime, &local);
+    std::array<char, 32> text{};
+    std::strftime(text.data(), text.size(), "%y%m%d_%H%M%S", &local);
+    return text.data();
+}
+
+std::string TimeStampNow() { return TimeStamp(std::time(nullptr)); }
+
+std::string BackupDirectory() { return "Backup"; }
+
+namespace {
+std::string InBackup(const std::string& aName) {
+    return (std::filesystem::path(BackupDirectory()) / aName).string();
+}
+}  // namespace
+
+std::string DatabaseBackupName(const std::string& sTargetDB, const std::string& aStamp) {
+    return InBackup(StrReplaceAll(sTargetDB, ".fdb", "_" + aStamp + ".fdb"));
+}
+
+std::string ProgramBackupName(const std::string& sProgramName, const std::string& aStamp) {
+    return InBackup(sProgramName + "_" + aStamp + ".exe");
+}
+
+std::string UpdateScriptName(const std::string& aStamp) { return InBackup("update_" + aStamp + ".sql"); }
+
+std::vector<std::string> SplitLines(const std::string& aText) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < aText.size(); ++i) {
+        if (aText[i] != '\r' && aText[i] != '\n') continue;
+        lines.emplace_back(aText, start, i - start);
+        if (aText[i] == '\r' && i + 1 < aText.size() && aText[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < aText.size()) lines.emplace_back(aText, start, std::string::npos);
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& aLines) {
+    std::string text;
+    for (const std::string& line : aLines) text += line + "\r\n";
+    return text;
+}
+
+bool ScriptHoldsOnlyHeader(const std::string& aScriptText) {
+    static const std::array<const char*, 5> kHeaderMarks = {"sysdba", "CONNECT", "SET SQL DIALECT 3",
+                                                            "SET AUTODDL ON", "SET NAMES UTF8"};
+    const std::vector<std::string> lines = SplitLines(aScriptText);
+    if (lines.size() <= 3) return false;
+    for (std::size_t i = 3; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.empty()) continue;
+        bool headerLine = false;
+        for (const char* mark : kHeaderMarks) headerLine = headerLine || line.find(mark) != std::string::npos;
+        if (!headerLine) return false;
+    }
+    return true;
+}
+
+std::string GetAppVersion() {
+    return std::to_string(VELMORA_VERSION_MAJOR) + "." + std::to_string(VELMORA_VERSION_MINOR) + "." +
+           std::to_string(VELMORA_VERSION_RELEASE) + "." + std::to_string(VELMORA_VERSION_BUILD);
+}
+
+bool IsValidServerName(const std::string& aServer) {
+    const std::size_t slash = aServer.find('/');
+    const std::string host = aServer.substr(0, slash);
+    if (slash != std::string::npos) {
+        const std::string port = aServer.substr(slash + 1);
+        if (port.empty()) return false;
+        for (unsigned char c : port)
+            if (!std::isalnum(c) && c != '_' && c != '-') return false;
+    }
+    if (host.empty()) return false;
+    if (host.front() == '[') {
+        if (host.size() < 3 || host.back() != ']') return false;
+        for (std::size_t i = 1; i + 1 < host.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(host[i]);
+            if (!std::isxdigit(c) && c != ':' && c != '.') return false;
+        }
+        return true;
+    }
+    for (unsigned char c : host)
+        if (!std::isalnum(c) && c != '.' && c != '-' && c != '_') return false;
+    return true;
+}
+
+}  // namespace velmora

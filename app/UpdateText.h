@@ -1,0 +1,49 @@
+// Text and file-name rules of the update tool: replace-all, password masking, time stamps,
+// backup and script names, the check rule, the program version and the server field.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// Every occurrence of aSearch (case-sensitive, left to right) replaced by aReplacement; the search
+// resumes after the inserted replacement. An empty aSearch leaves the text as it is.
+std::string StrReplaceAll(const std::string& aText, const std::string& aSearch, const std::string& aReplacement);
+
+// The text with every occurrence of the password replaced by "********" (nothing for an empty password).
+std::string MaskPassword(const std::string& aText, const std::string& aPassword);
+
+// Local time as "yymmdd_hhnnss", for example 230928_142501.
+std::string TimeStamp(std::time_t aTime);
+std::string TimeStampNow();
+
+// "Backup/" + the target name with every ".fdb" stamped: Velmora.fdb -> Backup/Velmora_<stamp>.fdb.
+std::string DatabaseBackupName(const std::string& sTargetDB, const std::string& aStamp);
+// "Backup/" + program name + "_" + stamp + ".exe".
+std::string ProgramBackupName(const std::string& sProgramName, const std::string& aStamp);
+// "Backup/update_" + stamp + ".sql".
+std::string UpdateScriptName(const std::string& aStamp);
+// The backup folder of the working directory.
+std::string BackupDirectory();
+
+// Lines of a text as a multi-line text field splits it: at CR LF, LF or CR; a final line break
+// adds no empty line.
+std::vector<std::string> SplitLines(const std::string& aText);
+// The lines joined by CR LF, each line followed by one (the whole text of a multi-line field).
+std::string JoinLines(const std::vector<std::string>& aLines);
+
+// True when the rendered script holds nothing but its header: from the fourth line on only empty
+// lines and lines naming the connection or the session settings. Three lines or fewer: false.
+bool ScriptHoldsOnlyHeader(const std::string& aScriptText);
+
+// The tool's own version as four numbers joined by "." (major, minor, release, build).
+std::string GetAppVersion();
+
+// True when aServer names only a server: a host name or IPv4 address, or an IPv6 address in
+// brackets, optionally followed by "/" and a port or service name. Anything else would change
+// which database file the connection string reaches.
+bool IsValidServerName(const std::string& aServer);
+
+}  // namespace velmora
