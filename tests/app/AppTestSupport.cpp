@@ -1,0 +1,74 @@
+#include "AppTestSupport.h"
+
+#include "IBTestAttachment.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace velmora::test {
+
+namespace fs = std::filesystem;
+
+void ExportCredentials() {
+    setenv("ISC_USER", TestCredentials().user.c_str(), 1);
+    setenv("ISC_PASSWORD", TestCredentials().password.c_str(), 1);
+}
+
+SampleDirectory::SampleDirectory() {
+    static std::atomic<int> counter{0};
+    fPath = fs::path(ScratchDirectory()) /
+            ("app-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(time(nullptr)));
+    ExportCredentials();
+    const std::string command =
+        "bash '" VELMORA_SOURCE_DIR "/scripts/make-sample.sh' '" + fPath.string() + "' >/dev/null";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("make-sample.sh failed for " + fPath.string());
+    fPrevious = fs::current_path();
+    fs::current_path(fPath);
+}
+
+SampleDirectory::~SampleDirectory() {
+    std::error_code ec;
+    fs::current_path(fPrevious, ec);
+    fs::remove_all(fPath, ec);
+}
+
+std::vector<std::string> SampleDirectory::BackupFiles() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fPath / "Backup", ec)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> FilesHolding(const fs::path& aDirectory, const std::string& aText) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(aDirectory)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        if (content.str().find(aText) != std::string::npos) found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+std::vector<std::string> TableRows(const std::string& aConnectionString, const std::string& aTable,
+                                   const std::string& aColumns) {
+    AttachedStatement db(aConnectionString);
+    std::vector<std::string> rows;
+    for (bool more = db.Open("SELECT " + aColumns + " FROM " + aTable + " ORDER BY 1"); more; more = db.SQL.Next()) {
+        std::string row;
+        for (int i = 0; i < db.SQL.Fields().Count(); ++i) {
+            if (i) row += "|";
+            row += db.SQL.Fields()[i].IsNull() ? "<null>" : db.SQL.Fields()[i].AsString();
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace velmora::test

@@ -1,0 +1,56 @@
+// Shared fixtures of the update tool tests: a sample application directory on the real server
+// as the working directory, the credentials in the environment, files written by a run.
+#pragma once
+
+#include "ScratchDatabase.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velmora::test {
+
+// ISC_USER / ISC_PASSWORD set from the test credentials, so that the tool and isql-fb find them.
+void ExportCredentials();
+
+// A fresh sample application directory (scripts/make-sample.sh): Velmora.fdb of the previous
+// release with customer rows, Update/Source.fdb of the new release, Velmora.exe. It is the working
+// directory while the object lives; removed afterwards.
+class SampleDirectory {
+public:
+    SampleDirectory();
+    ~SampleDirectory();
+    SampleDirectory(const SampleDirectory&) = delete;
+    SampleDirectory& operator=(const SampleDirectory&) = delete;
+
+    const std::filesystem::path& Path() const { return fPath; }
+    std::string TargetConnectionString() const { return "127.0.0.1:" + (fPath / "Velmora.fdb").string(); }
+    std::string SourceConnectionString() const {
+        return "127.0.0.1:" + (fPath / "Update" / "Source.fdb").string();
+    }
+    // The files of the Backup folder (names only), sorted.
+    std::vector<std::string> BackupFiles() const;
+
+private:
+    std::filesystem::path fPath;
+    std::filesystem::path fPrevious;
+};
+
+// Every regular file below aDirectory whose content holds aText.
+std::vector<std::string> FilesHolding(const std::filesystem::path& aDirectory, const std::string& aText);
+
+// Rows of "SELECT <columns> FROM <table> ORDER BY 1" as text lines ("1|Нов").
+std::vector<std::string> TableRows(const std::string& aConnectionString, const std::string& aTable,
+                                   const std::string& aColumns = "ID, NAME");
+
+// Whether every engine component of steps 2 to 5 is part of the build.
+constexpr bool EngineComplete() {
+#if __has_include("qorIBSQLExec.h") && __has_include("qorIBDBExtract.h") && __has_include("qorDBComparer.h") && \
+    __has_include("qorTableDataComparer.h")
+    return true;
+#else
+    return false;
+#endif
+}
+
+}  // namespace velmora::test

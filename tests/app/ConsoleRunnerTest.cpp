@@ -1,0 +1,75 @@
+// The console runner: arguments, stopping at a failed step, a whole run as a program.
+#include "AppTestSupport.h"
+#include "IBTestAttachment.h"
+
+#include "ConsoleRunner.h"
+#include "UpdateWorkflow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+using namespace velmora;
+using namespace velmora::test;
+
+TEST(ConsoleRunnerTest, HelpAndUnknownArguments) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunConsole({"--help"}, {out, err}), 0);
+    EXPECT_NE(out.str().find("--server HOST"), std::string::npos);
+    EXPECT_EQ(RunConsole({"--servr", "x"}, {out, err}), 2);
+    EXPECT_NE(err.str().find("unexpected argument \"--servr\""), std::string::npos);
+    EXPECT_EQ(RunConsole({"--server"}, {out, err}), 2);
+}
+
+TEST(ConsoleRunnerTest, StopsWithStatusOneWhenLoadIsRefused) {
+    SampleDirectory sample;
+    auto other = NewAttachment(sample.TargetConnectionString());
+    other->Open();
+    std::ostringstream out, err;
+    EXPECT_EQ(RunConsole({"--server", "127.0.0.1"}, {out, err}), 1);
+    EXPECT_EQ(out.str(), "<Source> " + sample.SourceConnectionString() + "\n<Target> " +
+                             sample.TargetConnectionString() + "\nИма активни клиентски сесии към Velmora\n");
+    EXPECT_NE(err.str().find("step 1 failed"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(sample.Path() / "Backup"));
+}
+
+TEST(ConsoleRunnerTest, TheServerArgumentFormsTheConnectionStrings) {
+    SampleDirectory sample;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunConsole({"--server", "host:/etc/passwd"}, {out, err}), 1);
+    EXPECT_EQ(out.str(), "Невалидно име на сървър: \"host:/etc/passwd\"\n");
+    out.str("");
+    auto other = NewAttachment(sample.TargetConnectionString());  // stops the run after the attachments
+    other->Open();
+    EXPECT_EQ(RunConsole({"--server", "localhost"}, {out, err}), 1);
+    EXPECT_EQ(out.str().rfind("<Source> localhost:" + (sample.Path() / "Update" / "Source.fdb").string() + "\n", 0), 0u)
+        << out.str();
+}
+
+TEST(ConsoleRunnerTest, WholeRunAsAProgram) {
+    if (!EngineComplete()) GTEST_SKIP() << "the extractor, comparer, executor and data comparer are not built yet";
+    SampleDirectory sample;
+    const std::string command = std::string("'") + VELMORA_CONSOLE_PROGRAM + "' >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    auto read = [&](const char* aName) {
+        std::ifstream in(sample.Path() / aName);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << read("out.txt") << read("err.txt");
+    const std::string out = read("out.txt");
+    for (const char* line : {"< Database backup. >", "< Compare finished. >", "< Script executed succesfully! >",
+                             "< Check finished. >"})
+        EXPECT_NE(out.find(std::string(line) + "\n"), std::string::npos) << line;
+    EXPECT_EQ(read("err.txt"), "");  // no terminal: no progress bar
+    for (const std::string& table : ListTables)
+        EXPECT_EQ(TableRows(sample.TargetConnectionString(), table, "*"),
+                  TableRows(sample.SourceConnectionString(), table, "*"))
+            << table;
+    EXPECT_TRUE(FilesHolding(sample.Path(), TestCredentials().password).empty());
+}

@@ -1,0 +1,164 @@
+// The update window offscreen: its controls, captions and enable states through the steps.
+#include "AppTestSupport.h"
+#include "IBTestAttachment.h"
+
+#include "MainWindow.h"
+#include "UpdateText.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// The window with its messages recorded instead of shown.
+struct Window {
+    Window() : F((App(), TConnectionSettings{TestCredentials().user, TestCredentials().password})) {
+        F.MessageBox = [this](const std::string& aText) { Messages.push_back(aText); };
+    }
+    std::string Log() const { return F.MemoExtr->toPlainText().toStdString(); }
+    // Enabled state of the step controls, in the order of the enable-state table.
+    std::string States() const {
+        std::string s;
+        for (QWidget* w : std::initializer_list<QWidget*>{F.ConnectBtn, F.CompareBtn, F.UpdateBtn, F.CheckBtn,
+                                                          F.btnDataCompare, F.eServer, F.cbDatabase})
+            s += w->isEnabled() ? '1' : '0';
+        return s;
+    }
+    TMainF F;
+    std::vector<std::string> Messages;
+};
+
+}  // namespace
+
+TEST(MainWindowTest, OpensWithEveryControlInItsInitialState) {
+    Window w;
+    struct Control {
+        const char* name;
+        const char* caption;
+        bool enabled;
+        bool visible;
+    } controls[] = {
+        {"ConnectBtn", "1. Зареди", true, true},      {"CompareBtn", "2. Сравни", false, true},
+        {"UpdateBtn", "3. Изпълни", false, true},     {"CheckBtn", "4. Провери", false, true},
+        {"btnDataCompare", "5. Списъци", false, true}, {"btndataUpdate", "6. Изпълни", false, false},
+        {"btnCheck", "5. Списъци", true, false},       {"ExitBtn", "Изход", true, true},
+    };
+    w.F.show();
+    for (const Control& c : controls) {
+        auto* button = w.F.findChild<QPushButton*>(c.name);
+        ASSERT_NE(button, nullptr) << c.name;
+        EXPECT_EQ(button->text().toStdString(), c.caption) << c.name;
+        EXPECT_EQ(button->isEnabled(), c.enabled) << c.name;
+        EXPECT_EQ(button->isVisible(), c.visible) << c.name;
+    }
+    auto* server = w.F.findChild<QLineEdit*>("eServer");
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->text(), "127.0.0.1");
+    EXPECT_TRUE(server->isEnabled());
+    auto* database = w.F.findChild<QComboBox*>("cbDatabase");
+    ASSERT_NE(database, nullptr);
+    EXPECT_EQ(database->count(), 1);
+    EXPECT_EQ(database->currentText(), "Velmora.fdb");
+    EXPECT_FALSE(database->isEditable());
+    EXPECT_FALSE(database->isEnabled());
+    auto* directory = w.F.findChild<QLineEdit*>("eDirectory");
+    ASSERT_NE(directory, nullptr);
+    EXPECT_EQ(directory->text().toStdString(), std::filesystem::current_path().string());
+    EXPECT_FALSE(directory->isEnabled());
+    for (const char* name : {"Gauge1", "MemoHelp", "MemoExtr", "MemoResult", "Splitter1", "aStatusBar"})
+        EXPECT_NE(w.F.findChild<QWidget*>(name), nullptr) << name;
+    EXPECT_TRUE(w.F.MemoExtr->toPlainText().isEmpty());
+    EXPECT_TRUE(w.F.MemoResult->toPlainText().isEmpty());
+    EXPECT_TRUE(w.F.MemoExtr->isReadOnly());
+    EXPECT_TRUE(w.F.MemoHelp->isReadOnly());
+    EXPECT_EQ(w.F.MemoHelp->height(), 96);
+    EXPECT_EQ(w.F.MemoHelp->document()->blockCount(), 6);
+    EXPECT_EQ(w.F.MemoHelp->toPlainText().toStdString(),
+              "Актуализация Velmora\n\n"
+              "1. Актуализацията се прави на СЪРВЪРА при затворена от всички работни места програма.\n"
+              "2. Преди актуализацията ЗАДЪЛЖИТЕЛНО направете АРХИВ на цялата папка.\n"
+              "3. Изпълнете последователно стъпки 1-5\n");
+    EXPECT_EQ(w.F.windowTitle().toStdString(), "Velmora Update, Ver: " + GetAppVersion());
+    EXPECT_EQ(w.States(), "1000010");
+}
+
+TEST(MainWindowTest, LogPaneTakesHalfTheWidthAndShowsLinesAsPlainMaskedText) {
+    Window w;
+    w.F.show();
+    w.F.resize(1010, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(w.F.MemoExtr->width(), (w.F.width() - 10) / 2);
+
+    w.F.LogNextLine(nullptr, "<Source> 127.0.0.1:/a/Source.fdb");
+    w.F.LogNextLine(nullptr, "PASSWORD '" + TestCredentials().password + "'");
+    EXPECT_EQ(w.Log(), "<Source> 127.0.0.1:/a/Source.fdb\nPASSWORD '********'");
+    w.F.IBDBExtract_SOURCEProgressUpdate(nullptr, 3, 7);
+    EXPECT_EQ(w.F.Gauge1->maximum(), 7);
+    EXPECT_EQ(w.F.Gauge1->value(), 3);
+}
+
+TEST(MainWindowTest, RefusedLoadKeepsStepOneAndEnablesTheSelector) {
+    SampleDirectory sample;
+    Window w;
+    {
+        auto other = NewAttachment(sample.TargetConnectionString());
+        other->Open();
+        w.F.ConnectBtn->click();
+        EXPECT_EQ(w.Log(), "<Source> " + sample.SourceConnectionString() + "\n<Target> " +
+                               sample.TargetConnectionString() + "\nИма активни клиентски сесии към Velmora");
+        EXPECT_EQ(w.States(), "1000011");
+    }
+    w.F.ConnectBtn->click();
+    EXPECT_EQ(w.States(), "0100000");
+    EXPECT_NE(w.Log().find("< Database backup. >"), std::string::npos);
+}
+
+TEST(MainWindowTest, EnableStatesFollowAFullRun) {
+    if (!EngineComplete()) GTEST_SKIP() << "the extractor, comparer, executor and data comparer are not built yet";
+    SampleDirectory sample;
+    Window w;
+    struct Step {
+        QPushButton* button;
+        const char* states;  // ConnectBtn CompareBtn UpdateBtn CheckBtn btnDataCompare eServer cbDatabase
+        const char* lastLine;
+    } steps[] = {
+        {w.F.ConnectBtn, "0100000", "< Program backup. >"},
+        {w.F.CompareBtn, "0010000", "< Compare finished. >"},
+        {w.F.UpdateBtn, "0001000", "< Script executed succesfully! >"},
+        {w.F.CheckBtn, "0000100", "< Check finished. >"},
+        {w.F.btnDataCompare, "0000000", nullptr},
+    };
+    for (const Step& step : steps) {
+        step.button->click();
+        EXPECT_EQ(w.States(), step.states) << step.button->objectName().toStdString() << "\n" << w.Log();
+        if (step.lastLine) {
+            EXPECT_EQ(w.Log().substr(w.Log().rfind('\n') + 1), step.lastLine) << w.Log();
+        }
+    }
+    EXPECT_TRUE(w.Messages.empty()) << ::testing::PrintToString(w.Messages);
+    EXPECT_TRUE(w.F.MemoResult->toPlainText().isEmpty());
+}

@@ -1,0 +1,63 @@
+// Where the user name and password come from.
+#include "UpdateSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace velmora;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fDir = fs::temp_directory_path() / ("velmora-settings-" + std::to_string(getpid()));
+        fs::create_directories(fDir);
+    }
+    void TearDown() override { fs::remove_all(fDir); }
+    std::string Write(const std::string& aName, const std::string& aContent) {
+        const fs::path file = fDir / aName;
+        std::ofstream(file) << aContent;
+        return file.string();
+    }
+    fs::path fDir;
+};
+
+}  // namespace
+
+TEST_F(SettingsFiles, EachValueComesFromTheFirstSourceHoldingIt) {
+    const std::string local = Write("local.conf", "# tool settings\npassword = \"from conf\"\n");
+    const std::string user = Write("user.conf", "USER=conf_user\npassword=second\n");
+    const std::string sysdba = Write("SYSDBA.password", "ISC_USER=sysdba\nISC_PASSWORD=\"from sysdba\"\n");
+
+    TSettingsSources sources{std::nullopt, std::nullopt, {local, user}, sysdba};
+    TConnectionSettings s = ReadConnectionSettings(sources);
+    EXPECT_EQ(s.UserName, "conf_user");
+    EXPECT_EQ(s.Password, "from conf");
+
+    sources.EnvUser = "env_user";
+    sources.EnvPassword = "from env";
+    s = ReadConnectionSettings(sources);
+    EXPECT_EQ(s.UserName, "env_user");
+    EXPECT_EQ(s.Password, "from env");
+
+    sources = {std::nullopt, std::nullopt, {(fDir / "missing.conf").string()}, sysdba};
+    s = ReadConnectionSettings(sources);
+    EXPECT_EQ(s.UserName, "sysdba");
+    EXPECT_EQ(s.Password, "from sysdba");
+
+    sources = {std::nullopt, std::nullopt, {}, (fDir / "none").string()};
+    s = ReadConnectionSettings(sources);
+    EXPECT_EQ(s.UserName, "SYSDBA");
+    EXPECT_EQ(s.Password, "");
+}
+
+TEST_F(SettingsFiles, TheLastLineOfANameWinsAndCommentsAreSkipped) {
+    const std::string file = Write("a.conf", "password=one\n#password=hidden\n  Password =  two  \nuser\n");
+    EXPECT_EQ(ReadSettingsValue(file, "password"), "two");
+    EXPECT_EQ(ReadSettingsValue(file, "user"), std::nullopt);
+}

@@ -1,0 +1,132 @@
+// The workflow's steps on a sample application directory on the real server.
+#include "AppTestSupport.h"
+#include "IBTestAttachment.h"
+#include "WorkflowTestKit.h"
+
+#include "UpdateSettings.h"
+#include "UpdateWorkflow.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+TConnectionSettings Settings() { return {TestCredentials().user, TestCredentials().password}; }
+
+}  // namespace
+
+TEST(UpdateWorkflowTest, LoadAttachesBothDatabasesAndBacksUpTargetAndProgram) {
+    SampleDirectory sample;
+    RecordingHost shown;
+    TUpdateWorkflow workflow(Settings(), shown.Host());
+    ASSERT_TRUE(workflow.Load()) << ::testing::PrintToString(shown.Log);
+
+    EXPECT_EQ(shown.Log, (std::vector<std::string>{"<Source> " + sample.SourceConnectionString(),
+                                                   "<Target> " + sample.TargetConnectionString(),
+                                                   "< Database backup. >", "< Program backup. >"}));
+    const std::vector<std::string> backups = sample.BackupFiles();
+    ASSERT_EQ(backups.size(), 2u);
+    EXPECT_TRUE(std::regex_match(backups[0], std::regex(R"(Velmora_\d{6}_\d{6}\.exe)"))) << backups[0];
+    EXPECT_TRUE(std::regex_match(backups[1], std::regex(R"(Velmora_\d{6}_\d{6}\.fdb)"))) << backups[1];
+    EXPECT_EQ(std::filesystem::file_size(sample.Path() / "Backup" / backups[1]),
+              std::filesystem::file_size(sample.Path() / "Velmora.fdb"));
+
+    EXPECT_TRUE(workflow.DM().IBD_SOURCE.Connected());
+    EXPECT_TRUE(workflow.DM().IBD_TARGET.Connected());
+    TStepControls expected;
+    expected.ConnectBtn = false;
+    expected.CompareBtn = true;
+    expected.eServer = false;
+    expected.cbDatabase = false;
+    EXPECT_EQ(workflow.Controls(), expected);
+}
+
+TEST(UpdateWorkflowTest, LoadRefusesWhileAnotherSessionIsAttachedAndCanBeRetried) {
+    SampleDirectory sample;
+    RecordingHost shown;
+    TUpdateWorkflow workflow(Settings(), shown.Host());
+    {
+        auto other = NewAttachment(sample.TargetConnectionString());
+        other->Open();
+        EXPECT_FALSE(workflow.Load());
+        ASSERT_FALSE(shown.Log.empty());
+        EXPECT_EQ(shown.Log.back(), "Има активни клиентски сесии към Velmora");
+        EXPECT_FALSE(std::filesystem::exists(sample.Path() / "Backup"));
+        TStepControls expected;  // step 1 stays available, the selector becomes usable
+        expected.cbDatabase = true;
+        EXPECT_EQ(workflow.Controls(), expected);
+    }
+    EXPECT_TRUE(workflow.Load()) << ::testing::PrintToString(shown.Log);
+    EXPECT_TRUE(shown.Logged("< Database backup. >"));
+}
+
+TEST(UpdateWorkflowTest, MissingProgramOrDatabaseFiles) {
+    SampleDirectory sample;
+    std::filesystem::remove(sample.Path() / "Velmora.exe");
+    RecordingHost shown;
+    TUpdateWorkflow workflow(Settings(), shown.Host());
+    EXPECT_TRUE(workflow.Load());  // a missing program file is only a missing confirmation line
+    EXPECT_TRUE(shown.Logged("< Database backup. >"));
+    EXPECT_FALSE(shown.Logged("< Program backup. >"));
+
+    // A master that does not exist: the client's error is the log line and step 1 stays available.
+    RecordingHost shown2;
+    TUpdateWorkflow other(Settings(), shown2.Host());
+    other.SelectDatabase("Velmora3.fdb");  // master Update/Source3.fdb, which is not there
+    EXPECT_FALSE(other.Load());
+    ASSERT_EQ(shown2.Log.size(), 1u);
+    EXPECT_NE(shown2.Log[0].find("Source3.fdb"), std::string::npos) << shown2.Log[0];
+    EXPECT_TRUE(other.Controls().ConnectBtn);
+    EXPECT_TRUE(other.Controls().eServer);
+}
+
+TEST(UpdateWorkflowTest, LogLinesShowThePasswordMasked) {
+    RecordingHost shown;
+    TUpdateWorkflow workflow({"SYSDBA", "Pw9x"}, shown.Host());
+    workflow.LogNextLine(nullptr, "CONNECT 'db' USER 'SYSDBA' PASSWORD 'Pw9x'; -- Pw9xPw9x");
+    workflow.LogNextLine(nullptr, "PW9X stays");
+    EXPECT_EQ(shown.Log, (std::vector<std::string>{"CONNECT 'db' USER 'SYSDBA' PASSWORD '********'; -- ****************",
+                                                   "PW9X stays"}));
+}
+
+TEST(UpdateWorkflowTest, FullRunBringsTheTargetUpToTheMaster) {
+    if (!EngineComplete()) GTEST_SKIP() << "the extractor, comparer, executor and data comparer are not built yet";
+    SampleDirectory sample;
+    const std::vector<std::string> customersBefore =
+        TableRows(sample.TargetConnectionString(), "CUSTOMERS", "ID, NAME, CITY");
+    RecordingHost shown;
+    TUpdateWorkflow workflow(Settings(), shown.Host());
+
+    ASSERT_TRUE(workflow.Load()) << ::testing::PrintToString(shown.Log);
+    ASSERT_TRUE(workflow.Compare()) << ::testing::PrintToString(shown.Log);
+    EXPECT_EQ(shown.Log.back(), "< Compare finished. >");
+    EXPECT_TRUE(shown.ScriptPane.empty());
+    std::vector<std::string> scripts;
+    for (const std::string& name : sample.BackupFiles())
+        if (std::regex_match(name, std::regex(R"(update_\d{6}_\d{6}\.sql)"))) scripts.push_back(name);
+    ASSERT_EQ(scripts.size(), 1u);
+
+    ASSERT_TRUE(workflow.Execute());
+    EXPECT_EQ(shown.Log.back(), "< Script executed succesfully! >") << ::testing::PrintToString(shown.Log);
+
+    EXPECT_TRUE(workflow.Check()) << ::testing::PrintToString(shown.AllLines);
+    EXPECT_EQ(shown.Log, std::vector<std::string>{"< Check finished. >"});
+
+    workflow.Lists();
+    EXPECT_FALSE(workflow.Controls().btnDataCompare);
+    for (const std::string& table : ListTables)
+        EXPECT_EQ(TableRows(sample.TargetConnectionString(), table, "*"),
+                  TableRows(sample.SourceConnectionString(), table, "*"))
+            << table;
+    EXPECT_EQ(TableRows(sample.TargetConnectionString(), "CUSTOMERS", "ID, NAME, CITY"), customersBefore);
+    EXPECT_EQ(TableRows(sample.TargetConnectionString(), "INVOICES", "COUNT(*)"), std::vector<std::string>{"3"});
+
+    EXPECT_TRUE(FilesHolding(sample.Path(), TestCredentials().password).empty())
+        << ::testing::PrintToString(FilesHolding(sample.Path(), TestCredentials().password));
+    for (const std::string& line : shown.AllLines)
+        EXPECT_EQ(line.find(TestCredentials().password), std::string::npos) << line;
+}
