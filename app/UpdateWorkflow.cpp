@@ -71,12 +71,22 @@ void TUpdateWorkflow::ControlsChanged() {
 
 TUpdateEngine& TUpdateWorkflow::Engine() { return *fEngine; }
 
+bool TUpdateWorkflow::Guarded(const std::function<void()>& aStep) {
+    try {
+        aStep();
+        return true;
+    } catch (const std::exception& e) {
+        LogNextLine(this, e.what());
+        return false;
+    }
+}
+
 bool TUpdateWorkflow::Load() {
     ClearLog();
     fControls.eServer = false;
     fControls.cbDatabase = false;
     ControlsChanged();
-    try {
+    const bool loaded = Guarded([this] {
         if (!Server.empty() && !IsValidServerName(Server))
             throw std::runtime_error("Невалидно име на сървър: \"" + Server + "\"");
         TDM& dm = DM();
@@ -103,21 +113,19 @@ bool TUpdateWorkflow::Load() {
         dm.IBD_TARGET.Open();
         fControls.CompareBtn = true;
         fControls.ConnectBtn = false;
-        ControlsChanged();
-        return true;
-    } catch (const std::exception& e) {
-        LogNextLine(this, e.what());
+    });
+    if (!loaded) {
         fControls.eServer = true;
         fControls.cbDatabase = true;
-        ControlsChanged();
-        return false;
     }
+    ControlsChanged();
+    return loaded;
 }
 
 bool TUpdateWorkflow::Compare() {
     ClearLog();
     SetScriptPane({});
-    try {
+    const bool compared = Guarded([this] {
         Engine().ExtractAndCompareDatabases();
         const std::vector<std::string> script = Engine().GetScript();
         SetScriptPane(script);
@@ -132,26 +140,20 @@ bool TUpdateWorkflow::Compare() {
         LogNextLine(this, "< Compare finished. >");
         fControls.CompareBtn = false;
         fControls.UpdateBtn = true;
-        ControlsChanged();
-        return true;
-    } catch (const std::exception& e) {
-        LogNextLine(this, e.what());
-        return false;
-    }
+    });
+    ControlsChanged();
+    return compared;
 }
 
 bool TUpdateWorkflow::Execute() {
-    try {
+    const bool executed = Guarded([this] {
         ClearLog();
         Engine().ExecuteScript();  // each failed statement is logged by the executor
         fControls.UpdateBtn = false;
         fControls.CheckBtn = true;
-        ControlsChanged();
-        return true;
-    } catch (const std::exception& e) {
-        LogNextLine(this, e.what());
-        return false;
-    }
+    });
+    ControlsChanged();
+    return executed;
 }
 
 bool TUpdateWorkflow::Check() {

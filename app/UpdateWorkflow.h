@@ -89,6 +89,8 @@ public:
     void SelectDatabase(const std::string& aText);
 
 private:
+    // The error guard of steps 1 to 3: an error's message becomes one log line; false then.
+    bool Guarded(const std::function<void()>& aStep);
     void ClearLog();
     void SetScriptPane(const std::vector<std::string>& aLines);
     void ControlsChanged();
