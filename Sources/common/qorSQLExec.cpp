@@ -1,5 +1,6 @@
 #include "qorSQLExec.h"
 
+#include "qorConnection.h"
 #include "qorEncoding.h"
 #include "qorUtils.h"
 
@@ -241,6 +242,21 @@ void TCustomSQLExec::GetScript(std::vector<std::string>&, bool) {}
 
 TSQLExec::TSQLExec() = default;
 TSQLExec::~TSQLExec() = default;
+
+void TSQLExec::SetQORConnection(TQORCustomConnection* aConnection) {
+    if (aConnection == fQORConnection) return;
+    if (fQORConnection) {
+        fQORConnection->RemoveFreeNotification(this);
+        RemoveFreeNotification(fQORConnection);
+    }
+    fQORConnection = aConnection;
+    if (fQORConnection) fQORConnection->FreeNotification(this);
+}
+
+void TSQLExec::Notification(TComponent* aComponent, TOperation Operation) {
+    TCustomSQLExec::Notification(aComponent, Operation);
+    if (Operation == opRemove && aComponent == fQORConnection) fQORConnection = nullptr;
+}
 
 void TSQLExec::DoErrorMessage(const std::string& aText) {
     if (fCurrentStatement) fCurrentStatement->ErrMsg = aText;

@@ -144,8 +144,9 @@ public:
     std::string BlobFileName;
     TGetParamValueEvent OnGetParamValue;
 
-    // The target connection; not owned.
+    // The target connection; not owned, forgotten when the connection is destroyed.
     TQORCustomConnection* QORConnection() const { return fQORConnection; }
+    virtual void SetQORConnection(TQORCustomConnection* aConnection);
     // The statement being executed, whose ErrMsg receives reported errors.
     TStatement* CurrentStatement() const { return fCurrentStatement; }
 
@@ -168,6 +169,8 @@ public:
     void GetScript(std::vector<std::string>& sList, bool LineReNumber) override;
 
 protected:
+    void Notification(TComponent* aComponent, TOperation Operation) override;
+
     TQORCustomConnection* fQORConnection = nullptr;
     TStatement* fCurrentStatement = nullptr;
 };
