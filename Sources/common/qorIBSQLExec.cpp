@@ -16,20 +16,8 @@ namespace {
 
 constexpr std::size_t kBlobChunk = 1048576;
 
-// Kinds that change the database: the run attaches the connection for them.
-bool NeedsAttachment(TStatType aTyp) {
-    switch (aTyp) {
-        case stStatement:
-        case stProcedure:
-        case stTrigger:
-        case stPackage:
-        case stDescription:
-        case stInsert:
-        case stUpdate:
-        case stDelete: return true;
-        default: return false;
-    }
-}
+// Kinds the run attaches the connection for: those that change the database, and packages.
+bool NeedsAttachment(TStatType aTyp) { return qorChangesDatabase(aTyp) || aTyp == stPackage; }
 
 // Eight hexadecimal digits (either case).
 std::optional<unsigned long> HexGroup(std::string_view aText) {
@@ -389,56 +377,47 @@ bool TIBSQLExec::ExecStatement(TStatement* st) {
     }
 }
 
+template <typename TSetup>
+bool TIBSQLExec::RunQuery(TStatement* st, bool aParamCheck, bool aCommit, TSetup aSetup) {
+    TQORQuery& q = *fQuery;
+    bool ok = false;
+    try {
+        fQORConnection->StartTransaction();
+        q.SetParamCheck(aParamCheck);
+        q.Params().Clear();
+        if (aSetup(q)) {
+            q.ExecSQL();
+            if (aCommit && fQORConnection->InTransaction()) fQORConnection->Commit();
+            ok = true;
+        }
+    } catch (const std::exception& e) {
+        DoMsgErr(e.what(), st);
+    }
+    q.SQL().Clear();
+    q.SetParamCheck(true);
+    // Also undoes the data statements executed since the last commit.
+    if (!ok) RollbackQuietly();
+    return ok;
+}
+
 bool TIBSQLExec::ExecDDL(TStatement* st) {
     if (!fQORConnection->Connected()) {
         DoMsgErr("Disconnected from database...", st);
         return false;
     }
-    TQORQuery& q = *fQuery;
-    bool ok = true;
-    try {
-        fQORConnection->StartTransaction();
-        // DDL texts may hold colons (PSQL variables): no parameters.
-        q.SetParamCheck(false);
-        q.Params().Clear();
+    // DDL texts may hold colons (PSQL variables): no parameters.
+    return RunQuery(st, false, true, [st](TQORQuery& q) {
         q.SQL().SetText(st->TextStr());
-        q.ExecSQL();
-        q.SQL().Clear();
-        if (fQORConnection->InTransaction()) fQORConnection->Commit();
-    } catch (const std::exception& e) {
-        DoMsgErr(e.what(), st);
-        q.SQL().Clear();
-        RollbackQuietly();
-        ok = false;
-    }
-    q.SQL().Clear();
-    q.SetParamCheck(true);
-    return ok;
+        return true;
+    });
 }
 
 bool TIBSQLExec::ExecDML(TStatement* st) {
-    TQORQuery& q = *fQuery;
-    try {
-        fQORConnection->StartTransaction();
-        q.SetParamCheck(true);
-        q.Params().Clear();
+    // No commit: data statements wait for the next DDL statement's commit or the run's end.
+    return RunQuery(st, true, false, [this, st](TQORQuery& q) {
         q.SQL().SetText(st->TextStr());
-        if (q.Params().Count() > 0 && !SetStatementParams()) {
-            q.SQL().Clear();
-            RollbackQuietly();
-            return false;
-        }
-        q.ExecSQL();
-        q.SQL().Clear();
-        // No commit: data statements wait for the next DDL statement's commit or the run's end.
-        return true;
-    } catch (const std::exception& e) {
-        DoMsgErr(e.what(), st);
-        q.SQL().Clear();
-        // Also undoes the data statements executed since the last commit.
-        RollbackQuietly();
-        return false;
-    }
+        return q.Params().Count() == 0 || SetStatementParams();
+    });
 }
 
 bool TIBSQLExec::SetStatementParams() {
@@ -517,7 +496,7 @@ void TIBSQLExec::CloseBlobFile() {
 bool TIBSQLExec::ExecDescription(TStatement* st) {
     if (GetShowFullLog()) {
         DoLogNextLine("< Update Description >:");
-        DoLogNextLine(qorTrim(st->TextStr()));
+        DoLogNextLine(qorTrim(st->DisplayText()));
     } else {
         DoLogNextLine("<Update Description>");
     }
@@ -525,33 +504,20 @@ bool TIBSQLExec::ExecDescription(TStatement* st) {
 }
 
 bool TIBSQLExec::WriteDescription(TStatement* st) {
-    TQORQuery& q = *fQuery;
-    bool ok = true;
-    try {
-        q.SetParamCheck(true);
-        fQORConnection->StartTransaction();
-        q.Params().Clear();
+    return RunQuery(st, true, true, [this, st](TQORQuery& q) {
         if (IBServerOptions.IBCompareOptions.UpdateDescriptionMode == udComment) {
             q.SQL().SetText(st->TextStr());
-        } else {
-            // Names and text go in as parameters: apostrophes and quotes need no escaping.
-            const TDescriptionUpdate update = DescriptionUpdate(*st);
-            q.SQL().SetText(update.Text);
-            if (!update.Text.empty()) {
-                q.ParamByName("DESCRIPTION").SetAsString(st->Description);
-                for (const auto& [param, value] : update.Values) q.ParamByName(param).SetAsString(value);
-            }
+            return true;
         }
-        q.ExecSQL();
-        if (fQORConnection->InTransaction()) fQORConnection->Commit();
-    } catch (const std::exception& e) {
-        DoMsgErr(e.what(), st);
-        RollbackQuietly();
-        ok = false;
-    }
-    q.SQL().Clear();
-    q.SetParamCheck(true);
-    return ok;
+        // Names and text go in as parameters: apostrophes and quotes need no escaping.
+        const TDescriptionUpdate update = DescriptionUpdate(*st);
+        q.SQL().SetText(update.Text);
+        if (!update.Text.empty()) {
+            q.ParamByName("DESCRIPTION").SetAsString(st->Description);
+            for (const auto& [param, value] : update.Values) q.ParamByName(param).SetAsString(value);
+        }
+        return true;
+    });
 }
 
 bool TIBSQLExec::ExecConnect(TStatement* st) {
@@ -566,7 +532,8 @@ bool TIBSQLExec::ExecConnect(TStatement* st) {
         DoMsgErr(errors.empty() ? "Disconnected from database..." : errors, st);
         return false;
     }
-    DoLogNextLine("Connect: \"" + ConnectionOptions.DatabaseName + "\"");
+    // The database the connection attached, which is the one the statement names.
+    DoLogNextLine("Connect: \"" + fQORConnection->ConnectionOptions().DatabaseName + "\"");
     // What the attachment uses: the connection adopts the database's dialect and character set.
     const TIBEngineOptions& options = fQORConnection->IBServerOptions();
     std::string line = "Dialect: " + std::to_string(options.SQLDialect) + ".";
@@ -630,16 +597,7 @@ bool TIBSQLExec::ExecuteStatement(TStatement* st) {
         fCurrentStatement = nullptr;
         return false;
     }
-    switch (st->Typ) {
-        case stStatement:
-        case stProcedure:
-        case stTrigger:
-        case stDescription:
-        case stInsert:
-        case stUpdate:
-        case stDelete: break;
-        default: return true;
-    }
+    if (!qorChangesDatabase(st->Typ)) return true;
     std::unique_ptr<TQORQuery> query = fQORConnection->CreateQuery();
     if (!query) return false;
     bool ok = true;
@@ -685,7 +643,7 @@ void TIBSQLExec::ConnectToDatabase() {
         fQORConnection->SetConnected(true);
     });
     if (fQORConnection->Connected())
-        DoLogNextLine("Connect: \"" + ConnectionOptions.DatabaseName + "\"");
+        DoLogNextLine("Connect: \"" + fQORConnection->ConnectionOptions().DatabaseName + "\"");
     else
         DoMsgErr(errors.empty() ? "Disconnected from database..." : errors);
 }

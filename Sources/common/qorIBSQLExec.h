@@ -72,6 +72,11 @@ private:
     // them (CR LF separated), so that the executor reports them once, as its own.
     template <typename TAction>
     std::string CollectConnectionErrors(TAction aAction);
+    // Puts a statement on the run's query (aSetup sets text and values; false when it has
+    // reported a failure itself), executes it and, with aCommit, commits. A failure is reported
+    // once and rolls the open transaction back. The query is left empty, parameter parsing on.
+    template <typename TSetup>
+    bool RunQuery(TStatement* st, bool aParamCheck, bool aCommit, TSetup aSetup);
     // The text reported when there is no connection.
     std::string NotAssignedText() const;
     // aText with the password of the executor's options masked.

@@ -10,9 +10,7 @@
 
 namespace qor {
 
-namespace {
-
-bool ChangesDatabase(TStatType aTyp) {
+bool qorChangesDatabase(TStatType aTyp) {
     switch (aTyp) {
         case stStatement:
         case stProcedure:
@@ -24,6 +22,8 @@ bool ChangesDatabase(TStatType aTyp) {
         default: return false;
     }
 }
+
+namespace {
 
 // Statements whose body holds ";" and that therefore end with "^" inside a SET TERM block.
 // A package reported as an ordinary statement is one too: its "^" must stand inside the block.
@@ -205,7 +205,7 @@ TStatement* TCustomSQLExec::Add(const std::string& aText, TStatType aTyp, const 
         st->Term = qorStatementTerm(fDatabaseType);
     if (!DoStatementAdd(st.get())) return nullptr;
     Line += st->Len + 1;
-    if (ChangesDatabase(aTyp)) IsUpdateScript = true;
+    if (qorChangesDatabase(aTyp)) IsUpdateScript = true;
     fStatements.push_back(std::move(st));
     return fStatements.back().get();
 }

@@ -18,6 +18,10 @@ namespace qor {
 
 class TQORCustomConnection;  // the database connection (connection layer)
 
+// Statement kinds that change the database (DDL, descriptions, data statements): accepting one
+// makes the list an update script, and executing one needs an attached database.
+bool qorChangesDatabase(TStatType aTyp);
+
 // The list and its events, independent of the dialect. Connection, execution and loading are
 // left empty here; the dialect's executor fills them in.
 class TCustomSQLExec : public TComponent {

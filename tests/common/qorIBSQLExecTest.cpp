@@ -162,7 +162,10 @@ TEST_F(IBSQLExecTest, FailedDDLIsCountedOnceAndTheRunGoesOnUnlessBreakOnError) {
 TEST_F(IBSQLExecTest, DataStatementsWaitForTheNextCommitAndAFailureUndoesThemAll) {
     Db.Execute("CREATE TABLE D (ID INTEGER NOT NULL PRIMARY KEY, S VARCHAR(10))");
     Exec.Add("INSERT INTO D VALUES (1, 'a')", stInsert, "D", dboTable, odbInsert);
-    Exec.Add("CREATE INDEX IX_D_S ON D (S)", stStatement, "IX_D_S", dboIndex, odbCreate);  // commits row 1
+    // DDL commits row 1; its colons are no parameters.
+    Exec.Add("CREATE PROCEDURE GET_S (I INTEGER) RETURNS (S VARCHAR(10))\r\nAS\r\nBEGIN\r\n"
+             "  SELECT S FROM D WHERE ID = :I INTO :S;\r\n  SUSPEND;\r\nEND",
+             stProcedure, "GET_S", dboProcedure, odbCreate);
     Exec.Add("INSERT INTO D VALUES (2, 'b')", stInsert, "D", dboTable, odbInsert);
     Exec.Add("INSERT INTO D VALUES (3, 'c')", stInsert, "D", dboTable, odbInsert);
     Exec.Add("UPDATE D SET ID = 1 WHERE ID = 3", stUpdate, "D", dboTable, odbUpdate);  // key violation
@@ -176,6 +179,7 @@ TEST_F(IBSQLExecTest, DataStatementsWaitForTheNextCommitAndAFailureUndoesThemAll
     EXPECT_EQ(Rec.Log[1], "< Exec SQL >: D: insert");
     EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM D"), 2);
     EXPECT_EQ(Count(DbName(), "SELECT SUM(ID) FROM D"), 5) << "rows 1 and 4 remain";
+    EXPECT_EQ(Scalar(DbName(), "SELECT S FROM GET_S(4)"), "d");
 
     // A clean run commits its data statements at the end and reports success.
     Exec.Clear();
@@ -338,4 +342,210 @@ TEST_F(IBSQLExecTest, BlobFileErrors) {
         EXPECT_EQ(Exec.Statement(Exec.StatementsCount() - 1)->ErrMsg, c.error);
     }
     EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM B"), 0);
+}
+
+TEST_F(IBSQLExecTest, ConnectAttachesWithTheSettingsItNamesAndReconnectKeepsThem) {
+    ScratchDatabase other;
+    const std::string name = other.ConnectionString();
+    const auto& credentials = TestCredentials();
+    // The attachment object names another database and a wrong password: only the statement's
+    // settings can attach.
+    Attachment->SetParamValue("password", "not-the-password");
+    Exec.Add("SET NAMES win1252", stSetNames, "win1252");  // an option of the executor, no log line
+    Exec.Add("CONNECT " + qorQuotedStr(name, dbInterBase) + " USER " + qorQuotedStr(credentials.user, dbInterBase) +
+                 " PASSWORD " + qorQuotedStr(credentials.password, dbInterBase),
+             stConnect);
+    Exec.Add("CREATE TABLE IN_OTHER (ID INTEGER)", stStatement, "IN_OTHER", dboTable, odbCreate);
+    Exec.Add("RECONNECT", stReconnect);
+    Exec.Add("INSERT INTO IN_OTHER VALUES (1)", stInsert, "IN_OTHER", dboTable, odbInsert);
+
+    EXPECT_TRUE(Exec.ExecuteScript()) << (Rec.Errors.empty() ? "" : Rec.Errors[0]);
+    EXPECT_EQ(Rec.Log, (Lines{"Updating target database...",
+                              "< Exec SQL >: CONNECT '" + name + "' USER '<user>' PASSWORD '********'",
+                              "Connect: \"" + name + "\"", "Dialect: 3. DBCharSet: UTF8.",
+                              "< Exec SQL >: IN_OTHER: create", "< Exec SQL >: RECONNECT", "ReConnect...",
+                              "< Exec SQL >: IN_OTHER: insert", "< Script executed succesfully! >"}));
+    EXPECT_TRUE(Rec.Errors.empty());
+    EXPECT_EQ(Exec.IBServerOptions.DBCharSet(), "WIN1252");
+    EXPECT_EQ(Count(name, "SELECT COUNT(*) FROM IN_OTHER"), 1);
+    EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'IN_OTHER'"), 0);
+    EXPECT_FALSE(Connection.Connected()) << "the run attached it, so the run detaches it";
+    EXPECT_EQ(Attachment->DatabaseName, name);
+    EXPECT_TRUE(Attachment->ParamValue("password") == credentials.password);
+
+    // A CONNECT that the server refuses is reported with the client's text and counted once; the
+    // next statement finds the connection detached.
+    Exec.Clear();
+    Rec.Log.clear();
+    Exec.Add("CONNECT " + qorQuotedStr(name, dbInterBase) + " USER " + qorQuotedStr(credentials.user, dbInterBase) +
+                 " PASSWORD 'Wr0ng''pw'",
+             stConnect);
+    Exec.Add("CREATE TABLE T2 (ID INTEGER)", stStatement, "T2", dboTable, odbCreate);
+    EXPECT_FALSE(Exec.ExecuteScript());
+    EXPECT_EQ(Exec.Errors, 2);
+    ASSERT_EQ(Rec.Errors.size(), 2u);
+    EXPECT_NE(Rec.Errors[0].find("password"), std::string::npos) << Rec.Errors[0];
+    EXPECT_EQ(Rec.Errors[1], "Disconnected from database...");
+    for (const Lines* lines : {&Rec.Log, &Rec.Errors, &ConnectionErrors})
+        for (const std::string& line : *lines) EXPECT_EQ(line.find("Wr0ng"), std::string::npos) << line;
+
+    // Connecting and disconnecting on the host's request.
+    Rec.Log.clear();
+    Rec.Errors.clear();
+    Attachment->SetParamValue("password", credentials.password);
+    Exec.ConnectToDatabase();
+    EXPECT_TRUE(Connection.Connected());
+    Exec.DisconnectFromDatabase();
+    EXPECT_FALSE(Connection.Connected());
+    EXPECT_EQ(Rec.Log, (Lines{"Connect: \"" + name + "\"", "Disconnect: \"" + name + "\""}));
+    EXPECT_TRUE(Rec.Errors.empty());
+}
+
+TEST_F(IBSQLExecTest, CreateDatabaseCreatesWhatTheStatementNamesAndAttachesToIt) {
+    const std::string name = "127.0.0.1:" + UniqueScratchPath("created");
+    struct DropAtEnd {
+        std::string name;
+        ~DropAtEnd() {
+            try {
+                auto db = NewAttachment(name, "");
+                db->Open();
+                db->DropDatabase();
+            } catch (const std::exception&) {
+                // never created
+            }
+        }
+    } drop{name};
+    const auto& credentials = TestCredentials();
+    Exec.Add("CREATE DATABASE " + qorQuotedStr(name, dbInterBase) + " USER " +
+                 qorQuotedStr(credentials.user, dbInterBase) + " PASSWORD " +
+                 qorQuotedStr(credentials.password, dbInterBase) +
+                 "\r\nPAGE_SIZE = 4096 DEFAULT CHARACTER SET WIN1252 COLLATION PXW_CSY",
+             stCreateDb);
+    Exec.Add("CREATE TABLE NEWT (S VARCHAR(5))", stStatement, "NEWT", dboTable, odbCreate);
+
+    EXPECT_TRUE(Exec.ExecuteScript()) << (Rec.Errors.empty() ? "" : Rec.Errors[0]);
+    EXPECT_EQ(Rec.Log, (Lines{"Updating target database...",
+                              "< Exec SQL >: CREATE DATABASE '" + name + "' USER '<user>' PASSWORD '********'",
+                              "< Exec SQL >: NEWT: create", "< Script executed succesfully! >"}));
+    EXPECT_EQ(Scalar(name, "SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"), "WIN1252");
+    EXPECT_EQ(Scalar(name, "SELECT MON$PAGE_SIZE FROM MON$DATABASE"), "4096");
+    EXPECT_EQ(Count(name, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEWT'"), 1);
+    EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEWT'"), 0);
+    EXPECT_FALSE(Connection.Connected());
+
+    // A clause the connection cannot send fails the statement instead of being dropped; the error
+    // does not quote the statement (an unquoted password would show).
+    const std::string path = UniqueScratchPath("refused");
+    for (const std::string clause : {" LENGTH 100", " PASSWORD secret"}) {
+        Exec.Clear();
+        Rec.Errors.clear();
+        Exec.Add("CREATE DATABASE '127.0.0.1:" + path + "'" + clause, stCreateDb);
+        EXPECT_FALSE(Exec.ExecuteScript());
+        EXPECT_EQ(Rec.Errors, Lines{"Unknown token in DB-declaration."});
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
+TEST_F(IBSQLExecTest, ExecuteStatementRunsOneStatementOnItsOwnAndARunSkipsIt) {
+    Connection.SetConnected(true);
+    TStatement* good = Exec.Add("CREATE TABLE ONE (ID INTEGER)", stStatement, "ONE", dboTable, odbCreate);
+    TStatement* bad = Exec.Add("CREATE TABLE ONE (ID INTEGER)", stStatement, "ONE", dboTable, odbCreate);
+    TStatement* comment = Exec.AddComment("/* nothing to run */");
+
+    EXPECT_TRUE(Exec.ExecuteStatement(good));
+    EXPECT_TRUE(good->Disabled);
+    EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ONE'"), 1) << "committed";
+    EXPECT_FALSE(Exec.ExecuteStatement(bad));
+    EXPECT_FALSE(bad->Disabled);
+    EXPECT_EQ(Exec.Errors, 1);
+    ASSERT_EQ(Rec.Errors.size(), 1u);
+    EXPECT_EQ(bad->ErrMsg, Rec.Errors[0]);
+    EXPECT_TRUE(Exec.ExecuteStatement(comment));
+    EXPECT_FALSE(Exec.ExecuteStatement(nullptr));
+    EXPECT_EQ(Rec.Log, (Lines{"< Exec SQL >: ONE: create", "< Exec SQL >: ONE: create"}));
+    EXPECT_TRUE(Connection.InTransaction()) << "a new transaction follows each statement";
+
+    struct Case {
+        bool fullLog;
+        Lines log;
+    } cases[] = {
+        {false,
+         {"Updating target database...", "< Skipping statement >: ONE: create", "< Exec SQL >: ONE: create",
+          "< Exec SQL >: /*  */", "< Script executed: 1 errors... >"}},
+        {true,
+         {"Updating target database...", "< Skipping statement >:", "// CREATE TABLE ONE (ID INTEGER)",
+          "< Exec SQL >:", "CREATE TABLE ONE (ID INTEGER)", "< Exec SQL >:", "/* nothing to run */",
+          "< Script executed: 1 errors... >"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fullLog ? "full log" : "captions");
+        Rec.Log.clear();
+        Exec.SetShowFullLog(c.fullLog);
+        EXPECT_FALSE(Exec.ExecuteScript());
+        EXPECT_EQ(Rec.Log, c.log);
+        EXPECT_TRUE(good->Disabled) << "a run leaves the flags as they are";
+        EXPECT_TRUE(Connection.Connected()) << "it was attached before the run";
+    }
+}
+
+namespace {
+// Leaves no host handler and no stop request behind.
+struct HostHooksReset {
+    ~HostHooksReset() {
+        qorSetStopRequest(false);
+        qorSetProcessMessagesHandler(nullptr);
+    }
+};
+}  // namespace
+
+TEST_F(IBSQLExecTest, TheHostGetsATurnAfterEveryStatementAndMayStopTheRun) {
+    HostHooksReset reset;
+    int turns = 0;
+    qorSetProcessMessagesHandler([&] {
+        if (++turns == 2) qorSetStopRequest(true);
+    });
+    for (const char* table : {"S1", "S2", "S3"})
+        Exec.Add(std::string("CREATE TABLE ") + table + " (ID INTEGER)", stStatement, table, dboTable, odbCreate);
+
+    EXPECT_FALSE(Exec.ExecuteScript());
+    EXPECT_EQ(turns, 2);
+    EXPECT_EQ(Exec.Errors, 0);
+    EXPECT_EQ(Rec.Log, (Lines{"Updating target database...", "< Exec SQL >: S1: create", "< Exec SQL >: S2: create",
+                              "< Stopped on request! >"}));
+    EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('S1', 'S2', 'S3')"), 2);
+    EXPECT_FALSE(Connection.Connected());
+}
+
+TEST(IBSQLExecAloneTest, AConnectionDestroyedDuringTheHostTurnIsForgotten) {
+    HostHooksReset reset;
+    ScratchDatabase db;
+    auto attachment = NewAttachment(db.ConnectionString());
+    auto connection = std::make_unique<TQORConnectionIBX>();
+    connection->SetDatabase(attachment.get());
+    TIBSQLExec exec;
+    exec.Name = "Exec";
+    exec.SetQORConnection(connection.get());
+    Recorder rec;
+    rec.Attach(exec);
+    qorSetProcessMessagesHandler([&] { connection.reset(); });
+    exec.Add("CREATE TABLE T1 (ID INTEGER)", stStatement, "T1", dboTable, odbCreate);
+    exec.Add("CREATE TABLE T2 (ID INTEGER)", stStatement, "T2", dboTable, odbCreate);
+
+    EXPECT_FALSE(exec.ExecuteScript());
+    EXPECT_EQ(exec.QORConnection(), nullptr);
+    EXPECT_EQ(rec.Errors, Lines{"TIBSQLExec(Exec): Connection property not assigned."});
+    EXPECT_EQ(exec.Statement(1)->ErrMsg, rec.Errors[0]);
+    attachment->Close();
+    EXPECT_EQ(Count(db.ConnectionString(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T1'"), 1);
+}
+
+TEST(IBSQLExecAloneTest, LoadingAScriptNeedsTheScriptParser) {
+    TIBSQLExec exec;
+    Recorder rec;
+    rec.Attach(exec);
+    exec.Add("CREATE TABLE T (ID INTEGER)", stStatement, "T", dboTable, odbCreate);
+    exec.LoadScript({"CREATE TABLE U (ID INTEGER);"});
+    EXPECT_EQ(rec.Errors, Lines{"No script parser available: the script was not loaded."});
+    EXPECT_EQ(exec.StatementsCount(), 1) << "the list is left as it was";
+    EXPECT_TRUE(exec.MsgManager().IsErr());
 }
