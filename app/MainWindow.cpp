@@ -2,6 +2,8 @@
 
 #include "UpdateText.h"
 
+#include "qorProcessMessages.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -95,11 +97,14 @@ TMainF::TMainF(const TConnectionSettings& aSettings, QWidget* aParent) : QMainWi
     };
     // Engine components without an error handler show their errors as modal messages.
     qor::SetShowMessageHandler([this](const std::string& aText) { ShowModalMessage(aText); });
+    // The engine's long loops give the user-interface loop a turn between units of work.
+    qor::qorSetProcessMessagesHandler([this] { LetEventsRun(); });
 
     FormCreate();
 }
 
 TMainF::~TMainF() {
+    qor::qorSetProcessMessagesHandler(nullptr);
     qor::SetShowMessageHandler(nullptr);
     fWorkflow.reset();
 }

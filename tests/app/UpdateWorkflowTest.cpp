@@ -130,3 +130,14 @@ TEST(UpdateWorkflowTest, FullRunBringsTheTargetUpToTheMaster) {
     for (const std::string& line : shown.AllLines)
         EXPECT_EQ(line.find(TestCredentials().password), std::string::npos) << line;
 }
+
+TEST(UpdateWorkflowTest, ExecuteReportsThroughTheExecutorsLog) {
+    SampleDirectory sample;
+    RecordingHost shown;
+    TUpdateWorkflow workflow(Settings(), shown.Host());
+    ASSERT_TRUE(workflow.Load());
+    EXPECT_TRUE(workflow.Execute());
+    EXPECT_EQ(shown.Log, std::vector<std::string>{"Update script is empty."});
+    EXPECT_TRUE(workflow.Controls().CheckBtn);
+    EXPECT_FALSE(workflow.Controls().UpdateBtn);
+}
