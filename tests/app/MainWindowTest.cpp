@@ -162,3 +162,14 @@ TEST(MainWindowTest, EnableStatesFollowAFullRun) {
     EXPECT_TRUE(w.Messages.empty()) << ::testing::PrintToString(w.Messages);
     EXPECT_TRUE(w.F.MemoResult->toPlainText().isEmpty());
 }
+
+TEST(MainWindowTest, EngineMessagesBecomeModalMessagesThatNeverBlockOffscreen) {
+    Window w;
+    qor::ShowMessage("Error: PASSWORD '" + TestCredentials().password + "'");
+    EXPECT_EQ(w.Messages, std::vector<std::string>{"Error: PASSWORD '********'"});
+
+    TMainF plain(TConnectionSettings{"SYSDBA", "pw"});  // the default message box
+    testing::internal::CaptureStderr();
+    qor::ShowMessage("Error: table not exists");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: table not exists\n");
+}

@@ -141,3 +141,25 @@ TEST(UpdateWorkflowTest, ExecuteReportsThroughTheExecutorsLog) {
     EXPECT_TRUE(workflow.Controls().CheckBtn);
     EXPECT_FALSE(workflow.Controls().UpdateBtn);
 }
+
+TEST(UpdateWorkflowTest, ControlViewCheckCountsTheRowsOrShowsNothing) {
+    SampleDirectory sample;
+    std::vector<std::string> messages;
+    qor::SetShowMessageHandler([&](const std::string& aText) { messages.push_back(aText); });
+    RecordingHost shown;
+    TUpdateWorkflow workflow(Settings(), shown.Host());
+    ASSERT_TRUE(workflow.Load());
+
+    workflow.ControlViewCheck();  // no such view: nothing shown
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(workflow.DM().IBD.Connected());
+
+    {
+        AttachedStatement db(sample.TargetConnectionString());
+        db.Exec("CREATE VIEW KLI2REG_CHECK AS SELECT ID FROM CUSTOMERS WHERE ID < 3");
+    }
+    workflow.ControlViewCheck();
+    EXPECT_EQ(messages, std::vector<std::string>{"KLI2REG_CHECK\rБрой некоректни записи: 2"});
+    EXPECT_FALSE(workflow.DM().IBD.Connected());
+    qor::SetShowMessageHandler(nullptr);
+}
