@@ -59,7 +59,7 @@ public:
     }
 
     // Until the extractor and the comparer are part of the engine.
-    void ExtractAndCompareDatabases() override { Missing("The comparer"); }
+    bool ExtractAndCompareDatabases() override { Missing("The comparer"); }
 
     std::vector<std::string> GetScript() override {
         std::vector<std::string> lines;

@@ -23,8 +23,9 @@ public:
     virtual ~TUpdateEngine() = default;
 
     // Step 2: clears both structures, switches the comparer's full log on, reads both databases and
-    // fills the executor's statement list with the update script.
-    virtual void ExtractAndCompareDatabases() = 0;
+    // fills the executor's statement list with the update script. False when a database could not
+    // be read (the errors have been reported); the statement list is then left as it was.
+    virtual bool ExtractAndCompareDatabases() = 0;
     // The executor's statements rendered as script text, one entry per line, with line renumbering.
     virtual std::vector<std::string> GetScript() = 0;
     // Runs the executor's statements against the target; true when none failed.

@@ -126,7 +126,8 @@ bool TUpdateWorkflow::Compare() {
     ClearLog();
     SetScriptPane({});
     const bool compared = Guarded([this] {
-        Engine().ExtractAndCompareDatabases();
+        // Without both databases read there is no update script to save or to execute.
+        if (!Engine().ExtractAndCompareDatabases()) throw std::runtime_error("< Compare error. >");
         const std::vector<std::string> script = Engine().GetScript();
         SetScriptPane(script);
         EnsureBackupDirectory();
