@@ -108,6 +108,7 @@ protected:
 private:
     void SetStructure(TCustomDBStructure*& aField, TCustomDBStructure* aValue, TCompareRoleType aRole);
     void SetExtractor(TCustomExtract*& aField, TCustomExtract* aValue);
+    void ForgetSQLExec(const TCustomSQLExec* aSQLExec);
 
     std::unique_ptr<TCustomSQLExec> fInternalSQLExec;
     TCustomSQLExec* fSQLExec = nullptr;
