@@ -418,101 +418,110 @@ void TDBComparer::CompareDatabases() {
     }
 }
 
-void TDBComparer::RunSteps() {
-    const TCmpObjSetType co = CompareObjects;
-    auto any = [co](std::initializer_list<TCmpObjType> aKinds) {
-        for (TCmpObjType k : aKinds)
-            if (co.Contains(k)) return true;
-        return false;
-    };
-    const bool constraints = any({coPrimaryKey, coForeignKey, coUnique, coCheck});
-    const TDatabaseType targetType = TObjs()->DatabaseType();
-    TDBComparer& c = *this;
+namespace {
 
-    MarkExistingTables(c);
-    AddScriptHeader();
-    CompareDatabaseCharset();
-    CreateCollations(c);
-    AlterCollations(c);
-    CreateSchemas(c);
-    AlterSchemaDescriptions(c);
-    if (constraints) DropConstraints(c);
-    if (co.Contains(coDomain)) CreateDomains(c);
-    if (co.Contains(coFunction)) DeclareFunctions(c);
-    if (co.Contains(coTrigger)) EmptyTriggerBodies(c);
-    if (co.Contains(coProcedure)) DropProcedures(c);
-    if (co.Contains(coTrigger)) DropTriggers(c);
-    if (co.Contains(coIndex)) DropIndices(c);
-    if (co.Contains(coView)) DropViews(c);
-    if (co.Contains(coFunction)) AlterFunctions(c);
-    if (co.Contains(coException)) DropExceptions(c);
-    if (co.Contains(coFunction)) DropFunctions(c);
-    if (co.Contains(coDomain)) AlterDomains(c);
-    if (co.Contains(coTable)) {
-        CreateTables(c);
-        CreateTableFields(c);
-        AlterTables(c);
-        DropTableFieldsAndTables(c);
-    }
-    if (co.Contains(coProcedure)) CreateProcedures(c);
-    if (co.Contains(coDomain)) DropDomains(c);
-    if (co.Contains(coView)) {
+const TCmpObjSetType kConstraintKinds{coPrimaryKey, coForeignKey, coUnique, coCheck};
+const TCmpObjSetType kGrantKinds{coGrant, coRoleGrant, coUserGrant};
+
+}  // namespace
+
+const std::vector<TCompareStep>& TDBComparer::CompareSteps() {
+    using S = TCompareStep;
+    static const std::vector<TCompareStep> steps = {
+        S{"MarkExistingTables", {}, MarkExistingTables},
+        S{"AddScriptHeader", {}, [](TDBComparer& c) { c.AddScriptHeader(); }},
+        S{"CompareDatabaseCharset", {}, [](TDBComparer& c) { c.CompareDatabaseCharset(); }},
+        S{"CreateCollations", {}, CreateCollations},
+        S{"AlterCollations", {}, AlterCollations},
+        S{"CreateSchemas", {}, CreateSchemas},
+        S{"AlterSchemaDescriptions", {}, AlterSchemaDescriptions},
+        S{"DropConstraints", kConstraintKinds, DropConstraints},
+        S{"CreateDomains", {coDomain}, CreateDomains},
+        S{"DeclareFunctions", {coFunction}, DeclareFunctions},
+        S{"EmptyTriggerBodies", {coTrigger}, EmptyTriggerBodies},
+        S{"DropProcedures", {coProcedure}, DropProcedures},
+        S{"DropTriggers", {coTrigger}, DropTriggers},
+        S{"DropIndices", {coIndex}, DropIndices},
+        S{"DropViews", {coView}, DropViews},
+        S{"AlterFunctions", {coFunction}, AlterFunctions},
+        S{"DropExceptions", {coException}, DropExceptions},
+        S{"DropFunctions", {coFunction}, DropFunctions},
+        S{"AlterDomains", {coDomain}, AlterDomains},
+        S{"CreateTables", {coTable}, CreateTables},
+        S{"CreateTableFields", {coTable}, CreateTableFields},
+        S{"AlterTables", {coTable}, AlterTables},
+        S{"DropTableFieldsAndTables", {coTable}, DropTableFieldsAndTables},
+        S{"CreateProcedures", {coProcedure}, CreateProcedures},
+        S{"DropDomains", {coDomain}, DropDomains},
         // A view that cannot be created yet is reported; the second pass below retries it.
+        S{"CreateViews", {coView}, CreateViews, {}, {}, true},
+        S{"AlterViews", {coView}, AlterViews},
+        // Rules exist in other dialects only.
+        S{"CreateIndices", {coIndex}, CreateIndices},
+        S{"AlterIndices", {coIndex}, AlterIndices},
+        S{"CreateGenerators", {coGenerator}, CreateGenerators},
+        S{"CreateExceptions", {coException}, CreateExceptions},
+        S{"AlterExceptions", {coException}, AlterExceptions},
+        S{"CreateConstraints", kConstraintKinds, [](TDBComparer& c) { CreateConstraints(c, kConstraintsFirstPass); }},
+        S{"AlterProcedures", {coProcedure}, AlterProcedures},
+        // Constraints that wait for the procedures (checks that call them).
+        S{"CreateConstraints", kConstraintKinds, [](TDBComparer& c) { CreateConstraints(c, kConstraintsSecondPass); },
+          {coProcedure}},
+        S{"CreateTriggers", {coTrigger}, CreateTriggers},
+        S{"CreateViews", {coView}, CreateViews},
+        S{"AlterTriggers", {coTrigger}, AlterTriggers},
+        S{"AlterGenerators", {coGenerator}, AlterGenerators},
+        S{"DropGenerators", {coGenerator}, DropGenerators},
+        S{"AlterProcedures", {coProcedure}, AlterProcedures},
+        S{"DropPackages", {}, DropPackages, {}, {dbInterBase, dbOracle}},
+        S{"AlterPackages", {}, AlterPackages, {}, {dbInterBase, dbOracle}},
+        S{"CreatePackages", {}, CreatePackages, {}, {dbInterBase, dbOracle}},
+        S{"UpdateFieldPositions", {coTable}, UpdateFieldPositions},
+        S{"DropPublications", {coTable}, DropPublications},
+        S{"AlterPublications", {coTable}, AlterPublications},
+        S{"CreatePublications", {coTable}, CreatePublications},
+        S{"CreateRoles", {coRole}, CreateRoles},
+        S{"AlterRoles", {coRole}, AlterRoles},
+        S{"CreateEvents", {}, CreateEvents},
+        S{"AlterEvents", {}, AlterEvents},
+        S{"DropEvents", {}, DropEvents},
+        S{"DropSchemas", {}, DropSchemas},
+        S{"DropCollations", {}, DropCollations},
+        S{"RevokeGrants", kGrantKinds, RevokeGrants},
+        S{"CreateGrants", kGrantKinds, CreateGrants},
+        S{"DropRoles", {coRole}, DropRoles},
+    };
+    return steps;
+}
+
+bool TCompareStep::Applies(TCmpObjSetType aCompareObjects, TDatabaseType aTargetType) const {
+    const auto anyOf = [aCompareObjects](TCmpObjSetType aKinds) {
+        return aKinds.Empty() || !(aKinds * aCompareObjects).Empty();
+    };
+    return anyOf(Guard) && anyOf(AlsoRequired) && (TargetTypes.Empty() || TargetTypes.Contains(aTargetType));
+}
+
+std::vector<std::string> TDBComparer::StepsFor(TCmpObjSetType aCompareObjects, TDatabaseType aTargetType) {
+    std::vector<std::string> names;
+    for (const TCompareStep& step : CompareSteps())
+        if (step.Applies(aCompareObjects, aTargetType)) names.emplace_back(step.Name);
+    return names;
+}
+
+void TDBComparer::RunSteps() {
+    const TDatabaseType targetType = TObjs()->DatabaseType();
+    for (const TCompareStep& step : CompareSteps()) {
+        if (!step.Applies(CompareObjects, targetType)) continue;
+        if (!step.ReportErrors) {
+            step.Run(*this);
+            continue;
+        }
         try {
-            CreateViews(c);
+            step.Run(*this);
         } catch (const std::exception& e) {
             DoErrorMessage(e.what());
         }
-        AlterViews(c);
     }
-    // Rules exist in other dialects only.
-    if (co.Contains(coIndex)) {
-        CreateIndices(c);
-        AlterIndices(c);
-    }
-    if (co.Contains(coGenerator)) CreateGenerators(c);
-    if (co.Contains(coException)) {
-        CreateExceptions(c);
-        AlterExceptions(c);
-    }
-    if (constraints) CreateConstraints(c, kConstraintsFirstPass);
-    if (co.Contains(coProcedure)) {
-        AlterProcedures(c);
-        if (constraints) CreateConstraints(c, kConstraintsSecondPass);
-    }
-    if (co.Contains(coTrigger)) CreateTriggers(c);
-    if (co.Contains(coView)) CreateViews(c);
-    if (co.Contains(coTrigger)) AlterTriggers(c);
-    if (co.Contains(coGenerator)) {
-        AlterGenerators(c);
-        DropGenerators(c);
-    }
-    if (co.Contains(coProcedure)) AlterProcedures(c);
-    if (targetType == dbInterBase || targetType == dbOracle) {
-        DropPackages(c);
-        AlterPackages(c);
-        CreatePackages(c);
-    }
-    if (co.Contains(coTable)) {
-        UpdateFieldPositions(c);
-        DropPublications(c);
-        AlterPublications(c);
-        CreatePublications(c);
-    }
-    if (co.Contains(coRole)) {
-        CreateRoles(c);
-        AlterRoles(c);
-    }
-    CreateEvents(c);
-    AlterEvents(c);
-    DropEvents(c);
-    DropSchemas(c);
-    DropCollations(c);
-    if (any({coGrant, coRoleGrant, coUserGrant})) {
-        RevokeGrants(c);
-        CreateGrants(c);
-    }
-    if (co.Contains(coRole)) DropRoles(c);
 }
 
 void TDBComparer::AddScriptHeader() {
