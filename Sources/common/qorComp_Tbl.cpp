@@ -115,8 +115,10 @@ void TTblData::DoBeforeDrop() {
             fld->DropDependDef();
         }
     }
+    // What uses single columns (procedures, views, indices, computed columns of other tables)
+    // would keep the server from dropping the table: every column's dependents go first.
     for (const auto& item : Flds)
-        if (item.Obj && item.Obj->Computed() && item.Obj->ObjCreated()) item.Obj->DoBeforeDrop();
+        if (item.Obj && item.Obj->ObjCreated()) item.Obj->DoBeforeDrop();
     TDbObj::DoBeforeDrop();
 }
 

@@ -134,6 +134,7 @@ void TConversion::AlterFieldType() {
         else
             st = fCmp.SQLExec()->Add(AlterTypeText(), stStatement, FN, dboField, odbAlter, O);
     }
+    if (st && st->Typ == stComment) fRefused = true;
     Warn(TypeWarning(), st);
 }
 
