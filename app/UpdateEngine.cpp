@@ -3,8 +3,11 @@
 #include "DataModule.h"
 
 #include "qorConnectionIBX.h"
+#include "qorDBComparer.h"
 #include "qorDBStructure.h"
+#include "qorIBDBExtract.h"
 #include "qorIBSQLExec.h"
+#include "qorProcessMessages.h"
 
 
 #include <stdexcept>
@@ -56,10 +59,31 @@ public:
         aIBSQLExec.OnProgressUpdate = aEvents.ProgressUpdate;
         aIBSQLExec.OnErrorMessage = aEvents.LogNextLine;
         aIBSQLExec.OnLogNextLine = aEvents.LogNextLine;
+
+        WireExtractor(IBDBExtract_SOURCE, "IBDBExtract_SOURCE", QORConnectionIBX_SOURCE, DBStructure_SOURCE, aEvents);
+        WireExtractor(IBDBExtract_TARGET, "IBDBExtract_TARGET", QORConnectionIBX_TARGET, DBStructure_TARGET, aEvents);
+
+        aDBComparer.Name = "aDBComparer";
+        aDBComparer.SetDBStructureMaster(&DBStructure_SOURCE);
+        aDBComparer.SetExtractorMaster(&IBDBExtract_SOURCE);
+        aDBComparer.SetDBStructureTarget(&DBStructure_TARGET);
+        aDBComparer.SetExtractorTarget(&IBDBExtract_TARGET);
+        aDBComparer.SetSQLExec(&aIBSQLExec);
+        SetToolCompareOptions(aDBComparer.IBCompareOptions());
+        aDBComparer.OnProgressUpdate = aEvents.ProgressUpdate;
+        aDBComparer.OnErrorMessage = aEvents.LogNextLine;
+        aDBComparer.OnLogNextLine = aEvents.LogNextLine;
     }
 
-    // Until the extractor and the comparer are part of the engine.
-    bool ExtractAndCompareDatabases() override { Missing("The comparer"); }
+    bool ExtractAndCompareDatabases() override {
+        DBStructure_SOURCE.Clear();
+        DBStructure_TARGET.Clear();
+        aDBComparer.SetShowFullLog(true);
+        // What the comparer's ExtractAndCompareDatabases does, keeping the extraction's verdict.
+        if (!aDBComparer.ExtractDatabases()) return false;
+        aDBComparer.CompareDatabases();
+        return true;
+    }
 
     std::vector<std::string> GetScript() override {
         std::vector<std::string> lines;
@@ -74,13 +98,28 @@ public:
     // Until the data comparer is part of the engine.
     bool CompareData(const std::string&) override { Missing("The data comparer"); }
 
-    // Declared in the order they must be destroyed last: what refers to a component is destroyed
-    // before it (removal notification clears references either way).
+    // Components refer to each other without owning one another; removal notification clears
+    // every reference whatever the order of destruction.
     qor::TQORConnectionIBX QORConnectionIBX_SOURCE;
     qor::TQORConnectionIBX QORConnectionIBX_TARGET;
     qor::TDBStructure DBStructure_SOURCE;
     qor::TDBStructure DBStructure_TARGET;
     qor::TIBSQLExec aIBSQLExec;
+    qor::TIBDBExtract IBDBExtract_SOURCE;
+    qor::TIBDBExtract IBDBExtract_TARGET;
+    qor::TDBComparer aDBComparer;
+
+private:
+    // An extractor reads one side: its connection and structure; progress and errors to the window.
+    static void WireExtractor(qor::TIBDBExtract& aExtractor, const char* aName, qor::TQORConnectionIBX& aConnection,
+                              qor::TDBStructure& aStructure, const TUpdateEngineEvents& aEvents) {
+        aExtractor.Name = aName;
+        aExtractor.SetQORConnection(&aConnection);
+        aExtractor.SetDBStructure(&aStructure);
+        aExtractor.OnProgressUpdate = aEvents.ProgressUpdate;
+        aExtractor.OnErrorMessage = aEvents.LogNextLine;
+        aExtractor.OnProcessMessages = [] { qor::qorProcessMessages(); };
+    }
 };
 
 }  // namespace

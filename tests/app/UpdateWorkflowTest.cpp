@@ -163,3 +163,20 @@ TEST(UpdateWorkflowTest, ControlViewCheckCountsTheRowsOrShowsNothing) {
     EXPECT_FALSE(workflow.DM().IBD.Connected());
     qor::SetShowMessageHandler(nullptr);
 }
+
+TEST(UpdateWorkflowTest, CompareFailsWhenADatabaseCannotBeRead) {
+    SampleDirectory sample;
+    RecordingHost shown;
+    TUpdateWorkflow workflow(Settings(), shown.Host());
+    ASSERT_TRUE(workflow.Load());
+    // The master goes away between the steps: shut down, every attachment to it ended.
+    const std::string shut = "gfix -shut full -force 0 '" + sample.SourceConnectionString() + "'";
+    ASSERT_EQ(std::system(shut.c_str()), 0);
+
+    EXPECT_FALSE(workflow.Compare());
+    EXPECT_FALSE(shown.Logged("< Compare finished. >")) << ::testing::PrintToString(shown.Log);
+    EXPECT_EQ(shown.Log.back(), "< Compare error. >");
+    EXPECT_TRUE(workflow.Controls().CompareBtn);
+    EXPECT_FALSE(workflow.Controls().UpdateBtn);
+    for (const std::string& name : sample.BackupFiles()) EXPECT_EQ(name.find("update_"), std::string::npos) << name;
+}
