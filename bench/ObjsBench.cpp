@@ -30,6 +30,21 @@ std::string Name(const char* aPrefix, int aNumber) {
     return buffer;
 }
 
+// Files table number aNumber with aColumns columns COL_00000 ...; aDomain, when given, is used by
+// every column.
+void FileTable(TObjs& aObjs, int aNumber, int aColumns, TDbObj* aDomain = nullptr) {
+    auto tbl = std::make_unique<TTblData>(&aObjs);
+    tbl->SetObjName(Name("TABLE", aNumber));
+    for (int c = 0; c < aColumns; ++c) {
+        auto fld = std::make_unique<TFldData>(&aObjs, tbl.get());
+        fld->SetObjName(Name("COL", c));
+        fld->OwnName = tbl->ObjName();
+        if (aDomain) aObjs.LinkDepend(fld.get(), aDomain, {});
+        tbl->Flds.Add(std::move(fld));
+    }
+    aObjs.AddObj(std::move(tbl));
+}
+
 // Tables of 100 columns, every column using domain D; returns the seconds the collection takes
 // to clear (every link is taken out on the way) and, before that, to destroy one table alone.
 std::pair<double, double> SharedDomainDestruction(int aColumns) {
@@ -39,18 +54,7 @@ std::pair<double, double> SharedDomainDestruction(int aColumns) {
     dmn->SetObjName("D");
     TDmnData* domain = objs.AddObj(std::move(dmn));
     const int perTable = 100;
-    for (int t = 0; t * perTable < aColumns; ++t) {
-        auto tbl = std::make_unique<TTblData>(&objs);
-        tbl->SetObjName(Name("TABLE", t));
-        for (int c = 0; c < perTable; ++c) {
-            auto fld = std::make_unique<TFldData>(&objs, tbl.get());
-            fld->SetObjName(Name("COL", c));
-            fld->OwnName = tbl->ObjName();
-            objs.LinkDepend(fld.get(), domain, {});
-            tbl->Flds.Add(std::move(fld));
-        }
-        objs.AddObj(std::move(tbl));
-    }
+    for (int t = 0; t * perTable < aColumns; ++t) FileTable(objs, t, perTable, domain);
     // One table in the middle: its columns' links sit in the middle of the domain's list.
     auto start = std::chrono::steady_clock::now();
     objs.Tbl.Extract(objs.Tbl.Objects(objs.Tbl.Count() / 2)).reset();
@@ -73,17 +77,7 @@ int main() {
     std::shuffle(order.begin(), order.end(), random);
 
     auto start = std::chrono::steady_clock::now();
-    for (int t : order) {
-        auto tbl = std::make_unique<TTblData>(&objs);
-        tbl->SetObjName(Name("TABLE", t));
-        for (int c = 0; c < columns; ++c) {
-            auto fld = std::make_unique<TFldData>(&objs, tbl.get());
-            fld->SetObjName(Name("COL", c));
-            fld->OwnName = tbl->ObjName();
-            tbl->Flds.Add(std::move(fld));
-        }
-        objs.AddObj(std::move(tbl));
-    }
+    for (int t : order) FileTable(objs, t, columns);
     std::vector<int> indexOrder(indices);
     for (int i = 0; i < indices; ++i) indexOrder[static_cast<std::size_t>(i)] = i;
     std::shuffle(indexOrder.begin(), indexOrder.end(), random);

@@ -46,7 +46,15 @@ TCustomObjs::~TCustomObjs() {
     ConnectionOptions.UserName.clear();
     ConnectionOptions.Password.clear();
     TCustomObjs::Clear();
-    if (fLinkedObjs && fLinkedObjs->fLinkedObjs == this) fLinkedObjs->fLinkedObjs = nullptr;
+    for (TCustomObjs* other : fLinkedBy) other->fLinkedObjs = nullptr;
+    SetLinkedObjs(nullptr);
+}
+
+void TCustomObjs::SetLinkedObjs(TCustomObjs* aObjs) {
+    if (aObjs == fLinkedObjs) return;
+    if (fLinkedObjs) std::erase(fLinkedObjs->fLinkedBy, this);
+    fLinkedObjs = aObjs;
+    if (fLinkedObjs) fLinkedObjs->fLinkedBy.push_back(this);
 }
 
 std::vector<TObjList*> TCustomObjs::AllLists() {

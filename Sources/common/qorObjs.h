@@ -108,7 +108,8 @@ public:
     TCompareRoleType CompareRole() const { return fCompareRole; }
     void SetCompareRole(TCompareRoleType aValue) { fCompareRole = aValue; }
     TCustomObjs* LinkedObjs() const { return fLinkedObjs; }
-    void SetLinkedObjs(TCustomObjs* aObjs) { fLinkedObjs = aObjs; }
+    // A collection that is destroyed clears the link of every collection linked to it.
+    void SetLinkedObjs(TCustomObjs* aObjs);
     TCustomDBStructure* DBStructure() const { return fDBStructure; }
     void SetDBStructure(TCustomDBStructure* aStructure) { fDBStructure = aStructure; }
     TCustomSQLExec* SQLExec() const { return fSQLExec; }
@@ -147,6 +148,7 @@ private:
 
     TCustomDBStructure* fDBStructure = nullptr;
     TCustomObjs* fLinkedObjs = nullptr;
+    std::vector<TCustomObjs*> fLinkedBy;  // the collections whose LinkedObjs is this one
     TDatabaseType fDatabaseType = dbAbstract;
     TCompareRoleType fCompareRole = crUnknownRole;
     TCustomSQLExec* fSQLExec = nullptr;

@@ -243,6 +243,19 @@ TEST(DbObjLinks, DestroyingATwinClearsTheOtherTwinsLink) {
     EXPECT_EQ(m->RefObj(), nullptr);
 }
 
+TEST(DbObjLinks, DestroyingALinkedCollectionClearsTheLinkToIt) {
+    TObjs master;
+    {
+        TObjs target;
+        master.SetLinkedObjs(&target);  // one way only
+        EXPECT_EQ(master.LinkedObjs(), &target);
+    }
+    EXPECT_EQ(master.LinkedObjs(), nullptr);
+    TObjs other;
+    master.SetLinkedObjs(&other);
+    other.SetLinkedObjs(&master);
+}
+
 TEST(DbObjLinks, RemoveDependDestroysBothEndsOfEveryLinkToTheObject) {
     TObjs objs;
     TTblData* t = Table(objs, "T", {});
