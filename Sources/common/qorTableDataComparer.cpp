@@ -3,6 +3,7 @@
 #include "qorConnectionIBX.h"
 #include "qorEncoding.h"
 #include "qorKeywords.h"
+#include "qorProcessMessages.h"
 #include "qorUtils.h"
 #include "qorValueFormat.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr const char* kCRLF = "\r\n";
 constexpr std::size_t kFileBufferSize = 1 << 20;
+constexpr int kRowsPerTurn = 1000;
 constexpr std::uint64_t kMaxBlobFileOffset = 0xFFFFFFFFull;  // the blob reference holds 8 hex digits
 
 // ---------------------------------------------------------------------------------------------
@@ -29,6 +31,12 @@ std::string BareName(const std::string& aName) {
     if (aName.empty() || aName.front() != '"') return aName;
     std::size_t pos = 0;
     return qorReadQuoted(aName, pos);
+}
+
+// The error of side lists of different lengths ("data", "DataFields").
+std::string CountMismatchText(const char* aWhat, const char* aProperty) {
+    return std::string("The number of ") + aWhat + " fields in Master and Target do not match.\r\nPlease correct: " +
+           "TableOptionsMaster." + aProperty + ", TableOptionsTarget." + aProperty + " properties.";
 }
 
 bool Contains(const std::vector<std::string>& aList, const std::string& aName) {
@@ -97,9 +105,13 @@ int CompareNumbers(const TQORValueView& m, const TQORValueView& t) {
         const bool masterFiner = m.Scale < t.Scale;
         const std::int64_t fine = masterFiner ? m.Int : t.Int, coarse = masterFiner ? t.Int : m.Int;
         const int digits = std::abs(m.Scale - t.Scale);
-        std::int64_t power = 1;
-        for (int i = 0; i < digits && i < 19; ++i) power = i < 18 ? power * 10 : 0;
-        const std::int64_t quotient = power ? fine / power : 0, remainder = power ? fine % power : fine;
+        std::int64_t quotient = 0, remainder = fine;  // beyond 18 digits the whole value is fraction
+        if (digits <= 18) {
+            std::int64_t power = 1;
+            for (int i = 0; i < digits; ++i) power *= 10;
+            quotient = fine / power;
+            remainder = fine % power;
+        }
         const int fineOrder = quotient != coarse ? Sign(quotient, coarse) : Sign<std::int64_t>(remainder, 0);
         return masterFiner ? fineOrder : -fineOrder;
     }
@@ -483,21 +495,15 @@ bool TTableDataComparer::CompareData() {
     const TCmpTableOptions& m = fTableOptionsMaster;
     const TCmpTableOptions& t = fTableOptionsTarget;
     if (CleanList(m.DataFields).size() != CleanList(t.DataFields).size()) {
-        DoErrMsg(
-            "The number of data fields in Master and Target do not match.\r\nPlease correct: "
-            "TableOptionsMaster.DataFields, TableOptionsTarget.DataFields properties.");
+        DoErrMsg(CountMismatchText("data", "DataFields"));
         return false;
     }
     if (CleanList(m.KeyFields).size() != CleanList(t.KeyFields).size()) {
-        DoErrMsg(
-            "The number of key fields in Master and Target do not match.\r\nPlease correct: "
-            "TableOptionsMaster.KeyFields, TableOptionsTarget.KeyFields properties.");
+        DoErrMsg(CountMismatchText("key", "KeyFields"));
         return false;
     }
     if (CleanList(m.ExcludeFields).size() != CleanList(t.ExcludeFields).size()) {
-        DoErrMsg(
-            "The number of exclude fields in Master and Target do not match.\r\nPlease correct: "
-            "TableOptionsMaster.ExcludeFields, TableOptionsTarget.ExcludeFields properties.");
+        DoErrMsg(CountMismatchText("exclude", "ExcludeFields"));
         return false;
     }
 
@@ -726,15 +732,11 @@ bool TTableDataComparer::AlignSides(TRun& aRun) {
         for (const std::string& key : o->KeyList)
             if (!Contains(o->DataList, key)) o->DataList.push_back(key);
     if (m.DataList.size() != t.DataList.size()) {
-        DoErrMsg(
-            "The number of data fields in Master and Target do not match.\r\nPlease correct: "
-            "TableOptionsMaster.DataFields, TableOptionsTarget.DataFields properties.");
+        DoErrMsg(CountMismatchText("data", "DataFields"));
         return false;
     }
     if (m.KeyList.size() != t.KeyList.size()) {
-        DoErrMsg(
-            "The number of key fields in Master and Target do not match.\r\nPlease correct: "
-            "TableOptionsMaster.KeyFields, TableOptionsTarget.KeyFields properties.");
+        DoErrMsg(CountMismatchText("key", "KeyFields"));
         return false;
     }
     if (aRun.Target.Query && m.KeyList.empty()) {
@@ -891,7 +893,10 @@ void TTableDataComparer::MergeRows(TRun& aRun) {
     TSide& m = aRun.Master;
     TSide& t = aRun.Target;
     const bool progress = OnProgressUpdateMaster || OnProgressUpdateTarget;
-    auto stopped = [this] {
+    int rows = 0;
+    auto stopped = [this, &rows] {
+        // The host gets a turn now and then, so that its window moves during a long comparison.
+        if (++rows % kRowsPerTurn == 0) qorProcessMessages();
         if (!qorStopRequested()) return false;
         DoWrnMsg("The comparison was stopped.");
         return true;

@@ -4,6 +4,7 @@
 #include "IBTestAttachment.h"
 #include "qorConnectionIBX.h"
 #include "qorIBSQLExec.h"
+#include "qorProcessMessages.h"
 #include "qorTableDataComparer.h"
 #include "qorUtils.h"
 
@@ -342,6 +343,18 @@ TEST_F(TableDataComparerTest, ColumnsReadFromTheCataloguePairByName) {
     EXPECT_EQ(Cmp.RecEqual(), 1);
 }
 
+TEST_F(TableDataComparerTest, ValuesOfRelatedTypesCompareByValue) {
+    Master.Run({"CREATE TABLE REL (ID INTEGER NOT NULL PRIMARY KEY, N NUMERIC(18,2), C CHAR(5), T TIMESTAMP)",
+                "INSERT INTO REL VALUES (1, -1.5, 'ab', '2023-09-28 00:00:00')",
+                "INSERT INTO REL VALUES (2, 92233720368547758.07, 'ab', '2023-09-28 00:00:00.0001')"});
+    Target.Run({"CREATE TABLE REL (ID BIGINT NOT NULL PRIMARY KEY, N NUMERIC(18,4), C VARCHAR(8), T DATE)",
+                "INSERT INTO REL VALUES (1, -1.5000, 'ab', '2023-09-28')",
+                "INSERT INTO REL VALUES (2, 92233720368547.7580, 'ab ', '2023-09-28')"});
+    ASSERT_TRUE(Compare("REL"));
+    EXPECT_EQ(Cmp.RecEqual(), 1);
+    EXPECT_EQ(Dml(), Lines{"UPDATE REL SET \r\nN=92233720368547758.07,\r\nC='ab   ',\r\nT='28.09.2023 00:00:00.0001'\r\nWHERE ID = 2"});
+}
+
 TEST_F(TableDataComparerTest, ErrorsAndConfiguration) {
     Table("CREATE TABLE HERE (ID INTEGER NOT NULL PRIMARY KEY)", {}, {});
 
@@ -383,6 +396,68 @@ TEST_F(TableDataComparerTest, AttachesAndDetachesWhatItAttached) {
     Target.Connection.SetConnected(true);
     ASSERT_TRUE(Compare("T1"));
     EXPECT_TRUE(Target.Connection.Connected());
+}
+
+TEST_F(TableDataComparerTest, ScriptOnlyWithoutTarget) {
+    Master.Run({"CREATE TABLE ONLYM (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(5))", "INSERT INTO ONLYM VALUES (2, 'b')",
+                "INSERT INTO ONLYM VALUES (1, 'a')"});
+    Cmp.SetQORConnectionTarget(nullptr);
+    Cmp.SetTableNameMaster("ONLYM");
+    Cmp.SetTableNameTarget("");
+    ASSERT_TRUE(Cmp.CompareData());
+    EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors.front());
+    EXPECT_EQ(Dml(), (Lines{"INSERT INTO ONLYM (ID, NAME)\r\nVALUES(1, 'a')", "INSERT INTO ONLYM (ID, NAME)\r\nVALUES(2, 'b')"}));
+    EXPECT_NE(ReadFile(Dir + "/Result.SQL").find("CONNECT '" + Master.Db.ConnectionString() + "'"), std::string::npos);
+}
+
+TEST_F(TableDataComparerTest, EventsSupplyListsRefuseStatementsAndReplaceValues) {
+    Table("CREATE TABLE EV (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), SKIP_ME INTEGER)",
+          {"INSERT INTO EV VALUES (1, 'a', 1)", "INSERT INTO EV VALUES (2, 'b', 2)"},
+          {"INSERT INTO EV VALUES (2, 'B', 3)", "INSERT INTO EV VALUES (3, 'c', 3)"});
+    Cmp.TableOptionsMaster().KeyFields.clear();
+    Cmp.TableOptionsTarget().KeyFields.clear();
+    Cmp.OnGetKeyFields = [](TObject*, Lines& m, Lines& t) { m = t = {"ID"}; };
+    Cmp.OnGetExcludeFields = [](TObject*, Lines& m, Lines& t) { m = t = {"SKIP_ME"}; };
+    Cmp.OnGetDataValue = [](TObject*, TQORField& f, std::string& value) {
+        if (f.FieldName() == "NAME") value = "UPPER(" + value + ")";
+    };
+    Lines offered;
+    Cmp.OnAddResultSQL = [&offered](TObject*, bool& accept, const std::string& text, TStatType typ, const std::string&,
+                                    TDbObject, TDbOperation) {
+        offered.push_back(text);
+        accept = typ != stDelete;
+    };
+    std::vector<std::pair<int, int>> masterProgress;
+    Cmp.OnProgressUpdateMaster = [&masterProgress](TObject*, int v, int m) { masterProgress.emplace_back(v, m); };
+    ASSERT_TRUE(Compare("EV"));
+    EXPECT_EQ(Dml(), (Lines{"INSERT INTO EV (ID, NAME)\r\nVALUES(1, UPPER('a'))",
+                            "UPDATE EV SET \r\nNAME=UPPER('b')\r\nWHERE ID = 2"}));
+    EXPECT_EQ(offered.back(), "DELETE FROM EV WHERE ID = 3");
+    EXPECT_EQ(Cmp.RecDeleted(), 0) << "a refused statement is not counted";
+    EXPECT_EQ(masterProgress.back(), std::make_pair(2, 2));
+
+    // A comparison handler replaces the built-in one: here every pair of values is equal.
+    Cmp.OnCompareFields = [](TObject*, TQORField&, TQORField&) { return 0; };
+    ASSERT_TRUE(Compare("EV"));
+    EXPECT_TRUE(Dml().empty());
+    EXPECT_EQ(Cmp.RecEqual(), 2);
+}
+
+TEST_F(TableDataComparerTest, HostTurnAndStopRequest) {
+    Master.Run({"CREATE TABLE MANY (ID INTEGER NOT NULL PRIMARY KEY)"});
+    Master.Db.Execute("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2500) DO BEGIN "
+                      "INSERT INTO MANY VALUES (:I); I = I + 1; END END");
+    Target.Run({"CREATE TABLE MANY (ID INTEGER NOT NULL PRIMARY KEY)"});
+    int turns = 0;
+    qorSetProcessMessagesHandler([&turns] {
+        if (++turns == 2) qorSetStopRequest(true);
+    });
+    ASSERT_TRUE(Compare("MANY"));
+    qorSetProcessMessagesHandler({});
+    qorSetStopRequest(false);
+    EXPECT_EQ(Cmp.RecInserted(), 1999);
+    EXPECT_EQ(Cmp.MsgManager().WrnCount(), 1);
+    EXPECT_NE(std::find(Log.begin(), Log.end(), "Warning: The comparison was stopped."), Log.end());
 }
 
 // ---------------------------------------------------------------------------------------------
