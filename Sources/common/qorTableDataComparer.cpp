@@ -328,7 +328,6 @@ struct TTableDataComparer::TSide {
     std::string QuotedTable;
     std::vector<TQORField*> Data;  // the compared columns of the current row, by position
     std::vector<TQORField*> Keys;
-    std::vector<char> Fixed;  // per data column: a CHAR value
     int Count = 0, Passed = 0;
 
     const TCmpColumnInfo* Column(const std::string& aName) const {
@@ -537,6 +536,15 @@ bool TTableDataComparer::CompareData() {
 }
 
 void TTableDataComparer::CompareTables(TRun& aRun) {
+    // The names are resolved for this run only (the catalogue's spelling, the master's name for
+    // a script without target table); the properties keep what the host set.
+    const std::string masterName = TableNameMaster(), targetName = TableNameTarget();
+    CompareTablesResolved(aRun);
+    SetTableNameMaster(masterName);
+    SetTableNameTarget(targetName);
+}
+
+void TTableDataComparer::CompareTablesResolved(TRun& aRun) {
     TQORCustomConnection* source = QORConnectionTarget() ? QORConnectionTarget() : QORConnectionMaster();
     fConnectionOptions.Assign(source->ConnectionOptions());
     fIBServerOptions.Assign(source->IBServerOptions());
@@ -596,7 +604,7 @@ void TTableDataComparer::CompareTables(TRun& aRun) {
     }
 }
 
-// Reads the table's columns from the catalogue; false (reported) when the table does not exist.
+// Reads the table's columns from the catalogue; false when the table does not exist.
 static bool ReadTableColumns(TQORQuery& q, std::string& aTable, std::vector<TCmpColumnInfo>& aColumns) {
     auto exists = [&q](const std::string& aName) {
         q.Close();
@@ -611,6 +619,7 @@ static bool ReadTableColumns(TQORQuery& q, std::string& aTable, std::vector<TCmp
         return found;
     };
     // The name as stored; a plain name written in lower case finds its upper-case table.
+    aTable = BareName(aTable);
     if (!exists(aTable)) {
         const std::string upper = qorUpperCase(aTable);
         if (upper == aTable || !IsPlainUpperName(upper) || !exists(upper)) return false;
@@ -809,13 +818,9 @@ bool TTableDataComparer::OpenSide(TSide& aSide, const std::string& aText, bool a
     TQORFields& fields = q.Fields();
     aSide.Data.clear();
     aSide.Keys.clear();
-    aSide.Fixed.clear();
     const std::size_t count = aSupplied ? static_cast<std::size_t>(fields.Count())
                                         : std::min<std::size_t>(o.DataList.size(), static_cast<std::size_t>(fields.Count()));
-    for (std::size_t i = 0; i < count; ++i) {
-        aSide.Data.push_back(&fields[static_cast<int>(i)]);
-        aSide.Fixed.push_back(IsFixedText(fields[static_cast<int>(i)]));
-    }
+    for (std::size_t i = 0; i < count; ++i) aSide.Data.push_back(&fields[static_cast<int>(i)]);
     for (const std::string& key : o.KeyList) {
         const int index = IndexIn(o.DataList, key);
         TQORField* field = !aSupplied && index >= 0 && index < static_cast<int>(count) ? aSide.Data[static_cast<std::size_t>(index)]
@@ -1097,8 +1102,7 @@ void TTableDataComparer::ProduceInsert(TRun& aRun) {
     for (std::size_t i = 0; i < m.Data.size(); ++i) values += (i ? ", " : "") + MasterValue(aRun, i);
     const std::string text = "INSERT INTO " + aRun.Target.QuotedTable + " (" +
                              aRun.Target.QuotedList(aRun.Target.Options.DataList) + ")" + kCRLF + "VALUES(" + values + ")";
-    if (Produce(aRun, text, stInsert, dboTable, odbInsert, TableNameTarget().empty() ? TableNameMaster() : TableNameTarget()))
-        ++fRecInserted;
+    if (Produce(aRun, text, stInsert, dboTable, odbInsert, TableNameTarget())) ++fRecInserted;
 }
 
 void TTableDataComparer::ProduceUpdate(TRun& aRun) {

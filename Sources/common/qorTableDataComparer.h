@@ -188,6 +188,7 @@ private:
     bool Attach(TQORCustomConnection& aConnection, const std::string& aWhich, bool& aWasConnected);
     void Detach(TQORCustomConnection& aConnection, bool aWasConnected, const std::string& aWhich);
     void CompareTables(TRun& aRun);
+    void CompareTablesResolved(TRun& aRun);
     bool ResolveColumns(TSide& aSide);
     bool AlignSides(TRun& aRun);
     // --- the merge

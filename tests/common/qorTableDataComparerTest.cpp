@@ -370,6 +370,7 @@ TEST_F(TableDataComparerTest, ErrorsAndConfiguration) {
     // A lower-case plain name finds its table.
     ASSERT_TRUE(Compare("here"));
     EXPECT_TRUE(Errors.empty());
+    EXPECT_EQ(Cmp.TableNameMaster(), "here");
 
     Cmp.TableOptionsTarget().DataFields = {"ID"};
     EXPECT_FALSE(Compare("HERE"));
@@ -408,6 +409,8 @@ TEST_F(TableDataComparerTest, ScriptOnlyWithoutTarget) {
     EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors.front());
     EXPECT_EQ(Dml(), (Lines{"INSERT INTO ONLYM (ID, NAME)\r\nVALUES(1, 'a')", "INSERT INTO ONLYM (ID, NAME)\r\nVALUES(2, 'b')"}));
     EXPECT_NE(ReadFile(Dir + "/Result.SQL").find("CONNECT '" + Master.Db.ConnectionString() + "'"), std::string::npos);
+    EXPECT_EQ(Cmp.TableNameTarget(), "") << "the run borrows the master's name without keeping it";
+    ASSERT_TRUE(Cmp.CompareData());
 }
 
 TEST_F(TableDataComparerTest, EventsSupplyListsRefuseStatementsAndReplaceValues) {
