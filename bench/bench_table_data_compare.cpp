@@ -17,6 +17,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +28,7 @@ using velmora::test::ScratchDatabase;
 namespace {
 
 const char* kColumns = "ID, NAME, AMOUNT, TS, FLAG, QTY";
+constexpr int kRuns = 5;
 
 long PeakResidentKb() {
     std::ifstream status("/proc/self/status");
@@ -101,7 +103,11 @@ int Child(const std::string& what, const std::string& master, const std::string&
     const auto start = std::chrono::steady_clock::now();
     const long long rows = what == "fetch" ? FetchBoth(master, target) : Compare(master, target, what == "list", dir);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    std::printf("%lld %.3f %ld\n", rows, elapsed.count(), PeakResidentKb());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("%lld %.3f %ld %.3f\n", rows, elapsed.count(), PeakResidentKb(), cpu);
     return 0;
 }
 
@@ -111,6 +117,7 @@ struct Measurement {
     long long rows = 0;
     double seconds = 0;
     long hwmKb = 0;
+    double cpuSeconds = 0;  // of this program, without the server
     double Rate() const { return static_cast<double>(rows) / seconds; }
 };
 
@@ -121,26 +128,34 @@ Measurement RunChild(const std::string& what, const ScratchDatabase& master, con
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) throw std::runtime_error("cannot start " + command);
     Measurement m;
-    const int read = std::fscanf(pipe, "%lld %lf %ld", &m.rows, &m.seconds, &m.hwmKb);
+    const int read = std::fscanf(pipe, "%lld %lf %ld %lf", &m.rows, &m.seconds, &m.hwmKb, &m.cpuSeconds);
     const int status = pclose(pipe);
-    if (read != 3 || status != 0) throw std::runtime_error("measurement '" + what + "' failed");
+    if (read != 4 || status != 0) throw std::runtime_error("measurement '" + what + "' failed");
     return m;
 }
 
-// Best of three runs (the fastest), with the peak memory of the run that was kept.
-Measurement Best(const std::string& what, const ScratchDatabase& master, const ScratchDatabase& target,
-                 const std::string& dir) {
-    Measurement best;
-    for (int run = 0; run < 3; ++run) {
-        const Measurement m = RunChild(what, master, target, dir);
-        if (best.seconds == 0 || m.seconds < best.seconds) best = m;
+// The bare fetch and the comparison, run alternately (so that neither always meets the colder
+// cache or the busier machine); the fastest run of each is kept, with its peak memory.
+struct Pair {
+    Measurement fetch, compare;
+};
+
+Pair Best(const std::string& what, const ScratchDatabase& master, const ScratchDatabase& target,
+          const std::string& dir) {
+    Pair best;
+    for (int run = 0; run < kRuns; ++run) {
+        const Measurement f = RunChild("fetch", master, target, dir);
+        const Measurement c = RunChild(what, master, target, dir);
+        if (best.fetch.seconds == 0 || f.seconds < best.fetch.seconds) best.fetch = f;
+        if (best.compare.seconds == 0 || c.seconds < best.compare.seconds) best.compare = c;
     }
     return best;
 }
 
-void Report(int size, const char* tables, const Measurement& fetch, const Measurement& compare, const char* what) {
-    std::printf("%9d  %-10s %-22s %10.0f %10.0f %7.1f%% %9ld %9ld\n", size, tables, what, fetch.Rate(), compare.Rate(),
-                100.0 * compare.Rate() / fetch.Rate(), fetch.hwmKb, compare.hwmKb);
+void Report(int size, const char* tables, const Pair& p, const char* what) {
+    std::printf("%9d  %-10s %-24s %10.0f %11.0f %7.1f%% %9ld %9ld %8.1f %8.1f\n", size, tables, what, p.fetch.Rate(),
+                p.compare.Rate(), 100.0 * p.compare.Rate() / p.fetch.Rate(), p.fetch.hwmKb, p.compare.hwmKb,
+                p.fetch.cpuSeconds, p.compare.cpuSeconds);
 }
 
 }  // namespace
@@ -150,9 +165,11 @@ int main(int argc, char** argv) {
         if (argc == 6 && std::string(argv[1]) == "--child") return Child(argv[2], argv[3], argv[4], argv[5]);
         const std::string dir = velmora::test::ScratchDirectory() + "/bench-datacmp-" + std::to_string(::getpid());
         std::filesystem::create_directories(dir);
-        std::printf("rows/s: master rows compared (or fetched from both tables) per second, best of 3 runs\n");
-        std::printf("%9s  %-10s %-22s %10s %10s %8s %9s %9s\n", "rows", "tables", "comparer output", "fetch r/s",
-                    "compare r/s", "ratio", "fetch kB", "cmp kB");
+        std::printf("rows/s: master rows compared (or fetched from both tables) per second, best of %d runs;\n"
+                    "kB: peak resident memory (VmHWM) of the measuring process; cpu s: its processor time\n",
+                    kRuns);
+        std::printf("%9s  %-10s %-24s %10s %11s %8s %9s %9s %8s %8s\n", "rows", "tables", "comparer output", "fetch r/s",
+                    "compare r/s", "ratio", "fetch kB", "cmp kB", "fetch s", "cmp s");
         for (int size : {100000, 1000000}) {
             ScratchDatabase master("UTF8"), target("UTF8");
             const std::string ddl =
@@ -162,16 +179,15 @@ int main(int argc, char** argv) {
             target.Execute(ddl);
             Fill(master, 1, size, 1);
             Fill(target, 1, size, 1);
-            const Measurement fetch = Best("fetch", master, target, dir);
-            Report(size, "identical", fetch, Best("script", master, target, dir), "script file");
+            Report(size, "identical", Best("script", master, target, dir), "script file");
 
             // 10% of the rows differ: updated, missing in the target, only in the target.
             target.Execute("UPDATE BENCH SET NAME = NAME || 'x' WHERE MOD(ID, 30) = 0");
             target.Execute("DELETE FROM BENCH WHERE MOD(ID, 30) = 10");
             Fill(target, size + 20, size + size, 30);
-            const Measurement fetchDiff = Best("fetch", master, target, dir);
-            Report(size, "10% differ", fetchDiff, Best("script", master, target, dir), "script file");
-            Report(size, "10% differ", fetchDiff, Best("list", master, target, dir), "script + executor list");
+            Report(size, "10% differ", Best("script", master, target, dir), "script file");
+            Report(size, "10% differ", Best("list", master, target, dir), "script + executor list");
+            std::fflush(stdout);
         }
         std::filesystem::remove_all(dir);
         return 0;
