@@ -8,9 +8,9 @@
 #include "qorIBDBExtract.h"
 #include "qorIBSQLExec.h"
 #include "qorProcessMessages.h"
+#include "qorTableDataComparer.h"
 
-
-#include <stdexcept>
+#include <filesystem>
 
 namespace velmora {
 
@@ -32,10 +32,6 @@ void SetStructureOptions(qor::TDBStructure& aStructure) {
     options->SQLServerVersion = qor::st_Firebird_30;
     SetToolCompareOptions(options->IBCompareOptions);
     options->IBCompareOptions.UpdateDescriptionMode = qor::udSysTables;
-}
-
-[[noreturn]] void Missing(const char* aWhat) {
-    throw std::runtime_error(std::string(aWhat) + " is not part of this build.");
 }
 
 // The engine components of the update window, wired once at creation.
@@ -73,6 +69,17 @@ public:
         aDBComparer.OnProgressUpdate = aEvents.ProgressUpdate;
         aDBComparer.OnErrorMessage = aEvents.LogNextLine;
         aDBComparer.OnLogNextLine = aEvents.LogNextLine;
+
+        // No handlers: the data comparer's errors are modal messages (standard error in the
+        // console runner), its log lines are only recorded.
+        aTableDataComparer.Name = "aTableDataComparer";
+        aTableDataComparer.SetQORConnectionMaster(&QORConnectionIBX_SOURCE);
+        aTableDataComparer.SetQORConnectionTarget(&QORConnectionIBX_TARGET);
+        aTableDataComparer.SetSQLExec(&aIBSQLExec);
+        for (qor::TCmpTableOptions* side : {&aTableDataComparer.TableOptionsMaster(), &aTableDataComparer.TableOptionsTarget()}) {
+            side->KeyFields = {"ID"};
+            side->AllowSystemTables = true;
+        }
     }
 
     bool ExtractAndCompareDatabases() override {
@@ -95,8 +102,15 @@ public:
 
     void ClearStatements() override { aIBSQLExec.Clear(); }
 
-    // Until the data comparer is part of the engine.
-    bool CompareData(const std::string&) override { Missing("The data comparer"); }
+    bool CompareData(const std::string& aTableName) override {
+        // The data script and its blob file are in the working directory at the time of use.
+        const std::filesystem::path directory = WorkingDirectory();
+        aTableDataComparer.SetScriptFileName((directory / "Result.SQL").string());
+        aTableDataComparer.BlobFileName = (directory / "Result.LOB").string();
+        aTableDataComparer.SetTableNameMaster(aTableName);
+        aTableDataComparer.SetTableNameTarget(aTableName);
+        return aTableDataComparer.CompareData();
+    }
 
     // Components refer to each other without owning one another; removal notification clears
     // every reference whatever the order of destruction.
@@ -108,6 +122,7 @@ public:
     qor::TIBDBExtract IBDBExtract_SOURCE;
     qor::TIBDBExtract IBDBExtract_TARGET;
     qor::TDBComparer aDBComparer;
+    qor::TTableDataComparer aTableDataComparer;
 
 private:
     // An extractor reads one side: its connection and structure; progress and errors to the window.

@@ -2,6 +2,8 @@
 
 #include "UpdateText.h"
 
+#include "qorEncoding.h"
+
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -29,7 +31,8 @@ bool BackupCopy(const std::string& aSource, const std::string& aDestination) {
 void SaveLines(const std::string& aFileName, const std::vector<std::string>& aLines) {
     std::ofstream out(aFileName, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("Cannot create file \"" + fs::absolute(aFileName).string() + "\".");
-    out << JoinLines(aLines);
+    // In the 8-bit code page of the engine's other script files (the data script's too).
+    out << qor::TqorEncoding::qorGetBytes(JoinLines(aLines), qor::encDefault);
     out.close();
     if (!out) throw std::runtime_error("Cannot write file \"" + fs::absolute(aFileName).string() + "\".");
 }

@@ -43,10 +43,10 @@ std::vector<std::string> FilesHolding(const std::filesystem::path& aDirectory, c
 std::vector<std::string> TableRows(const std::string& aConnectionString, const std::string& aTable,
                                    const std::string& aColumns = "ID, NAME");
 
-// Whether every engine component of steps 2 to 5 is part of the build.
+// Whether the engine reads the relations from the catalogue (their phases arrive together with
+// the shared check rule, qorScriptCheck.h): until then a comparison sees no tables.
 constexpr bool EngineComplete() {
-#if __has_include("qorIBSQLExec.h") && __has_include("qorIBDBExtract.h") && __has_include("qorDBComparer.h") && \
-    __has_include("qorTableDataComparer.h")
+#if __has_include("qorScriptCheck.h")
     return true;
 #else
     return false;

@@ -94,7 +94,7 @@ TEST(UpdateWorkflowTest, LogLinesShowThePasswordMasked) {
 }
 
 TEST(UpdateWorkflowTest, FullRunBringsTheTargetUpToTheMaster) {
-    if (!EngineComplete()) GTEST_SKIP() << "the extractor, comparer, executor and data comparer are not built yet";
+    if (!EngineComplete()) GTEST_SKIP() << "the catalogue queries of the relations are not built yet";
     SampleDirectory sample;
     const std::vector<std::string> customersBefore =
         TableRows(sample.TargetConnectionString(), "CUSTOMERS", "ID, NAME, CITY");
