@@ -73,3 +73,16 @@ TEST(ConsoleRunnerTest, WholeRunAsAProgram) {
             << table;
     EXPECT_TRUE(FilesHolding(sample.Path(), TestCredentials().password).empty());
 }
+
+TEST(ConsoleRunnerTest, DataComparerErrorsGoToStandardError) {
+    SampleDirectory sample;
+    for (const std::string& database : {sample.TargetConnectionString(), sample.SourceConnectionString()}) {
+        AttachedStatement db(database);
+        db.Exec("DROP TABLE BANKTYPESTATEMENTSTATUSES");
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(RunConsole({}, {out, err}), 0) << out.str() << err.str();
+    EXPECT_NE(err.str().find("Error: "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("BANKTYPESTATEMENTSTATUSES"), std::string::npos) << err.str();
+    EXPECT_EQ(out.str().find("BANKTYPESTATEMENTSTATUSES"), std::string::npos) << out.str();
+}

@@ -180,3 +180,24 @@ TEST(UpdateWorkflowTest, CompareFailsWhenADatabaseCannotBeRead) {
     EXPECT_FALSE(workflow.Controls().UpdateBtn);
     for (const std::string& name : sample.BackupFiles()) EXPECT_EQ(name.find("update_"), std::string::npos) << name;
 }
+
+TEST(UpdateWorkflowTest, ListsSynchroniseTheReferenceTablesAndShowTheDataComparersMessages) {
+    SampleDirectory sample;
+    std::vector<std::string> messages;
+    qor::SetShowMessageHandler([&](const std::string& aText) { messages.push_back(aText); });
+    RecordingHost shown;
+    TUpdateWorkflow workflow(Settings(), shown.Host());
+    ASSERT_TRUE(workflow.Load());
+    // Without the structure update the target's TYPEOFTRANSACTION lacks the master's CODE column:
+    // the data comparer warns about it and compares the columns both sides have.
+    workflow.Lists();
+    for (const std::string& table : ListTables)
+        EXPECT_EQ(TableRows(sample.TargetConnectionString(), table), TableRows(sample.SourceConnectionString(), table))
+            << table;
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+    EXPECT_NE(messages[0].find("CODE"), std::string::npos) << messages[0];
+    EXPECT_TRUE(std::filesystem::exists(sample.Path() / "Result.SQL"));
+    EXPECT_TRUE(FilesHolding(sample.Path(), TestCredentials().password).empty());
+    EXPECT_FALSE(workflow.Controls().btnDataCompare);
+    qor::SetShowMessageHandler(nullptr);
+}
