@@ -1,0 +1,90 @@
+// The comparison steps: each appends the DDL statements of one kind's changes to the comparer's
+// statement list. TDBComparer::CompareDatabases runs them in a fixed order (dependents are
+// emptied or dropped before what they depend on changes, and re-created after), so that the
+// script executes from top to bottom.
+//
+// A step receives the comparer and reaches everything through it: MObjs() and TObjs() (master
+// and target collections, paired through RefObj, ObjCreated set), SQLExec() (the statement
+// list), CompareObjects (the kinds asked for), TargetOptions() (version, dialect, compare
+// options of the target), AddWarning() for risky conversions, DoLogNextLine, DoErrorMessage.
+// Each kind implements its steps in a file of its own (qorCompare_<Kind>.cpp); the definitions
+// not written yet are the empty ones of qorCompareSteps_Pending.cpp.
+#pragma once
+
+namespace qor {
+
+class TDBComparer;
+
+// domains
+void CreateDomains(TDBComparer& aComparer);
+void AlterDomains(TDBComparer& aComparer);
+void DropDomains(TDBComparer& aComparer);
+
+// tables
+void MarkExistingTables(TDBComparer& aComparer);
+void CreateTables(TDBComparer& aComparer);
+void CreateTableFields(TDBComparer& aComparer);
+void AlterTables(TDBComparer& aComparer);
+void DropTableFieldsAndTables(TDBComparer& aComparer);
+void UpdateFieldPositions(TDBComparer& aComparer);
+
+// constraints and indices
+void DropConstraints(TDBComparer& aComparer);
+// aFlags tells the passes apart: 223 for the first, 32 for the second (after the procedures).
+void CreateConstraints(TDBComparer& aComparer, int aFlags);
+void DropIndices(TDBComparer& aComparer);
+void CreateIndices(TDBComparer& aComparer);
+void AlterIndices(TDBComparer& aComparer);
+
+// views
+void DropViews(TDBComparer& aComparer);
+void CreateViews(TDBComparer& aComparer);
+void AlterViews(TDBComparer& aComparer);
+
+// procedures, functions, packages
+void DeclareFunctions(TDBComparer& aComparer);
+void AlterFunctions(TDBComparer& aComparer);
+void DropFunctions(TDBComparer& aComparer);
+void DropProcedures(TDBComparer& aComparer);
+void CreateProcedures(TDBComparer& aComparer);
+void AlterProcedures(TDBComparer& aComparer);
+void DropPackages(TDBComparer& aComparer);
+void AlterPackages(TDBComparer& aComparer);
+void CreatePackages(TDBComparer& aComparer);
+
+// triggers
+void EmptyTriggerBodies(TDBComparer& aComparer);
+void DropTriggers(TDBComparer& aComparer);
+void CreateTriggers(TDBComparer& aComparer);
+void AlterTriggers(TDBComparer& aComparer);
+
+// generators, exceptions, events
+void CreateGenerators(TDBComparer& aComparer);
+void AlterGenerators(TDBComparer& aComparer);
+void DropGenerators(TDBComparer& aComparer);
+void DropExceptions(TDBComparer& aComparer);
+void CreateExceptions(TDBComparer& aComparer);
+void AlterExceptions(TDBComparer& aComparer);
+void CreateEvents(TDBComparer& aComparer);
+void AlterEvents(TDBComparer& aComparer);
+void DropEvents(TDBComparer& aComparer);
+
+// roles, grants, collations
+void CreateRoles(TDBComparer& aComparer);
+void AlterRoles(TDBComparer& aComparer);
+void DropRoles(TDBComparer& aComparer);
+void RevokeGrants(TDBComparer& aComparer);
+void CreateGrants(TDBComparer& aComparer);
+void CreateCollations(TDBComparer& aComparer);
+void AlterCollations(TDBComparer& aComparer);
+void DropCollations(TDBComparer& aComparer);
+
+// other: schemas and publications (nothing of the kind in a Firebird database)
+void CreateSchemas(TDBComparer& aComparer);
+void AlterSchemaDescriptions(TDBComparer& aComparer);
+void DropSchemas(TDBComparer& aComparer);
+void DropPublications(TDBComparer& aComparer);
+void AlterPublications(TDBComparer& aComparer);
+void CreatePublications(TDBComparer& aComparer);
+
+}  // namespace qor

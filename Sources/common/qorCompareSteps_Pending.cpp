@@ -1,0 +1,78 @@
+// Comparison steps whose kind is not compared yet: they add nothing to the script. A kind's
+// own file takes over its group and the group leaves this file.
+#include "qorCompareSteps.h"
+
+namespace qor {
+
+// domains
+void CreateDomains(TDBComparer&) {}
+void AlterDomains(TDBComparer&) {}
+void DropDomains(TDBComparer&) {}
+
+// tables
+void MarkExistingTables(TDBComparer&) {}
+void CreateTables(TDBComparer&) {}
+void CreateTableFields(TDBComparer&) {}
+void AlterTables(TDBComparer&) {}
+void DropTableFieldsAndTables(TDBComparer&) {}
+void UpdateFieldPositions(TDBComparer&) {}
+
+// constraints and indices
+void DropConstraints(TDBComparer&) {}
+void CreateConstraints(TDBComparer&, int) {}
+void DropIndices(TDBComparer&) {}
+void CreateIndices(TDBComparer&) {}
+void AlterIndices(TDBComparer&) {}
+
+// views
+void DropViews(TDBComparer&) {}
+void CreateViews(TDBComparer&) {}
+void AlterViews(TDBComparer&) {}
+
+// procedures, functions, packages
+void DeclareFunctions(TDBComparer&) {}
+void AlterFunctions(TDBComparer&) {}
+void DropFunctions(TDBComparer&) {}
+void DropProcedures(TDBComparer&) {}
+void CreateProcedures(TDBComparer&) {}
+void AlterProcedures(TDBComparer&) {}
+void DropPackages(TDBComparer&) {}
+void AlterPackages(TDBComparer&) {}
+void CreatePackages(TDBComparer&) {}
+
+// triggers
+void EmptyTriggerBodies(TDBComparer&) {}
+void DropTriggers(TDBComparer&) {}
+void CreateTriggers(TDBComparer&) {}
+void AlterTriggers(TDBComparer&) {}
+
+// generators, exceptions, events
+void CreateGenerators(TDBComparer&) {}
+void AlterGenerators(TDBComparer&) {}
+void DropGenerators(TDBComparer&) {}
+void DropExceptions(TDBComparer&) {}
+void CreateExceptions(TDBComparer&) {}
+void AlterExceptions(TDBComparer&) {}
+void CreateEvents(TDBComparer&) {}
+void AlterEvents(TDBComparer&) {}
+void DropEvents(TDBComparer&) {}
+
+// roles, grants, collations
+void CreateRoles(TDBComparer&) {}
+void AlterRoles(TDBComparer&) {}
+void DropRoles(TDBComparer&) {}
+void RevokeGrants(TDBComparer&) {}
+void CreateGrants(TDBComparer&) {}
+void CreateCollations(TDBComparer&) {}
+void AlterCollations(TDBComparer&) {}
+void DropCollations(TDBComparer&) {}
+
+// other: schemas and publications (nothing of the kind in a Firebird database)
+void CreateSchemas(TDBComparer&) {}
+void AlterSchemaDescriptions(TDBComparer&) {}
+void DropSchemas(TDBComparer&) {}
+void DropPublications(TDBComparer&) {}
+void AlterPublications(TDBComparer&) {}
+void CreatePublications(TDBComparer&) {}
+
+}  // namespace qor

@@ -1,0 +1,182 @@
+// The comparer: drives two extractors that fill a master structure (the reference database) and
+// a target structure (the database to update), pairs each master object with its twin in the
+// target, and runs the comparison steps (qorCompareSteps.h) in a fixed order, each appending DDL
+// statements to one statement list: the update script.
+#pragma once
+
+#include "qorComponent.h"
+#include "qorEvents.h"
+#include "qorIBOptions.h"
+#include "qorMsgManager.h"
+#include "qorTypes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+class TCustomDBStructure;
+class TCustomExtract;
+class TCustomObjs;
+class TCustomSQLExec;
+class TObjList;
+class TObjs;
+class TStatement;
+
+// One line of the warnings script: the warning and the statement that performs the risky change.
+struct TWrnLine {
+    std::string Text;
+    TStatement* Statement = nullptr;  // not owned: it belongs to the statement list
+};
+
+// The dialect-neutral comparer: components, options and events; the phases do nothing here.
+class TCustomDBComparer : public TComponent {
+public:
+    TCustomDBComparer();
+    ~TCustomDBComparer() override;
+
+    std::string ClassName() const override { return "TCustomDBComparer"; }
+
+    // ---- components (referred to, not owned; forgotten when destroyed) ----
+    TCustomDBStructure* DBStructureMaster() const { return fDBMaster; }
+    void SetDBStructureMaster(TCustomDBStructure* aValue);
+    TCustomDBStructure* DBStructureTarget() const { return fDBTarget; }
+    void SetDBStructureTarget(TCustomDBStructure* aValue);
+    TCustomExtract* ExtractorMaster() const { return fExtractorMaster; }
+    void SetExtractorMaster(TCustomExtract* aValue);
+    TCustomExtract* ExtractorTarget() const { return fExtractorTarget; }
+    void SetExtractorTarget(TCustomExtract* aValue);
+    // The assigned statement list, else the internal one (nullptr before the first comparison).
+    TCustomSQLExec* SQLExec() const;
+    void SetSQLExec(TCustomSQLExec* aValue);
+
+    // The collections of the two structures; nullptr when the structure (or its collection) is
+    // missing. While the steps run both are present.
+    qor::TObjs* MObjs() const;
+    qor::TObjs* TObjs() const;
+
+    // ---- settings ----
+    TCmpObjSetType CompareObjects = AllCmpObjTypes;  // the kinds to compare
+    TqorEncode Encode = encDefault;                   // stored for the host
+    bool ShowFullLog() const { return fShowFullLog; }
+    // Stored and handed to the extractors of both structures.
+    void SetShowFullLog(bool aValue);
+    // The single source of compare options: copied into both collections at extraction and at
+    // comparison.
+    TIBCompareOptions& IBCompareOptions() { return fIBCompareOptions; }
+    const TIBCompareOptions& IBCompareOptions() const { return fIBCompareOptions; }
+    void SetIBCompareOptions(const TIBCompareOptions& aValue) { fIBCompareOptions.Assign(aValue); }
+    // Connection options of the database the script is for.
+    TConnectionOptions& ConnectionOptions() { return fConnectionOptions; }
+
+    // ---- warnings of the last comparison ----
+    const std::vector<TWrnLine>& WrnScript() const { return fWrnScript; }
+    // Appends a warning line whose object is the statement that performs the risky change.
+    void AddWarning(const std::string& aText, TStatement* aStatement);
+
+    // ---- events ----
+    TLogNextLineEvent OnLogNextLine;
+    TProgressUpdateEvent OnProgressUpdate;  // handed on to an internally created statement list
+    TErrorMessageEvent OnErrorMessage;
+
+    // The identifier quoted for the target's dialect, version and SQL dialect.
+    std::string QuoteIdent(const std::string& aIdent) const;
+    virtual void DoLogNextLine(const std::string& aLogLine);
+    // OnErrorMessage, else a message box.
+    virtual void DoErrorMessage(const std::string& aText);
+
+    // ---- phases ----
+    virtual bool ExtractDatabases() { return false; }
+    virtual void CompareDatabases() {}
+    // CompareDatabases only when ExtractDatabases succeeds.
+    virtual void ExtractAndCompareDatabases();
+
+protected:
+    void Notification(TComponent* aComponent, TOperation Operation) override;
+    // Both structures set: roles master/target and each collection linked to the other.
+    void LinkStructures();
+    // "<class>(<name>): property <aProp> not assigned." through DoErrorMessage.
+    void ReportMissing(const std::string& aProp);
+    // The statement list the steps write to, creating the internal one when none is assigned.
+    TCustomSQLExec* EnsureSQLExec();
+
+    int fProgressMaxValue = 0;
+    int fProgressValue = 0;
+    std::vector<TWrnLine> fWrnScript;
+
+private:
+    void SetStructure(TCustomDBStructure*& aField, TCustomDBStructure* aValue, TCompareRoleType aRole);
+    void SetExtractor(TCustomExtract*& aField, TCustomExtract* aValue);
+
+    std::unique_ptr<TCustomSQLExec> fInternalSQLExec;
+    TCustomSQLExec* fSQLExec = nullptr;
+    TCustomDBStructure* fDBMaster = nullptr;
+    TCustomDBStructure* fDBTarget = nullptr;
+    bool fShowFullLog = true;
+    TConnectionOptions fConnectionOptions;
+    TIBCompareOptions fIBCompareOptions;
+    TCustomExtract* fExtractorMaster = nullptr;
+    TCustomExtract* fExtractorTarget = nullptr;
+};
+
+// The working comparer: extraction of target and master, pairing, and the comparison steps.
+class TDBComparer : public TCustomDBComparer {
+public:
+    TDBComparer();
+    ~TDBComparer() override;
+
+    std::string ClassName() const override { return "TDBComparer"; }
+
+    bool ExtractDatabases() override;
+    void CompareDatabases() override;
+    void ExtractAndCompareDatabases() override;
+    // The script header: database information, SET NAMES, SQL dialect, CONNECT, SET AUTODDL ON.
+    virtual void AddScriptHeader();
+    // The change of the database's default character set, when compared and different.
+    void CompareDatabaseCharset();
+
+    // Pairs master and target objects (RefObj both ways), columns within paired tables and views.
+    void PairObjects();
+    // A paired pair and every target object are created; an unpaired master object is not.
+    void InitCreatedFlags();
+
+    // The target's server options: version, SQL dialect, character set, compare options.
+    // Valid while a target structure is set.
+    TIBServerOptions& TargetOptions() const;
+
+    TMsgManager& MsgManager() { return fMsgMngr; }
+    const TMsgManager& MsgManager() const { return fMsgMngr; }
+
+    // Phase switches, re-armed by ExtractDatabases; event handlers may turn a phase off.
+    bool AllowExtractMaster = true;
+    bool AllowExtractTarget = true;
+    bool AllowCompare = true;
+
+    TNotifyEvent OnBeforeExtractMaster;
+    TNotifyEvent OnBeforeExtractTarget;
+    TNotifyEvent OnAfterExtractMaster;
+    TNotifyEvent OnAfterExtractTarget;
+    TNotifyEvent OnBeforeCompare;
+    TNotifyEvent OnAfterCompare;
+    TNotifyEvent OnBeforeExtract;
+    TNotifyEvent OnAfterExtract;
+
+private:
+    bool CheckTargetProps();
+    bool CheckMasterProps();
+    // Hands options, kinds and the structure to the extractor before it runs.
+    void PrepareExtractor(TCustomExtract& aExtractor, TCustomDBStructure& aStructure);
+    void RunExtractor(TCustomExtract& aExtractor);
+    void BeginExtract();
+    void EndExtract();
+    void BeginCompare();
+    void RunSteps();
+    void Raise(const TNotifyEvent& aEvent) {
+        if (aEvent) aEvent(this);
+    }
+
+    TMsgManager fMsgMngr;
+};
+
+}  // namespace qor
