@@ -30,6 +30,22 @@ struct TWrnLine {
     TStatement* Statement = nullptr;  // not owned: it belongs to the statement list
 };
 
+class TDBComparer;
+
+// One entry of the fixed sequence of comparison steps. A step runs when CompareObjects holds one
+// of its Guard kinds (an empty guard: always; the step decides inside whether it has work), one
+// of AlsoRequired when given, and the target is of one of TargetTypes when given.
+struct TCompareStep {
+    const char* Name;
+    TCmpObjSetType Guard;
+    void (*Run)(TDBComparer& aComparer);
+    TCmpObjSetType AlsoRequired = {};
+    TDatabaseSetType TargetTypes = {};
+    bool ReportErrors = false;  // an error raised inside is reported and the comparison goes on
+
+    bool Applies(TCmpObjSetType aCompareObjects, TDatabaseType aTargetType) const;
+};
+
 // The dialect-neutral comparer: components, options and events; the phases do nothing here.
 class TCustomDBComparer : public TComponent {
 public:
@@ -108,6 +124,7 @@ protected:
 private:
     void SetStructure(TCustomDBStructure*& aField, TCustomDBStructure* aValue, TCompareRoleType aRole);
     void SetExtractor(TCustomExtract*& aField, TCustomExtract* aValue);
+    void ForgetSQLExec(const TCustomSQLExec* aSQLExec);
 
     std::unique_ptr<TCustomSQLExec> fInternalSQLExec;
     TCustomSQLExec* fSQLExec = nullptr;
@@ -140,6 +157,11 @@ public:
     void PairObjects();
     // A paired pair and every target object are created; an unpaired master object is not.
     void InitCreatedFlags();
+
+    // The comparison steps in the order they run.
+    static const std::vector<TCompareStep>& CompareSteps();
+    // The names of the steps that run for these kinds and this target type, in order.
+    static std::vector<std::string> StepsFor(TCmpObjSetType aCompareObjects, TDatabaseType aTargetType);
 
     // The target's server options: version, SQL dialect, character set, compare options.
     // Valid while a target structure is set.

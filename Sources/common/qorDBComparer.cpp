@@ -1,0 +1,579 @@
+#include "qorDBComparer.h"
+
+#include "qorCompareSteps.h"
+#include "qorComp_Tbl.h"
+#include "qorComp_Viw.h"
+#include "qorDBStructure.h"
+#include "qorExtract.h"
+#include "qorKeywords.h"
+#include "qorObjs.h"
+#include "qorQueryData.h"
+#include "qorSQLExec.h"
+#include "qorStatement.h"
+#include "qorUtils.h"
+
+#include <exception>
+
+namespace qor {
+
+namespace {
+
+qor::TObjs* CollectionOf(TCustomDBStructure* aStructure) {
+    return aStructure ? dynamic_cast<qor::TObjs*>(aStructure->Objs()) : nullptr;
+}
+
+// Every column of the tables and views of a collection, with the object that owns it.
+template <typename F>
+void ForEachColumnList(TObjList& aList, F&& aAction) {
+    for (TDbObj* obj : aList) {
+        if (auto* tbl = dynamic_cast<TTblData*>(obj)) aAction(tbl->Flds);
+        else if (auto* viw = dynamic_cast<TViwData*>(obj)) aAction(viw->Flds);
+    }
+}
+
+TFldList* ColumnsOf(TDbObj* aObj) {
+    if (auto* tbl = dynamic_cast<TTblData*>(aObj)) return &tbl->Flds;
+    if (auto* viw = dynamic_cast<TViwData*>(aObj)) return &viw->Flds;
+    return nullptr;
+}
+
+void Pair(TDbObj* a, TDbObj* b) {
+    a->SetRefObj(b);
+    b->SetRefObj(a);
+}
+
+// Columns pair by name within a pair of tables or views.
+void LinkRefColumns(const TFldList& aList, const TFldList& aOther) {
+    for (const auto& item : aList) {
+        if (!item.Obj) continue;
+        if (TFldData* twin = aOther.Find(item.Obj->ObjKeyDef())) Pair(item.Obj.get(), twin);
+    }
+}
+
+void LinkRefList(TObjList& aList, TObjList& aOther) {
+    for (TDbObj* obj : aList) {
+        TDbObj* twin = aOther.Find(obj->ObjKeyDef());
+        if (!twin) continue;
+        Pair(obj, twin);
+        TFldList* columns = ColumnsOf(obj);
+        TFldList* twinColumns = ColumnsOf(twin);
+        if (columns && twinColumns) LinkRefColumns(*columns, *twinColumns);
+    }
+}
+
+void LinkRefObjs(TCustomObjs& a, TCustomObjs& b) {
+    TObjList TCustomObjs::* const lists[] = {
+        &TCustomObjs::Sch, &TCustomObjs::Dmn, &TCustomObjs::Tbl, &TCustomObjs::Prc, &TCustomObjs::Trg,
+        &TCustomObjs::Gnr, &TCustomObjs::Exc, &TCustomObjs::Udf, &TCustomObjs::Viw, &TCustomObjs::Idx,
+        &TCustomObjs::Rol, &TCustomObjs::Gnt, &TCustomObjs::Ctr, &TCustomObjs::Pkg, &TCustomObjs::Def,
+        &TCustomObjs::Rul, &TCustomObjs::Pbl, &TCustomObjs::Opr, &TCustomObjs::Opc, &TCustomObjs::Cnv,
+        &TCustomObjs::Evt, &TCustomObjs::Clt,
+    };
+    for (TObjList TCustomObjs::* list : lists) LinkRefList(a.*list, b.*list);
+}
+
+// Pairing starts afresh: a link left from an earlier pairing would pass for a twin.
+void ForgetTwins(TCustomObjs& aObjs) {
+    for (TObjList* list : aObjs.AllLists()) {
+        for (TDbObj* obj : *list) obj->SetRefObj(nullptr);
+        ForEachColumnList(*list, [](const TFldList& aColumns) {
+            for (const auto& item : aColumns)
+                if (item.Obj) item.Obj->SetRefObj(nullptr);
+        });
+    }
+}
+
+// Paired views whose bodies both end in WITH CHECK OPTION, spelt differently: the target takes
+// the master's spelling so that the two bodies compare equal there.
+void AlignCheckOptionTails(TCustomObjs& aMaster) {
+    static const std::string tail = "WITH CHECK OPTION";
+    for (TDbObj* obj : aMaster.Viw) {
+        TDbObj* twin = obj->RefObj();
+        if (!twin) continue;
+        const std::string& m = obj->Body();
+        const std::string& t = twin->Body();
+        if (m.size() < tail.size() || t.size() < tail.size()) continue;
+        const std::string mTail = m.substr(m.size() - tail.size());
+        const std::string tTail = t.substr(t.size() - tail.size());
+        if (qorUpperCase(mTail) == tail && qorUpperCase(tTail) == tail && mTail != tTail)
+            twin->SetBody(t.substr(0, t.size() - tail.size()) + mTail);
+    }
+}
+
+void MarkCreated(TCustomObjs& aObjs, bool aByTwin) {
+    for (TObjList* list : aObjs.AllLists()) {
+        for (TDbObj* obj : *list) {
+            obj->SetObjCreated(aByTwin ? obj->RefObj() != nullptr : true);
+            if (auto* tbl = dynamic_cast<TTblData*>(obj))
+                for (const auto& item : tbl->Flds)
+                    if (item.Obj) item.Obj->SetObjCreated(aByTwin ? item.Obj->RefObj() != nullptr : true);
+        }
+    }
+}
+
+// Resets the master's text generation for the target when the steps end, raised errors included.
+class TGenTargetDefScope {
+public:
+    explicit TGenTargetDefScope(TCustomObjs& aMaster) : fMaster(aMaster) { fMaster.GenTargetDef = true; }
+    ~TGenTargetDefScope() { fMaster.GenTargetDef = false; }
+    TGenTargetDefScope(const TGenTargetDefScope&) = delete;
+    TGenTargetDefScope& operator=(const TGenTargetDefScope&) = delete;
+
+private:
+    TCustomObjs& fMaster;
+};
+
+constexpr int kConstraintsFirstPass = 223;
+constexpr int kConstraintsSecondPass = 32;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TCustomDBComparer
+
+TCustomDBComparer::TCustomDBComparer() = default;
+
+TCustomDBComparer::~TCustomDBComparer() {
+    if (fInternalSQLExec) ForgetSQLExec(fInternalSQLExec.get());
+}
+
+void TCustomDBComparer::ForgetSQLExec(const TCustomSQLExec* aSQLExec) {
+    // The collections write to the statement list of the last comparison: not to one that is gone.
+    for (TCustomDBStructure* s : {fDBMaster, fDBTarget})
+        if (s && s->Objs() && s->Objs()->SQLExec() == aSQLExec) s->Objs()->SetSQLExec(nullptr);
+}
+
+void TCustomDBComparer::SetStructure(TCustomDBStructure*& aField, TCustomDBStructure* aValue,
+                                     TCompareRoleType aRole) {
+    if (aField && aField != aValue && aField->Objs()) aField->Objs()->SetLinkedObjs(nullptr);
+    if (aField && aField != aValue) aField->RemoveFreeNotification(this);
+    aField = aValue;
+    if (aValue) {
+        aValue->FreeNotification(this);
+        if (auto* extractor = dynamic_cast<TCustomExtract*>(aValue->Extractor())) extractor->ShowFullLog = fShowFullLog;
+        if (aValue->Objs()) aValue->Objs()->SetCompareRole(aRole);
+    }
+    LinkStructures();
+}
+
+void TCustomDBComparer::SetDBStructureMaster(TCustomDBStructure* aValue) {
+    SetStructure(fDBMaster, aValue, crMasterRole);
+}
+
+void TCustomDBComparer::SetDBStructureTarget(TCustomDBStructure* aValue) {
+    SetStructure(fDBTarget, aValue, crTargetRole);
+}
+
+void TCustomDBComparer::LinkStructures() {
+    if (!fDBMaster || !fDBTarget || !fDBMaster->Objs() || !fDBTarget->Objs()) return;
+    TCustomObjs* m = fDBMaster->Objs();
+    TCustomObjs* t = fDBTarget->Objs();
+    m->SetCompareRole(crMasterRole);
+    t->SetCompareRole(crTargetRole);
+    m->SetLinkedObjs(t);
+    t->SetLinkedObjs(m);
+}
+
+void TCustomDBComparer::SetExtractor(TCustomExtract*& aField, TCustomExtract* aValue) {
+    if (aField == aValue) return;
+    if (aField) aField->RemoveFreeNotification(this);
+    aField = aValue;
+    if (aField) aField->FreeNotification(this);
+}
+
+void TCustomDBComparer::SetExtractorMaster(TCustomExtract* aValue) { SetExtractor(fExtractorMaster, aValue); }
+
+void TCustomDBComparer::SetExtractorTarget(TCustomExtract* aValue) { SetExtractor(fExtractorTarget, aValue); }
+
+TCustomSQLExec* TCustomDBComparer::SQLExec() const { return fSQLExec ? fSQLExec : fInternalSQLExec.get(); }
+
+void TCustomDBComparer::SetSQLExec(TCustomSQLExec* aValue) {
+    if (fSQLExec == aValue) return;
+    if (fSQLExec) fSQLExec->RemoveFreeNotification(this);
+    fSQLExec = aValue;
+    if (fSQLExec) fSQLExec->FreeNotification(this);
+}
+
+TCustomSQLExec* TCustomDBComparer::EnsureSQLExec() {
+    if (fSQLExec) return fSQLExec;
+    if (!fInternalSQLExec) fInternalSQLExec = std::make_unique<TSQLExec>();
+    // The internal list reports through the comparer's handlers of this run.
+    fInternalSQLExec->OnErrorMessage = OnErrorMessage;
+    fInternalSQLExec->OnLogNextLine = OnLogNextLine;
+    fInternalSQLExec->OnProgressUpdate = OnProgressUpdate;
+    return fInternalSQLExec.get();
+}
+
+void TCustomDBComparer::Notification(TComponent* aComponent, TOperation Operation) {
+    TComponent::Notification(aComponent, Operation);
+    if (Operation != opRemove) return;
+    if (aComponent == fDBMaster) fDBMaster = nullptr;
+    if (aComponent == fDBTarget) fDBTarget = nullptr;
+    if (aComponent == fSQLExec) {
+        ForgetSQLExec(fSQLExec);
+        fSQLExec = nullptr;
+    }
+    if (aComponent == fExtractorMaster) fExtractorMaster = nullptr;
+    if (aComponent == fExtractorTarget) fExtractorTarget = nullptr;
+}
+
+qor::TObjs* TCustomDBComparer::MObjs() const { return CollectionOf(fDBMaster); }
+
+qor::TObjs* TCustomDBComparer::TObjs() const { return CollectionOf(fDBTarget); }
+
+void TCustomDBComparer::SetShowFullLog(bool aValue) {
+    fShowFullLog = aValue;
+    for (TCustomDBStructure* s : {fDBMaster, fDBTarget})
+        if (s)
+            if (auto* extractor = dynamic_cast<TCustomExtract*>(s->Extractor())) extractor->ShowFullLog = aValue;
+}
+
+void TCustomDBComparer::AddWarning(const std::string& aText, TStatement* aStatement) {
+    fWrnScript.push_back({aText, aStatement});
+}
+
+std::string TCustomDBComparer::QuoteIdent(const std::string& aIdent) const {
+    const qor::TObjs* t = TObjs();
+    if (!t) return aIdent;
+    return QuoteIdentByDialect(aIdent, t->DatabaseType(), t->IBServerOptions.SQLServerVersion,
+                               t->IBServerOptions.SQLDialect);
+}
+
+void TCustomDBComparer::DoLogNextLine(const std::string& aLogLine) {
+    if (OnLogNextLine) OnLogNextLine(this, aLogLine);
+}
+
+void TCustomDBComparer::DoErrorMessage(const std::string& aText) {
+    if (OnErrorMessage)
+        OnErrorMessage(this, aText);
+    else
+        ShowMessage(aText);
+}
+
+void TCustomDBComparer::ReportMissing(const std::string& aProp) {
+    DoErrorMessage(ClassName() + "(" + Name + "): property " + aProp + " not assigned.");
+}
+
+void TCustomDBComparer::ExtractAndCompareDatabases() {
+    if (ExtractDatabases()) CompareDatabases();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TDBComparer
+
+TDBComparer::TDBComparer() = default;
+
+TDBComparer::~TDBComparer() = default;
+
+TIBServerOptions& TDBComparer::TargetOptions() const {
+    qor::TObjs* t = TObjs();
+    if (!t) throw EQORError(ClassName() + "(" + Name + "): property DBStructureTarget not assigned.");
+    return t->IBServerOptions;
+}
+
+bool TDBComparer::CheckTargetProps() {
+    if (!ExtractorTarget()) ReportMissing("ExtractorTarget");
+    if (!TObjs()) ReportMissing("DBStructureTarget");
+    return ExtractorTarget() && TObjs();
+}
+
+bool TDBComparer::CheckMasterProps() {
+    if (!ExtractorMaster()) ReportMissing("ExtractorMaster");
+    if (!MObjs()) ReportMissing("DBStructureMaster");
+    return ExtractorMaster() && MObjs();
+}
+
+void TDBComparer::PrepareExtractor(TCustomExtract& aExtractor, TCustomDBStructure& aStructure) {
+    aExtractor.SetDBStructure(&aStructure);
+    aExtractor.ShowFullLog = ShowFullLog();
+    TCustomObjs& objs = *aStructure.Objs();
+    objs.IBServerOptions.IBCompareOptions.Assign(IBCompareOptions());
+    aExtractor.ExtractObjects = IBCompareOptions().ExtractOnlyComparedObjects ? CompareObjects : AllCmpObjTypes;
+    objs.CompareObjects = CompareObjects;
+}
+
+void TDBComparer::RunExtractor(TCustomExtract& aExtractor) {
+    aExtractor.ExtractDatabase();
+    fMsgMngr.CopyFrom(&aExtractor.MsgManager());
+}
+
+void TDBComparer::BeginExtract() {
+    fWrnScript.clear();
+    fMsgMngr.Clear();
+    Raise(OnBeforeExtract);
+}
+
+bool TDBComparer::ExtractDatabases() {
+    fMsgMngr.Clear();
+    AllowExtractTarget = true;
+    AllowExtractMaster = true;
+    AllowCompare = true;
+    BeginExtract();
+
+    if (AllowExtractTarget) {
+        Raise(OnBeforeExtractTarget);
+        if (!CheckTargetProps()) return false;
+        PrepareExtractor(*ExtractorTarget(), *DBStructureTarget());
+        RunExtractor(*ExtractorTarget());
+        ConnectionOptions().Assign(TObjs()->ConnectionOptions);
+        Raise(OnAfterExtractTarget);
+    }
+    if (AllowExtractMaster) {
+        Raise(OnBeforeExtractMaster);
+        if (!CheckMasterProps()) return false;
+        PrepareExtractor(*ExtractorMaster(), *DBStructureMaster());
+    }
+    if (fMsgMngr.IsErr()) {
+        AllowCompare = false;
+    } else if (AllowExtractMaster) {
+        RunExtractor(*ExtractorMaster());
+        Raise(OnAfterExtractMaster);
+    }
+    if (fMsgMngr.IsErr()) AllowCompare = false;
+
+    if (AllowExtractTarget && TObjs())
+        ConnectionOptions().Assign(TObjs()->ConnectionOptions);
+    else if (AllowExtractMaster && MObjs())
+        ConnectionOptions().Assign(MObjs()->ConnectionOptions);
+
+    if (!fMsgMngr.IsErr() && MObjs() && TObjs() && MObjs()->DatabaseType() != TObjs()->DatabaseType()) {
+        // Converting a master of another database type into the target's dialect is not done.
+        const std::string text = ClassName() + "(" + Name + "): the master database type differs from the target's.";
+        DoErrorMessage(text);
+        fMsgMngr.AddMsg(text, mt_Err);
+        AllowCompare = false;
+    }
+    EndExtract();
+    return !fMsgMngr.IsErr();
+}
+
+void TDBComparer::EndExtract() {
+    PairObjects();
+    if (MObjs()) MObjs()->SetSourceDefinition();
+    if (TObjs()) TObjs()->SetSourceDefinition();
+    InitCreatedFlags();
+    Raise(OnAfterExtract);
+}
+
+void TDBComparer::PairObjects() {
+    qor::TObjs* m = MObjs();
+    qor::TObjs* t = TObjs();
+    if (!m || !t) return;
+    ForgetTwins(*m);
+    ForgetTwins(*t);
+    LinkRefObjs(*m, *t);
+    LinkRefObjs(*t, *m);
+    if (m->DatabaseType() == dbInterBase && t->DatabaseType() == dbInterBase) AlignCheckOptionTails(*m);
+}
+
+void TDBComparer::InitCreatedFlags() {
+    if (qor::TObjs* m = MObjs()) MarkCreated(*m, true);
+    if (qor::TObjs* t = TObjs()) MarkCreated(*t, false);
+}
+
+void TDBComparer::BeginCompare() {
+    fWrnScript.clear();
+    fMsgMngr.Clear();
+    for (qor::TObjs* objs : {MObjs(), TObjs()}) {
+        objs->CurrentSchema.clear();
+        objs->CurrentSchemaPath.clear();
+    }
+    PairObjects();
+    MObjs()->SetSourceDefinition();
+    TObjs()->SetSourceDefinition();
+    InitCreatedFlags();
+    Raise(OnBeforeCompare);
+}
+
+void TDBComparer::CompareDatabases() {
+    if (!AllowCompare) return;
+    if (!TObjs()) {
+        ReportMissing("DBStructureTarget");
+        return;
+    }
+    if (!MObjs()) {
+        ReportMissing("DBStructureMaster");
+        return;
+    }
+    qor::TObjs& master = *MObjs();
+    qor::TObjs& target = *TObjs();
+    BeginCompare();
+
+    TCustomSQLExec* exec = EnsureSQLExec();
+    exec->Clear();
+    if (auto* sqlExec = dynamic_cast<TSQLExec*>(exec)) {
+        sqlExec->IBServerOptions.Assign(target.IBServerOptions);
+        sqlExec->ConnectionOptions.Assign(target.ConnectionOptions);
+    }
+    master.IBServerOptions.IBCompareOptions.Assign(IBCompareOptions());
+    target.IBServerOptions.IBCompareOptions.Assign(IBCompareOptions());
+    master.SetSQLExec(exec);
+    target.SetSQLExec(exec);
+    ConnectionOptions().Assign(target.ConnectionOptions);
+    {
+        TGenTargetDefScope genTargetDef(master);
+        DoLogNextLine("Comparing databases...");
+        RunSteps();
+        Raise(OnAfterCompare);
+    }
+}
+
+namespace {
+
+const TCmpObjSetType kConstraintKinds{coPrimaryKey, coForeignKey, coUnique, coCheck};
+const TCmpObjSetType kGrantKinds{coGrant, coRoleGrant, coUserGrant};
+
+}  // namespace
+
+const std::vector<TCompareStep>& TDBComparer::CompareSteps() {
+    using S = TCompareStep;
+    static const std::vector<TCompareStep> steps = {
+        S{"MarkExistingTables", {}, MarkExistingTables},
+        S{"AddScriptHeader", {}, [](TDBComparer& c) { c.AddScriptHeader(); }},
+        S{"CompareDatabaseCharset", {}, [](TDBComparer& c) { c.CompareDatabaseCharset(); }},
+        S{"CreateCollations", {}, CreateCollations},
+        S{"AlterCollations", {}, AlterCollations},
+        S{"CreateSchemas", {}, CreateSchemas},
+        S{"AlterSchemaDescriptions", {}, AlterSchemaDescriptions},
+        S{"DropConstraints", kConstraintKinds, DropConstraints},
+        S{"CreateDomains", {coDomain}, CreateDomains},
+        S{"DeclareFunctions", {coFunction}, DeclareFunctions},
+        S{"EmptyTriggerBodies", {coTrigger}, EmptyTriggerBodies},
+        S{"DropProcedures", {coProcedure}, DropProcedures},
+        S{"DropTriggers", {coTrigger}, DropTriggers},
+        S{"DropIndices", {coIndex}, DropIndices},
+        S{"DropViews", {coView}, DropViews},
+        S{"AlterFunctions", {coFunction}, AlterFunctions},
+        S{"DropExceptions", {coException}, DropExceptions},
+        S{"DropFunctions", {coFunction}, DropFunctions},
+        S{"AlterDomains", {coDomain}, AlterDomains},
+        S{"CreateTables", {coTable}, CreateTables},
+        S{"CreateTableFields", {coTable}, CreateTableFields},
+        S{"AlterTables", {coTable}, AlterTables},
+        S{"DropTableFieldsAndTables", {coTable}, DropTableFieldsAndTables},
+        S{"CreateProcedures", {coProcedure}, CreateProcedures},
+        S{"DropDomains", {coDomain}, DropDomains},
+        // A view that cannot be created yet is reported; the second pass below retries it.
+        S{"CreateViews", {coView}, CreateViews, {}, {}, true},
+        S{"AlterViews", {coView}, AlterViews},
+        // Rules exist in other dialects only.
+        S{"CreateIndices", {coIndex}, CreateIndices},
+        S{"AlterIndices", {coIndex}, AlterIndices},
+        S{"CreateGenerators", {coGenerator}, CreateGenerators},
+        S{"CreateExceptions", {coException}, CreateExceptions},
+        S{"AlterExceptions", {coException}, AlterExceptions},
+        S{"CreateConstraints", kConstraintKinds, [](TDBComparer& c) { CreateConstraints(c, kConstraintsFirstPass); }},
+        S{"AlterProcedures", {coProcedure}, AlterProcedures},
+        // Constraints that wait for the procedures (checks that call them).
+        S{"CreateConstraints", kConstraintKinds, [](TDBComparer& c) { CreateConstraints(c, kConstraintsSecondPass); },
+          {coProcedure}},
+        S{"CreateTriggers", {coTrigger}, CreateTriggers},
+        S{"CreateViews", {coView}, CreateViews},
+        S{"AlterTriggers", {coTrigger}, AlterTriggers},
+        S{"AlterGenerators", {coGenerator}, AlterGenerators},
+        S{"DropGenerators", {coGenerator}, DropGenerators},
+        S{"AlterProcedures", {coProcedure}, AlterProcedures},
+        S{"DropPackages", {}, DropPackages, {}, {dbInterBase, dbOracle}},
+        S{"AlterPackages", {}, AlterPackages, {}, {dbInterBase, dbOracle}},
+        S{"CreatePackages", {}, CreatePackages, {}, {dbInterBase, dbOracle}},
+        S{"UpdateFieldPositions", {coTable}, UpdateFieldPositions},
+        S{"DropPublications", {coTable}, DropPublications},
+        S{"AlterPublications", {coTable}, AlterPublications},
+        S{"CreatePublications", {coTable}, CreatePublications},
+        S{"CreateRoles", {coRole}, CreateRoles},
+        S{"AlterRoles", {coRole}, AlterRoles},
+        S{"CreateEvents", {}, CreateEvents},
+        S{"AlterEvents", {}, AlterEvents},
+        S{"DropEvents", {}, DropEvents},
+        S{"DropSchemas", {}, DropSchemas},
+        S{"DropCollations", {}, DropCollations},
+        S{"RevokeGrants", kGrantKinds, RevokeGrants},
+        S{"CreateGrants", kGrantKinds, CreateGrants},
+        S{"DropRoles", {coRole}, DropRoles},
+    };
+    return steps;
+}
+
+bool TCompareStep::Applies(TCmpObjSetType aCompareObjects, TDatabaseType aTargetType) const {
+    const auto anyOf = [aCompareObjects](TCmpObjSetType aKinds) {
+        return aKinds.Empty() || !(aKinds * aCompareObjects).Empty();
+    };
+    return anyOf(Guard) && anyOf(AlsoRequired) && (TargetTypes.Empty() || TargetTypes.Contains(aTargetType));
+}
+
+std::vector<std::string> TDBComparer::StepsFor(TCmpObjSetType aCompareObjects, TDatabaseType aTargetType) {
+    std::vector<std::string> names;
+    for (const TCompareStep& step : CompareSteps())
+        if (step.Applies(aCompareObjects, aTargetType)) names.emplace_back(step.Name);
+    return names;
+}
+
+void TDBComparer::RunSteps() {
+    const TDatabaseType targetType = TObjs()->DatabaseType();
+    for (const TCompareStep& step : CompareSteps()) {
+        if (!step.Applies(CompareObjects, targetType)) continue;
+        if (!step.ReportErrors) {
+            step.Run(*this);
+            continue;
+        }
+        try {
+            step.Run(*this);
+        } catch (const std::exception& e) {
+            DoErrorMessage(e.what());
+        }
+    }
+}
+
+void TDBComparer::AddScriptHeader() {
+    qor::TObjs* t = TObjs();
+    TCustomSQLExec* exec = SQLExec();
+    if (!t || !exec || t->DatabaseType() != dbInterBase) return;
+    const TIBServerOptions& o = t->IBServerOptions;
+    if (const std::string info = o.DBInfoDef(); !qorTrim(info).empty()) exec->AddComment(info + "\r\n");
+    if (const std::string names = o.DBCharSetDef(); !qorTrim(names).empty())
+        exec->Add(names, stSetNames, o.DBCharSet());
+    if (o.SQLDialect == 2 || o.SQLDialect == 3)
+        exec->Add(o.SQLDialectDef(), stSqlDialect, std::to_string(o.SQLDialect));
+    exec->Add(o.ConnectDatabaseDef(t->ConnectionOptions), stConnect);
+    if (!o.IBCompareOptions.GenerateCOMMIT) exec->Add("SET AUTODDL ON", stSet);
+}
+
+void TDBComparer::CompareDatabaseCharset() {
+    qor::TObjs* m = MObjs();
+    qor::TObjs* t = TObjs();
+    TCustomSQLExec* exec = SQLExec();
+    if (!m || !t || !exec || t->DatabaseType() != dbInterBase) return;
+    const TIBServerOptions& target = t->IBServerOptions;
+    if (!target.IBCompareOptions.DbCharsetCompare) return;
+    const std::string& charset = m->IBServerOptions.DBCharSet();
+    if (charset == target.DBCharSet()) return;
+
+    // From Firebird 3 on the system tables are read-only: the character set changes by ALTER
+    // DATABASE there.
+    const TIBSQLServerVersionSet alterDatabase{st_Firebird_30, st_Firebird_40, st_InterBase_2020};
+    const TIBSQLServerVersionSet alterDatabaseToNone{st_Firebird_30, st_Firebird_40};
+    const TIBSQLServerVersionType version = target.SQLServerVersion;
+    std::string names;
+    if (!charset.empty()) {
+        if (alterDatabase.Contains(version)) {
+            exec->Add("ALTER DATABASE SET DEFAULT CHARACTER SET " + charset, stStatement);
+            exec->AddComment("/* Database charset: " + charset + " */" + "\r\n");
+        } else {
+            exec->Add("UPDATE RDB$DATABASE SET RDB$CHARACTER_SET_NAME = " + qorQuotedStr(charset, dbInterBase),
+                      stStatement);
+        }
+        names = charset;
+    } else {
+        if (alterDatabaseToNone.Contains(version)) {
+            exec->Add("ALTER DATABASE SET DEFAULT CHARACTER SET NONE", stStatement);
+            exec->AddComment("/* Database charset: <none> */\r\n");
+        } else {
+            exec->Add("UPDATE RDB$DATABASE SET RDB$CHARACTER_SET_NAME = Null", stStatement);
+        }
+        names = "NONE";
+    }
+    exec->Add("SET NAMES " + names, stCharSet);
+    exec->AddReConnect();
+}
+
+}  // namespace qor

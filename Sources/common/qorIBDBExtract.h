@@ -1,0 +1,149 @@
+// The Firebird extractor: attaches through a connection component, copies the server and
+// database information into the structure's options, probes which catalogue columns the server
+// has, and runs one extraction phase per kind of object in a fixed order.
+//
+// Writing a phase (the phases of the relations live in qorIBExtract_Relations.cpp, those of
+// the code and security objects in qorIBExtract_Code.cpp):
+//  - Log the phase's opening line, run its catalogue queries on Q() or on queries of its own
+//    from NewQuery(), build one model object per row and file it with AddObj (name and kind
+//    tested) or FileObj (the collection's own test, which ends with AcceptDbObj). Both give the
+//    filed object, or nullptr when it was refused and destroyed.
+//  - Link dependencies only between filed objects, after filing, through LinkDepend here: an
+//    object that was refused must leave no link behind in an object that stays.
+//  - Let a query error propagate. The phase runner catches it (EIBError, EQORError, any
+//    std::exception), reports its message as an error (OnErrorMessage and the message manager,
+//    mt_Err) and ends the run; ExtractDatabase then gives false and the comparison does not run
+//    on a half-read database. A phase that catches an error itself to go on with the next
+//    object must report it through DoErrorMessage as well: a failed read that only becomes a
+//    log line makes the objects it did not read look absent, and the update script would drop
+//    them.
+//  - Call ProcessMessages() after every object and end the phase early when Stopped().
+//  - Choose query variants by the capability flags (fRdb...), never by the configured server
+//    version, except where a phase is defined to.
+#pragma once
+
+#include "qorExtract.h"
+
+#include <memory>
+#include <string>
+
+namespace qor {
+
+class TQORCustomConnection;
+class TQORQuery;
+class TObjs;
+
+class TIBDBExtract : public TCustomExtract {
+public:
+    TIBDBExtract();
+    ~TIBDBExtract() override;
+
+    std::string ClassName() const override { return "TIBDBExtract"; }
+
+    // The connection the database is read through; not owned, forgotten when destroyed.
+    TQORCustomConnection* QORConnection() const { return fConnection; }
+    void SetQORConnection(TQORCustomConnection* Value);
+    void SetDBStructure(TCustomDBStructure* Value) override;
+
+    // Clears the structure (its name prefix is kept) and reads the database into it. False when
+    // a component is missing, an error was reported, or the run was stopped; the connection is
+    // detached at the end in every case.
+    bool ExtractDatabase() override;
+
+    // The number of phases ExtractKinds runs.
+    static constexpr int PhaseCount = 17;
+
+protected:
+    void Notification(TComponent* aComponent, TOperation Operation) override;
+
+    // ---- the frame ----
+    enum class TRunEnd { Completed, Stopped, Failed };
+    // Capabilities, then the seventeen phases in order with progress and the stop request.
+    virtual TRunEnd ExtractKinds();
+    // Every capability flag from one probe query; the database character set when the
+    // connection reported none.
+    virtual void ReadCatalogCapabilities();
+    // Connection options, database information, character set and dialect into the collection.
+    void CopyConnectionInfo();
+
+    // ---- what a phase works with ----
+    // The run's working query (valid while ExtractDatabase runs).
+    TQORQuery& Q();
+    // A query of the phase's own, bound to the connection.
+    std::unique_ptr<TQORQuery> NewQuery();
+    // The structure's collection (valid while ExtractDatabase runs).
+    qor::TObjs& Objs() const;
+    // Files aObj by the collection's own test alone; the filed object or nullptr (destroyed).
+    TDbObj* FileObj(std::unique_ptr<TDbObj> aObj);
+    // Whether aObj is filed in the collection (a column or parameter: whether its owner is).
+    bool IsFiled(TDbObj* aObj) const;
+    // Records that d1Obj uses d2Obj (at column FldName when given); nothing unless both are
+    // filed. True when the link was made or was there.
+    bool LinkDepend(TDbObj* d1Obj, TDbObj* d2Obj, const std::string& FldName = {});
+    // The per-object log line, when ShowFullLog is on.
+    void LogObject(const std::string& aLine);
+    static bool Stopped();
+
+    // ---- the phases, in the order ExtractKinds runs them ----
+    // code and security objects (qorIBExtract_Code.cpp)
+    virtual void ExtractCollations();
+    virtual void ExtractFunctions();
+    // relations (qorIBExtract_Relations.cpp)
+    virtual void ExtractDomains();
+    virtual void ExtractTables();
+    virtual void ExtractViews();
+    // code and security objects
+    virtual void ExtractGenerators();
+    virtual void ExtractProcedures();
+    virtual void ExtractPackages();
+    virtual void ExtractTriggers();
+    // relations
+    virtual void ExtractIndices();
+    // code and security objects
+    virtual void ExtractExceptions();
+    // relations
+    virtual void ExtractUniques();
+    virtual void ExtractPrimaryKeys();
+    virtual void ExtractForeignKeys();
+    virtual void ExtractChecks();
+    // code and security objects
+    virtual void ExtractRoles();
+    virtual void ExtractGrants();
+    virtual void ParseBodies();
+
+    // ---- capability flags: what the attached server's catalogue provides ----
+    bool fRdbFldPrecision = false;                 // RDB$FIELDS.RDB$FIELD_PRECISION
+    bool fRdbRelationType = false;                 // RDB$RELATIONS.RDB$RELATION_TYPE
+    bool fRdbGnrDescription = false;               // RDB$GENERATORS.RDB$DESCRIPTION
+    bool fRdbRolDescription = false;               // RDB$ROLES.RDB$DESCRIPTION
+    bool fRdbRolSysFlag = false;                   // RDB$ROLES.RDB$SYSTEM_FLAG
+    bool fRdbRoles = false;                        // relation RDB$ROLES
+    bool fRdbUpdateRule = false;                   // RDB$REF_CONSTRAINTS.RDB$UPDATE_RULE
+    bool fRdbDeleteRule = false;                   // RDB$REF_CONSTRAINTS.RDB$DELETE_RULE
+    bool fRdbUdfPrecision = false;                 // RDB$FUNCTION_ARGUMENTS.RDB$FIELD_PRECISION
+    bool fRdbProcParamParameterMechanism = false;  // RDB$PROCEDURE_PARAMETERS.RDB$PARAMETER_MECHANISM
+    bool fRdbProcParamDefaultSource = false;       // RDB$PROCEDURE_PARAMETERS.RDB$DEFAULT_SOURCE
+    bool fRdbProcParamCollationID = false;         // RDB$PROCEDURE_PARAMETERS.RDB$COLLATION_ID
+    bool fRdbRelFldGeneratorName = false;          // RDB$RELATION_FIELDS.RDB$GENERATOR_NAME
+    bool fRdbRelFldIdentityType = false;           // RDB$RELATION_FIELDS.RDB$IDENTITY_TYPE
+    bool fRdbParamTableColumn = false;             // RDB$PROCEDURE_PARAMETERS.RDB$RELATION_NAME
+    bool fRdbGeneratorIncrement = false;           // RDB$GENERATORS.RDB$GENERATOR_INCREMENT
+    bool fRdbProcParamNullFlag = false;            // RDB$PROCEDURE_PARAMETERS.RDB$NULL_FLAG
+    bool fRdbFunctionSource = false;               // RDB$FUNCTIONS.RDB$FUNCTION_SOURCE
+    bool fRdbFuncArgName = false;                  // RDB$FUNCTION_ARGUMENTS.RDB$ARGUMENT_NAME
+    bool fRdbFuncArgDesc = false;                  // RDB$FUNCTION_ARGUMENTS.RDB$DESCRIPTION
+    bool fRdbPackages = false;                     // relation RDB$PACKAGES
+    bool fRdbProcPackageName = false;              // RDB$PROCEDURES.RDB$PACKAGE_NAME
+    bool fRdbBaseCollationName = false;            // RDB$COLLATIONS.RDB$BASE_COLLATION_NAME
+    bool fRdbFuncOwnerName = false;                // RDB$FUNCTIONS.RDB$OWNER_NAME
+
+    TQORCustomConnection* fConnection = nullptr;
+    std::unique_ptr<TQORQuery> fQ;
+
+private:
+    struct TPhase;
+    // Runs one phase; a raised error is reported and gives false.
+    bool RunPhase(const TPhase& aPhase);
+};
+
+}  // namespace qor
