@@ -1,5 +1,6 @@
 #include "qorSQLExec.h"
 
+#include "qorConnection.h"
 #include "qorEncoding.h"
 #include "qorUtils.h"
 
@@ -9,9 +10,7 @@
 
 namespace qor {
 
-namespace {
-
-bool ChangesDatabase(TStatType aTyp) {
+bool qorChangesDatabase(TStatType aTyp) {
     switch (aTyp) {
         case stStatement:
         case stProcedure:
@@ -23,6 +22,8 @@ bool ChangesDatabase(TStatType aTyp) {
         default: return false;
     }
 }
+
+namespace {
 
 // Statements whose body holds ";" and that therefore end with "^" inside a SET TERM block.
 // A package reported as an ordinary statement is one too: its "^" must stand inside the block.
@@ -204,7 +205,7 @@ TStatement* TCustomSQLExec::Add(const std::string& aText, TStatType aTyp, const 
         st->Term = qorStatementTerm(fDatabaseType);
     if (!DoStatementAdd(st.get())) return nullptr;
     Line += st->Len + 1;
-    if (ChangesDatabase(aTyp)) IsUpdateScript = true;
+    if (qorChangesDatabase(aTyp)) IsUpdateScript = true;
     fStatements.push_back(std::move(st));
     return fStatements.back().get();
 }
@@ -241,6 +242,21 @@ void TCustomSQLExec::GetScript(std::vector<std::string>&, bool) {}
 
 TSQLExec::TSQLExec() = default;
 TSQLExec::~TSQLExec() = default;
+
+void TSQLExec::SetQORConnection(TQORCustomConnection* aConnection) {
+    if (aConnection == fQORConnection) return;
+    if (fQORConnection) {
+        fQORConnection->RemoveFreeNotification(this);
+        RemoveFreeNotification(fQORConnection);
+    }
+    fQORConnection = aConnection;
+    if (fQORConnection) fQORConnection->FreeNotification(this);
+}
+
+void TSQLExec::Notification(TComponent* aComponent, TOperation Operation) {
+    TCustomSQLExec::Notification(aComponent, Operation);
+    if (Operation == opRemove && aComponent == fQORConnection) fQORConnection = nullptr;
+}
 
 void TSQLExec::DoErrorMessage(const std::string& aText) {
     if (fCurrentStatement) fCurrentStatement->ErrMsg = aText;

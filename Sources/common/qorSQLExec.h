@@ -18,6 +18,10 @@ namespace qor {
 
 class TQORCustomConnection;  // the database connection (connection layer)
 
+// Statement kinds that change the database (DDL, descriptions, data statements): accepting one
+// makes the list an update script, and executing one needs an attached database.
+bool qorChangesDatabase(TStatType aTyp);
+
 // The list and its events, independent of the dialect. Connection, execution and loading are
 // left empty here; the dialect's executor fills them in.
 class TCustomSQLExec : public TComponent {
@@ -144,8 +148,9 @@ public:
     std::string BlobFileName;
     TGetParamValueEvent OnGetParamValue;
 
-    // The target connection; not owned.
+    // The target connection; not owned, forgotten when the connection is destroyed.
     TQORCustomConnection* QORConnection() const { return fQORConnection; }
+    virtual void SetQORConnection(TQORCustomConnection* aConnection);
     // The statement being executed, whose ErrMsg receives reported errors.
     TStatement* CurrentStatement() const { return fCurrentStatement; }
 
@@ -168,6 +173,8 @@ public:
     void GetScript(std::vector<std::string>& sList, bool LineReNumber) override;
 
 protected:
+    void Notification(TComponent* aComponent, TOperation Operation) override;
+
     TQORCustomConnection* fQORConnection = nullptr;
     TStatement* fCurrentStatement = nullptr;
 };

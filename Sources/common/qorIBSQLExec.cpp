@@ -1,0 +1,665 @@
+#include "qorIBSQLExec.h"
+
+#include "qorConnectionIBX.h"
+#include "qorKeywords.h"
+#include "qorProcessMessages.h"
+#include "qorUtils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
+
+namespace qor {
+
+namespace {
+
+constexpr std::size_t kBlobChunk = 1048576;
+
+// Kinds the run attaches the connection for: those that change the database, and packages.
+bool NeedsAttachment(TStatType aTyp) { return qorChangesDatabase(aTyp) || aTyp == stPackage; }
+
+// Eight hexadecimal digits (either case).
+std::optional<unsigned long> HexGroup(std::string_view aText) {
+    if (aText.size() != 8) return std::nullopt;
+    unsigned long value = 0;
+    for (char c : aText) {
+        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                          : (c >= 'a' && c <= 'f')                      ? c - 'a' + 10
+                          : (c >= 'A' && c <= 'F')                      ? c - 'A' + 10
+                                                                        : -1;
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + static_cast<unsigned long>(digit);
+    }
+    return value;
+}
+
+// A parameter that refers to a value in the blob file: "H" + offset + "_" + length, both as
+// eight hexadecimal digits.
+bool IsBlobReference(std::string_view aName, unsigned long& aOffset, unsigned long& aCount) {
+    if (aName.size() != 18 || (aName[0] != 'H' && aName[0] != 'h') || aName[9] != '_') return false;
+    const auto offset = HexGroup(aName.substr(1, 8));
+    const auto count = HexGroup(aName.substr(10, 8));
+    if (!offset || !count) return false;
+    aOffset = *offset;
+    aCount = *count;
+    return true;
+}
+
+// The system table UPDATE that writes the description of an object of kind aObjType, as three
+// lines, with the parameter values it needs; empty for kinds without a description column.
+struct TDescriptionUpdate {
+    std::string Text;
+    std::vector<std::pair<std::string, std::string>> Values;
+};
+
+TDescriptionUpdate DescriptionUpdate(const TStatement& st) {
+    struct Target {
+        TDbObject Kind;
+        const char* Table;
+        const char* Where;
+        const char* And;
+        const char* ObjParam;  // bound to ObjName, or to OwnName when And is given
+    };
+    static const Target targets[] = {
+        {dboTable, "update rdb$relations", "where Rdb$relation_name = :TBLNAME", nullptr, "TBLNAME"},
+        {dboView, "update rdb$relations", "where Rdb$relation_name = :TBLNAME", nullptr, "TBLNAME"},
+        {dboProcedure, "update rdb$procedures", "where Rdb$procedure_name = :OBJNAME", nullptr, "OBJNAME"},
+        {dboTrigger, "update rdb$triggers", "where Rdb$trigger_name = :OBJNAME", nullptr, "OBJNAME"},
+        {dboFunction, "update rdb$functions", "where Rdb$function_name = :OBJNAME", nullptr, "OBJNAME"},
+        {dboException, "update rdb$exceptions", "where Rdb$exception_name = :OBJNAME", nullptr, "OBJNAME"},
+        {dboIndex, "update rdb$indices", "where Rdb$index_name = :OBJNAME", nullptr, "OBJNAME"},
+        {dboDomain, "update rdb$fields", "where Rdb$field_name = :OBJNAME", nullptr, "OBJNAME"},
+        {dboGenerator, "update Rdb$Generators", "where Rdb$Generator_name = :OBJNAME", nullptr, "OBJNAME"},
+        {dboField, "update rdb$relation_fields", "where Rdb$relation_name = :TBLNAME",
+         "and Rdb$field_name = :FLDNAME", "TBLNAME"},
+        {dboParam, "update rdb$procedure_parameters", "where Rdb$procedure_name = :OBJNAME",
+         "and Rdb$parameter_name = :FLDNAME", "OBJNAME"},
+        {dboDatabase, "update rdb$database", nullptr, nullptr, nullptr},
+        {dboRole, "update rdb$Roles", "where Rdb$Role_name = :OBJNAME", nullptr, "OBJNAME"},
+    };
+    TDescriptionUpdate update;
+    const auto it = std::find_if(std::begin(targets), std::end(targets),
+                                 [&](const Target& t) { return t.Kind == st.ObjType; });
+    if (it == std::end(targets)) return update;
+    update.Text = std::string(it->Table) + "\r\nset rdb$description = :DESCRIPTION";
+    if (it->Where) update.Text += "\r\n" + std::string(it->Where);
+    if (it->And) {
+        update.Text += "\r\n" + std::string(it->And);
+        update.Values.emplace_back(it->ObjParam, st.OwnName);
+        update.Values.emplace_back("FLDNAME", st.ObjName);
+    } else if (it->ObjParam) {
+        update.Values.emplace_back(it->ObjParam, st.ObjName);
+    }
+    return update;
+}
+
+// What a CREATE DATABASE statement names. The clauses follow the script language: PAGE_SIZE
+// [=] n, DEFAULT CHARACTER SET name [COLLATION name], USER 'u', PASSWORD 'p', ROLE 'r'.
+struct TCreateDatabaseSettings {
+    std::string DatabaseName;
+    std::optional<std::string> UserName, Password, RoleName;
+    std::string CharSet;
+    int PageSize = 0;
+};
+
+class TCreateDatabaseReader {
+public:
+    explicit TCreateDatabaseReader(std::string_view aText) : fText(aText) {}
+
+    // False, with the error text, for anything else than the clauses above. The error never
+    // quotes the statement: an unquoted password would show in it.
+    bool Read(TCreateDatabaseSettings& s, std::string& aError) {
+        aError = "Unknown token in DB-declaration.";
+        if (!Word("CREATE") || !(Word("DATABASE") || Word("SCHEMA")) || !String(s.DatabaseName)) return false;
+        for (;;) {
+            SkipBlanks();
+            if (fPos >= fText.size() || fText[fPos] == ';') return true;
+            std::string value;
+            if (Word("PAGE_SIZE")) {
+                Symbol('=');
+                if (!Number(s.PageSize)) return false;
+            } else if (Word("DEFAULT")) {
+                if (!Word("CHARACTER") || !Word("SET") || !Name(s.CharSet)) return false;
+            } else if (Word("COLLATION")) {
+                if (!Name(value)) return false;
+            } else if (Word("USER")) {
+                if (!String(value)) return false;
+                s.UserName = value;
+            } else if (Word("PASSWORD")) {
+                if (!String(value)) return false;
+                s.Password = value;
+            } else if (Word("ROLE")) {
+                if (!String(value)) return false;
+                s.RoleName = value;
+            } else {
+                return false;
+            }
+        }
+    }
+
+private:
+    static bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+    void SkipBlanks() {
+        while (fPos < fText.size() && std::isspace(static_cast<unsigned char>(fText[fPos]))) ++fPos;
+    }
+    std::string_view PeekWord() {
+        SkipBlanks();
+        std::size_t end = fPos;
+        while (end < fText.size() && IsWordChar(fText[end])) ++end;
+        return fText.substr(fPos, end - fPos);
+    }
+    bool Word(std::string_view aWord) {
+        const std::string_view word = PeekWord();
+        if (!qorSameText(word, aWord)) return false;
+        fPos += word.size();
+        return true;
+    }
+    bool Name(std::string& aValue) {
+        const std::string_view word = PeekWord();
+        if (word.empty()) return false;
+        aValue = std::string(word);
+        fPos += word.size();
+        return true;
+    }
+    bool Number(int& aValue) {
+        const std::string_view word = PeekWord();
+        if (!qorTryStrToInt(word, aValue)) return false;
+        fPos += word.size();
+        return true;
+    }
+    bool String(std::string& aValue) {
+        SkipBlanks();
+        if (fPos >= fText.size() || (fText[fPos] != '\'' && fText[fPos] != '"')) return false;
+        aValue = qorReadQuoted(fText, fPos);
+        return true;
+    }
+    void Symbol(char c) {
+        SkipBlanks();
+        if (fPos < fText.size() && fText[fPos] == c) ++fPos;
+    }
+
+    std::string_view fText;
+    std::size_t fPos = 0;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TIBSQLExec::TIBSQLExec() { fDatabaseType = dbInterBase; }
+
+TIBSQLExec::~TIBSQLExec() {
+    // The run's query refers to the connection: release it while the connection is known.
+    fQuery.reset();
+}
+
+void TIBSQLExec::Notification(TComponent* aComponent, TOperation Operation) {
+    const bool connectionGone = Operation == opRemove && aComponent == fQORConnection;
+    TSQLExec::Notification(aComponent, Operation);
+    // A query never outlives its connection.
+    if (connectionGone) fQuery.reset();
+}
+
+std::string TIBSQLExec::NotAssignedText() const {
+    return ClassName() + "(" + Name + "): Connection property not assigned.";
+}
+
+std::string TIBSQLExec::HidePassword(const std::string& aText) const {
+    const std::string& password = ConnectionOptions.Password;
+    if (password.empty()) return aText;
+    std::string text = aText;
+    for (std::size_t pos = text.find(password); pos != std::string::npos;
+         pos = text.find(password, pos + qorPasswordPlaceholder.size()))
+        text.replace(pos, password.size(), qorPasswordPlaceholder);
+    return text;
+}
+
+template <typename TAction>
+std::string TIBSQLExec::CollectConnectionErrors(TAction aAction) {
+    std::string errors;
+    TErrorMessageEvent saved = std::move(fQORConnection->OnErrorMessage);
+    fQORConnection->OnErrorMessage = [&errors](TObject*, const std::string& aText) {
+        if (!errors.empty()) errors += "\r\n";
+        errors += aText;
+    };
+    try {
+        aAction();
+    } catch (const std::exception& e) {
+        if (!errors.empty()) errors += "\r\n";
+        errors += e.what();
+    }
+    if (fQORConnection) fQORConnection->OnErrorMessage = std::move(saved);
+    return HidePassword(errors);
+}
+
+void TIBSQLExec::RollbackQuietly() {
+    if (!fQORConnection) return;
+    try {
+        if (fQORConnection->InTransaction()) fQORConnection->Rollback();
+    } catch (const std::exception& e) {
+        DoMsgWrn(e.what(), fCurrentStatement);
+    }
+}
+
+std::string TIBSQLExec::QuoteName(const std::string& aIdent) const {
+    return QuoteIdentByDialect(aIdent, dbInterBase, IBServerOptions.SQLServerVersion, IBServerOptions.SQLDialect);
+}
+
+void TIBSQLExec::AssignConnectionOptions() {
+    if (!fQORConnection) return;
+    fQORConnection->SetConnectionOptions(ConnectionOptions);
+    fQORConnection->SetIBServerOptions(IBServerOptions);
+}
+
+void TIBSQLExec::AssignAttachmentSettings() {
+    auto* connection = dynamic_cast<TQORConnectionIBX*>(fQORConnection);
+    if (!connection || !connection->Database() || ConnectionOptions.DatabaseName.empty()) return;
+    TIBDatabase& database = *connection->Database();
+    const TConnectionOptions& o = ConnectionOptions;
+    database.DatabaseName = o.HostName.empty() ? o.DatabaseName : fQORConnection->DBConnectionString();
+    database.SetParamValue("user_name", o.UserName);
+    database.SetParamValue("password", o.Password);
+    database.SetParamValue("sql_role_name", o.RoleName);
+    if (!IBServerOptions.DBCharSet().empty()) database.SetParamValue("lc_ctype", IBServerOptions.DBCharSet());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running the list
+
+bool TIBSQLExec::ExecuteScript() {
+    Errors = 0;
+    fCurrentStatement = nullptr;
+    MsgManager().Clear();
+    const int count = StatementsCount();
+    if (count == 0) {
+        DoLogNextLine("Update script is empty.");
+        return true;
+    }
+    if (!fQORConnection) {
+        DoMsgErr(NotAssignedText());
+        return false;
+    }
+    ConnectionOptions.Assign(fQORConnection->ConnectionOptions());
+    const bool wasConnected = fQORConnection->Connected();
+    fQuery = fQORConnection->CreateQuery();
+
+    DoLogNextLine("Updating target database...");
+    DoProgressUpdate(0, count - 1);
+    bool result = true;
+    bool stopped = false;
+    for (int i = 0; i < count; ++i) {
+        if (!result && BreakOnError) {
+            DoLogNextLine("< Break on Error! >");
+            break;
+        }
+        if (qorStopRequested()) {
+            result = false;
+            stopped = true;
+            DoLogNextLine("< Stopped on request! >");
+            break;
+        }
+        DoBeforeStatementExecute(i);
+        // Handlers may have shortened the list.
+        TStatement* st = Statement(i);
+        if (!st) break;
+        if (!st->Disabled) {
+            if (!ExecStatement(st)) result = false;
+        } else if (GetShowFullLog()) {
+            DoLogNextLine("< Skipping statement >:");
+            for (const std::string& line : qorSplitLines(st->DisplayText())) DoLogNextLine("// " + line);
+        } else {
+            DoLogNextLine("< Skipping statement >: " + st->Caption());
+        }
+        DoProgressUpdate(i, count - 1);
+        DoAfterStatementExecute(i);
+        qorProcessMessages();
+    }
+    fCurrentStatement = nullptr;
+    CloseBlobFile();
+    fQuery.reset();
+
+    if (fQORConnection) {
+        const std::string errors = CollectConnectionErrors([&] {
+            if (fQORConnection->InTransaction()) fQORConnection->Commit();
+            if (!wasConnected) fQORConnection->SetConnected(false);
+        });
+        if (!errors.empty()) {
+            DoMsgErr(errors);
+            result = false;
+        }
+    }
+    if (Errors != 0) {
+        DoLogNextLine("< Script executed: " + std::to_string(Errors) + " errors... >");
+        return false;
+    }
+    // A stopped run is not reported as a successful one: its stop line ends the log.
+    if (!stopped) DoLogNextLine("< Script executed succesfully! >");
+    return result;
+}
+
+void TIBSQLExec::LogStatement(const TStatement& st) {
+    if (GetShowFullLog()) {
+        DoLogNextLine("< Exec SQL >:");
+        DoLogNextLine(qorTrim(st.DisplayText()));
+    } else {
+        DoLogNextLine("< Exec SQL >: " + st.Caption());
+    }
+}
+
+bool TIBSQLExec::ExecStatement(TStatement* st) {
+    fCurrentStatement = st;
+    if (st->Typ == stSetNames) {
+        IBServerOptions.SetDBCharSet(st->ObjName);
+        return true;
+    }
+    if (!fQORConnection || !fQuery) {
+        DoMsgErr(NotAssignedText(), st);
+        return false;
+    }
+    // Attach errors go to the connection's own handler; the statement then reports its failure.
+    if (!fQORConnection->Connected() && NeedsAttachment(st->Typ)) fQORConnection->SetConnected(true);
+    LogStatement(*st);
+    switch (st->Typ) {
+        case stConnect: return ExecConnect(st);
+        case stReconnect: return ExecReconnect(st);
+        case stCreateDb: return ExecCreateDatabase(st);
+        case stSetBlobFile: return ExecSetBlobFile(st);
+        case stStatement:
+        case stProcedure:
+        case stTrigger:
+        case stPackage: return ExecDDL(st);
+        case stDescription: return ExecDescription(st);
+        case stInsert:
+        case stUpdate:
+        case stDelete: return ExecDML(st);
+        default: return true;
+    }
+}
+
+template <typename TSetup>
+bool TIBSQLExec::RunQuery(TStatement* st, bool aParamCheck, bool aCommit, TSetup aSetup) {
+    TQORQuery& q = *fQuery;
+    bool ok = false;
+    try {
+        fQORConnection->StartTransaction();
+        q.SetParamCheck(aParamCheck);
+        q.Params().Clear();
+        if (aSetup(q)) {
+            q.ExecSQL();
+            if (aCommit && fQORConnection->InTransaction()) fQORConnection->Commit();
+            ok = true;
+        }
+    } catch (const std::exception& e) {
+        DoMsgErr(e.what(), st);
+    }
+    q.SQL().Clear();
+    q.SetParamCheck(true);
+    // Also undoes the data statements executed since the last commit.
+    if (!ok) RollbackQuietly();
+    return ok;
+}
+
+bool TIBSQLExec::ExecDDL(TStatement* st) {
+    if (!fQORConnection->Connected()) {
+        DoMsgErr("Disconnected from database...", st);
+        return false;
+    }
+    // DDL texts may hold colons (PSQL variables): no parameters.
+    return RunQuery(st, false, true, [st](TQORQuery& q) {
+        q.SQL().SetText(st->TextStr());
+        return true;
+    });
+}
+
+bool TIBSQLExec::ExecDML(TStatement* st) {
+    // No commit: data statements wait for the next DDL statement's commit or the run's end.
+    return RunQuery(st, true, false, [this, st](TQORQuery& q) {
+        q.SQL().SetText(st->TextStr());
+        return q.Params().Count() == 0 || SetStatementParams();
+    });
+}
+
+bool TIBSQLExec::SetStatementParams() {
+    TQORParams& params = fQuery->Params();
+    for (int i = 0; i < params.Count(); ++i) {
+        TQORParam& param = params[i];
+        unsigned long offset = 0;
+        unsigned long count = 0;
+        if (fBlobFile.is_open() && IsBlobReference(param.Name(), offset, count)) {
+            std::string value;
+            if (!ReadBlobValue(offset, count, value)) return false;
+            param.SetAsBytes(std::move(value));
+        } else {
+            GetParamValue(param);
+        }
+    }
+    return true;
+}
+
+bool TIBSQLExec::ReadBlobValue(unsigned long aOffset, unsigned long aCount, std::string& aValue) {
+    aValue.clear();
+    fBlobFile.clear();
+    fBlobFile.seekg(static_cast<std::streamoff>(aOffset));
+    std::size_t left = aCount;
+    while (left > 0 && fBlobFile) {
+        const std::size_t chunk = std::min(left, fBlobBuffer.size());
+        fBlobFile.read(fBlobBuffer.data(), static_cast<std::streamsize>(chunk));
+        const std::size_t got = static_cast<std::size_t>(fBlobFile.gcount());
+        aValue.append(fBlobBuffer.data(), got);
+        left -= got;
+        if (got < chunk) break;
+    }
+    if (left == 0) return true;
+    DoMsgErr("BlobFile read error: " + std::to_string(aCount) + " bytes at offset " + std::to_string(aOffset) +
+                 " of " + BlobFileName + ".",
+             fCurrentStatement);
+    return false;
+}
+
+void TIBSQLExec::GetParamValue(TQORParam& aParam) {
+    aParam.Clear();
+    if (OnGetParamValue) OnGetParamValue(this, &aParam);
+}
+
+bool TIBSQLExec::ExecSetBlobFile(TStatement* st) {
+    CloseBlobFile();
+    std::filesystem::path name(st->ObjName);
+    if (!name.has_parent_path()) {
+        if (ScriptFileName.empty()) {
+            DoMsgErr("ScriptFileName not specified (for BlobFile).", st);
+            return false;
+        }
+        name = std::filesystem::path(ScriptFileName).parent_path() / name;
+    }
+    BlobFileName = name.string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(name, ec)) {
+        DoMsgErr("BlobFile not found: " + BlobFileName, st);
+        return false;
+    }
+    fBlobFile.open(name, std::ios::binary | std::ios::in);
+    if (!fBlobFile.is_open()) {
+        DoMsgErr("Cannot open BlobFile: " + BlobFileName, st);
+        return false;
+    }
+    fBlobBuffer.resize(kBlobChunk);
+    return true;
+}
+
+void TIBSQLExec::CloseBlobFile() {
+    if (fBlobFile.is_open()) fBlobFile.close();
+    fBlobFile.clear();
+    std::vector<char>().swap(fBlobBuffer);
+}
+
+bool TIBSQLExec::ExecDescription(TStatement* st) {
+    if (GetShowFullLog()) {
+        DoLogNextLine("< Update Description >:");
+        DoLogNextLine(qorTrim(st->DisplayText()));
+    } else {
+        DoLogNextLine("<Update Description>");
+    }
+    return WriteDescription(st);
+}
+
+bool TIBSQLExec::WriteDescription(TStatement* st) {
+    return RunQuery(st, true, true, [this, st](TQORQuery& q) {
+        if (IBServerOptions.IBCompareOptions.UpdateDescriptionMode == udComment) {
+            q.SQL().SetText(st->TextStr());
+            return true;
+        }
+        // Names and text go in as parameters: apostrophes and quotes need no escaping.
+        const TDescriptionUpdate update = DescriptionUpdate(*st);
+        q.SQL().SetText(update.Text);
+        if (!update.Text.empty()) {
+            q.ParamByName("DESCRIPTION").SetAsString(st->Description);
+            for (const auto& [param, value] : update.Values) q.ParamByName(param).SetAsString(value);
+        }
+        return true;
+    });
+}
+
+bool TIBSQLExec::ExecConnect(TStatement* st) {
+    const std::string errors = CollectConnectionErrors([&] {
+        if (fQORConnection->Connected()) fQORConnection->SetConnected(false);
+        if (st->Typ == stConnect) ParseConnect(st->TextStr());
+        AssignAttachmentSettings();
+        AssignConnectionOptions();
+        fQORConnection->SetConnected(true);
+    });
+    if (!fQORConnection->Connected()) {
+        DoMsgErr(errors.empty() ? "Disconnected from database..." : errors, st);
+        return false;
+    }
+    // The database the connection attached, which is the one the statement names.
+    DoLogNextLine("Connect: \"" + fQORConnection->ConnectionOptions().DatabaseName + "\"");
+    // What the attachment uses: the connection adopts the database's dialect and character set.
+    const TIBEngineOptions& options = fQORConnection->IBServerOptions();
+    std::string line = "Dialect: " + std::to_string(options.SQLDialect) + ".";
+    if (!options.DBCharSet().empty()) line += " DBCharSet: " + options.DBCharSet() + ".";
+    DoLogNextLine(line);
+    return true;
+}
+
+bool TIBSQLExec::ExecReconnect(TStatement* st) {
+    DoLogNextLine("ReConnect...");
+    const std::string errors = CollectConnectionErrors([&] {
+        fQORConnection->SetConnected(false);
+        AssignConnectionOptions();
+        fQORConnection->SetConnected(true);
+    });
+    if (fQORConnection->Connected()) return true;
+    DoMsgErr(errors.empty() ? "Disconnected from database..." : errors, st);
+    return false;
+}
+
+bool TIBSQLExec::ExecCreateDatabase(TStatement* st) {
+    TCreateDatabaseSettings settings;
+    std::string error;
+    if (!TCreateDatabaseReader(st->TextStr()).Read(settings, error)) {
+        DoMsgErr(error, st);
+        return false;
+    }
+    bool created = false;
+    const std::string errors = CollectConnectionErrors([&] {
+        fQORConnection->SetConnected(false);
+        ConnectionOptions.DatabaseName = settings.DatabaseName;
+        if (settings.UserName) ConnectionOptions.UserName = *settings.UserName;
+        if (settings.Password) ConnectionOptions.Password = *settings.Password;
+        if (settings.RoleName) ConnectionOptions.RoleName = *settings.RoleName;
+        AssignAttachmentSettings();
+        AssignConnectionOptions();
+        // The new database gets exactly the page size and character set the statement names.
+        TIBEngineOptions& options = fQORConnection->IBServerOptions();
+        options.IBDatabaseOptions.PageSize = settings.PageSize;
+        options.SetDBCharSet(settings.CharSet);
+        created = fQORConnection->CreateDatabase();
+        if (!created) return;
+        // Attach again through the connection, so that it reads the new database's information
+        // and adopts its character set.
+        fQORConnection->SetConnected(false);
+        fQORConnection->SetConnected(true);
+    });
+    if (created && fQORConnection->Connected()) return true;
+    DoMsgErr(created ? errors : "Cann't create database." + (errors.empty() ? "" : "\r\n" + errors), st);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One statement on its own, connecting, loading
+
+bool TIBSQLExec::ExecuteStatement(TStatement* st) {
+    if (!st) return false;
+    if (!fQORConnection) {
+        fCurrentStatement = st;
+        DoMsgErr(NotAssignedText(), st);
+        fCurrentStatement = nullptr;
+        return false;
+    }
+    if (!qorChangesDatabase(st->Typ)) return true;
+    std::unique_ptr<TQORQuery> query = fQORConnection->CreateQuery();
+    if (!query) return false;
+    bool ok = true;
+    try {
+        query->Close();
+        query->SetParamCheck(false);
+        query->SQL().SetText(st->TextStr());
+        LogStatement(*st);
+        query->ExecSQL();
+        query->SetParamCheck(true);
+        query->Close();
+        query->SQL().Clear();
+        st->Disabled = true;
+        fQORConnection->Commit();
+    } catch (const std::exception& e) {
+        ok = false;
+        fCurrentStatement = st;
+        DoMsgErr(e.what(), st);
+        fCurrentStatement = nullptr;
+        query->Close();
+        query->SQL().Clear();
+        st->Disabled = false;
+        RollbackQuietly();
+    }
+    try {
+        fQORConnection->StartTransaction();
+    } catch (const std::exception& e) {
+        DoMsgWrn(e.what(), st);
+    }
+    return ok;
+}
+
+bool TIBSQLExec::ExecuteIxStatement(int aIndex) { return ExecuteStatement(Statement(aIndex)); }
+
+void TIBSQLExec::ConnectToDatabase() {
+    if (!fQORConnection) {
+        DoMsgErr(NotAssignedText());
+        return;
+    }
+    const std::string errors = CollectConnectionErrors([&] {
+        if (fQORConnection->Connected()) fQORConnection->SetConnected(false);
+        AssignConnectionOptions();
+        fQORConnection->SetConnected(true);
+    });
+    if (fQORConnection->Connected())
+        DoLogNextLine("Connect: \"" + fQORConnection->ConnectionOptions().DatabaseName + "\"");
+    else
+        DoMsgErr(errors.empty() ? "Disconnected from database..." : errors);
+}
+
+void TIBSQLExec::DisconnectFromDatabase() {
+    if (!fQORConnection || !fQORConnection->Connected()) return;
+    DoLogNextLine("Disconnect: \"" + fQORConnection->ConnectionOptions().DatabaseName + "\"");
+    const std::string errors = CollectConnectionErrors([&] { fQORConnection->SetConnected(false); });
+    if (!errors.empty()) DoMsgErr(errors);
+}
+
+std::unique_ptr<TObject> TIBSQLExec::CreateParser() { return nullptr; }
+
+void TIBSQLExec::LoadScript(const std::vector<std::string>&) {
+    std::unique_ptr<TObject> parser = CreateParser();
+    if (!parser) DoMsgErr("No script parser available: the script was not loaded.");
+}
+
+}  // namespace qor

@@ -1,0 +1,551 @@
+// The Firebird executor against the real server: commits after DDL, rollback and counting of a
+// failed statement, BreakOnError, data statements with blob-file parameters, descriptions in
+// every mode, CONNECT / RECONNECT / CREATE DATABASE, single statements, the stop request and the
+// host's turn between statements, with the exact log and summary lines.
+#include "IBTestAttachment.h"
+#include "qorConnectionIBX.h"
+#include "qorIBSQLExec.h"
+#include "qorProcessMessages.h"
+#include "qorUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace qor;
+using velmora::test::AttachedStatement;
+using velmora::test::NewAttachment;
+using velmora::test::ScratchDatabase;
+using velmora::test::TestCredentials;
+using velmora::test::UniqueScratchPath;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Recorded lines never hold the credentials: the user name is shown as <user>, the password as
+// <password>; PasswordSeen tells whether it was ever there.
+struct Recorder {
+    Lines Log, Errors;
+    bool PasswordSeen = false;
+
+    std::string Mask(std::string aText) {
+        auto replaceAll = [&aText](const std::string& what, const std::string& with) {
+            if (what.empty()) return false;
+            bool found = false;
+            for (std::size_t pos = aText.find(what); pos != std::string::npos; pos = aText.find(what, pos + with.size())) {
+                aText.replace(pos, what.size(), with);
+                found = true;
+            }
+            return found;
+        };
+        if (replaceAll(TestCredentials().password, "<password>")) PasswordSeen = true;
+        replaceAll(TestCredentials().user, "<user>");
+        return aText;
+    }
+    void Attach(TIBSQLExec& exec) {
+        exec.OnLogNextLine = [this](TObject*, const std::string& t) { Log.push_back(Mask(t)); };
+        exec.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back(Mask(t)); };
+    }
+};
+
+// One value of the first row of a query on a fresh attachment; nullopt for NULL.
+std::optional<std::string> Scalar(const std::string& aDatabase, const std::string& aSQL) {
+    AttachedStatement q(aDatabase);
+    if (!q.Open(aSQL)) throw std::runtime_error("no row: " + aSQL);
+    const TQORField& f = q.SQL.Fields()[0];
+    if (f.IsNull()) return std::nullopt;
+    return f.AsString();
+}
+
+int Count(const std::string& aDatabase, const std::string& aSQL) { return std::stoi(Scalar(aDatabase, aSQL).value()); }
+
+// An executor over a Firebird connection to a scratch database, every event recorded.
+class IBSQLExecTest : public ::testing::Test {
+protected:
+    IBSQLExecTest() : Attachment(NewAttachment(Db.ConnectionString())) {
+        Connection.Name = "IBX";
+        Connection.SetDatabase(Attachment.get());
+        Connection.OnErrorMessage = [this](TObject*, const std::string& t) { ConnectionErrors.push_back(t); };
+        Exec.Name = "Exec";
+        Exec.SetQORConnection(&Connection);
+        Rec.Attach(Exec);
+        Exec.OnProgressUpdate = [this](TObject*, int v, int m) { Progress.emplace_back(v, m); };
+    }
+    void TearDown() override { EXPECT_FALSE(Rec.PasswordSeen) << "a log or error line held the password"; }
+
+    std::string DbName() const { return Db.ConnectionString(); }
+
+    ScratchDatabase Db;
+    std::unique_ptr<TIBDatabase> Attachment;
+    TQORConnectionIBX Connection;
+    TIBSQLExec Exec;
+    Recorder Rec;
+    Lines ConnectionErrors;
+    std::vector<std::pair<int, int>> Progress;
+};
+
+}  // namespace
+
+TEST_F(IBSQLExecTest, EmptyListLogsAndLeavesTheConnectionAlone) {
+    EXPECT_TRUE(Exec.ExecuteScript());
+    EXPECT_EQ(Rec.Log, (Lines{"Update script is empty."}));
+    EXPECT_TRUE(Rec.Errors.empty());
+    EXPECT_FALSE(Connection.Connected());
+    EXPECT_TRUE(Progress.empty());
+
+    TIBSQLExec alone;  // no connection: an empty list needs none
+    EXPECT_TRUE(alone.ExecuteScript());
+}
+
+TEST_F(IBSQLExecTest, NoConnectionIsReportedOnce) {
+    Exec.SetQORConnection(nullptr);
+    Exec.Add("CREATE TABLE T (ID INTEGER)", stStatement, "T", dboTable, odbCreate);
+    EXPECT_FALSE(Exec.ExecuteScript());
+    EXPECT_EQ(Rec.Errors, (Lines{"TIBSQLExec(Exec): Connection property not assigned."}));
+    EXPECT_EQ(Exec.Errors, 1);
+    EXPECT_TRUE(Rec.Log.empty());
+}
+
+TEST_F(IBSQLExecTest, FailedDDLIsCountedOnceAndTheRunGoesOnUnlessBreakOnError) {
+    struct Case {
+        bool breakOnError;
+        Lines log;
+        int indexCount;
+        std::vector<std::pair<int, int>> progress;
+    } cases[] = {
+        {false,
+         {"Updating target database...", "< Exec SQL >: T: create", "< Exec SQL >: IX_T_A: create",
+          "< Script executed: 1 errors... >"},
+         1,
+         {{0, 1}, {0, 1}, {1, 1}}},
+        {true,
+         {"Updating target database...", "< Exec SQL >: T: create", "< Break on Error! >",
+          "< Script executed: 1 errors... >"},
+         0,
+         {{0, 1}, {0, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.breakOnError ? "BreakOnError" : "no BreakOnError");
+        ScratchDatabase db;
+        db.Execute("CREATE TABLE T (A INTEGER)");
+        Attachment->DatabaseName = db.ConnectionString();
+        Rec.Log.clear();
+        Rec.Errors.clear();
+        Progress.clear();
+        Exec.Clear();
+        Exec.BreakOnError = c.breakOnError;
+        Exec.Add("CREATE TABLE T (ID INTEGER)", stStatement, "T", dboTable, odbCreate);
+        Exec.Add("CREATE INDEX IX_T_A ON T (A)", stStatement, "IX_T_A", dboIndex, odbCreate);
+
+        EXPECT_FALSE(Exec.ExecuteScript());
+        EXPECT_EQ(Rec.Log, c.log);
+        EXPECT_EQ(Exec.Errors, 1);
+        ASSERT_EQ(Rec.Errors.size(), 1u);
+        EXPECT_NE(Rec.Errors[0].find("T"), std::string::npos) << Rec.Errors[0];
+        EXPECT_EQ(Exec.Statement(0)->ErrMsg, Rec.Errors[0]);
+        EXPECT_TRUE(Exec.Statement(1)->ErrMsg.empty());
+        EXPECT_EQ(Exec.MsgManager().ErrCount(), 1);
+        EXPECT_EQ(Progress, c.progress);
+        EXPECT_FALSE(Connection.Connected()) << "the run attached it, so the run detaches it";
+        EXPECT_FALSE(Exec.Statement(0)->Disabled || Exec.Statement(1)->Disabled);
+        EXPECT_EQ(Count(db.ConnectionString(), "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_T_A'"),
+                  c.indexCount);
+    }
+}
+
+TEST_F(IBSQLExecTest, DataStatementsWaitForTheNextCommitAndAFailureUndoesThemAll) {
+    Db.Execute("CREATE TABLE D (ID INTEGER NOT NULL PRIMARY KEY, S VARCHAR(10))");
+    Exec.Add("INSERT INTO D VALUES (1, 'a')", stInsert, "D", dboTable, odbInsert);
+    // DDL commits row 1; its colons are no parameters.
+    Exec.Add("CREATE PROCEDURE GET_S (I INTEGER) RETURNS (S VARCHAR(10))\r\nAS\r\nBEGIN\r\n"
+             "  SELECT S FROM D WHERE ID = :I INTO :S;\r\n  SUSPEND;\r\nEND",
+             stProcedure, "GET_S", dboProcedure, odbCreate);
+    Exec.Add("INSERT INTO D VALUES (2, 'b')", stInsert, "D", dboTable, odbInsert);
+    Exec.Add("INSERT INTO D VALUES (3, 'c')", stInsert, "D", dboTable, odbInsert);
+    Exec.Add("UPDATE D SET ID = 1 WHERE ID = 3", stUpdate, "D", dboTable, odbUpdate);  // key violation
+    Exec.Add("INSERT INTO D VALUES (4, 'd')", stInsert, "D", dboTable, odbInsert);  // committed at the end
+
+    EXPECT_FALSE(Exec.ExecuteScript());
+    EXPECT_EQ(Exec.Errors, 1);
+    ASSERT_EQ(Rec.Errors.size(), 1u);
+    EXPECT_NE(Rec.Errors[0].find("PRIMARY"), std::string::npos) << Rec.Errors[0];
+    EXPECT_EQ(Rec.Log.back(), "< Script executed: 1 errors... >");
+    EXPECT_EQ(Rec.Log[1], "< Exec SQL >: D: insert");
+    EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM D"), 2);
+    EXPECT_EQ(Count(DbName(), "SELECT SUM(ID) FROM D"), 5) << "rows 1 and 4 remain";
+    EXPECT_EQ(Scalar(DbName(), "SELECT S FROM GET_S(4)"), "d");
+
+    // A clean run commits its data statements at the end and reports success.
+    Exec.Clear();
+    Rec.Log.clear();
+    Exec.Add("DELETE FROM D WHERE ID = 4", stDelete, "D", dboTable, odbDelete);
+    EXPECT_TRUE(Exec.ExecuteScript());
+    EXPECT_EQ(Rec.Log, (Lines{"Updating target database...", "< Exec SQL >: D: delete", "< Script executed succesfully! >"}));
+    EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM D"), 1);
+}
+
+TEST_F(IBSQLExecTest, DescriptionsInEveryMode) {
+    Db.Execute("CREATE DOMAIN DM INTEGER");
+    Db.Execute("CREATE TABLE \"O'T\" (\"It's\" INTEGER, B DM)");
+    Db.Execute("CREATE VIEW V AS SELECT B FROM \"O'T\"");
+    Db.Execute("CREATE GENERATOR G");
+    Db.Execute("CREATE EXCEPTION E 'x'");
+    Db.Execute("CREATE INDEX IX ON \"O'T\" (B)");
+    Db.Execute("CREATE ROLE R");
+    Db.Execute("CREATE PROCEDURE P (X INTEGER) AS BEGIN END");
+    Db.Execute("CREATE TRIGGER TR FOR \"O'T\" BEFORE INSERT AS BEGIN END");
+    Db.Execute("CREATE FUNCTION F RETURNS INTEGER AS BEGIN RETURN 1; END");
+    const std::string columnCheck =
+        "SELECT RDB$DESCRIPTION FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'O''T' AND RDB$FIELD_NAME = 'It''s'";
+    const std::string tableCheck = "SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'O''T'";
+
+    // COMMENT ON: the statement's own text is executed and committed.
+    Exec.IBServerOptions.IBCompareOptions.UpdateDescriptionMode = udComment;
+    Exec.AddDescription("COMMENT ON COLUMN \"O'T\".\"It's\" IS\r\n'Ann''s column'", "It's", dboField, "O'T",
+                        "Ann's column");
+    Exec.AddDescription("COMMENT ON TABLE \"O'T\" IS\r\n'Ann''s table'", "O'T", dboTable, "", "Ann's table");
+    EXPECT_TRUE(Exec.ExecuteScript());
+    EXPECT_EQ(Rec.Log, (Lines{"Updating target database...", "< Exec SQL >: O'T (It's): alter", "<Update Description>",
+                              "< Exec SQL >: O'T: description", "<Update Description>",
+                              "< Script executed succesfully! >"}));
+    EXPECT_EQ(Scalar(DbName(), columnCheck), "Ann's column");
+    EXPECT_EQ(Scalar(DbName(), tableCheck), "Ann's table");
+
+    // Through the system tables (udDescribe writes them the same way): each kind updates its own
+    // table, names and text travel as parameters. Firebird 3 keeps its system tables read-only:
+    // it refuses the update when a row matches (so each refusal shows that the selection found
+    // the object), and each such statement fails on its own, is counted, and the run goes on.
+    struct Object {
+        TDbObject kind;
+        const char* name;
+        const char* owner;
+        const char* table;  // the system table the update goes to
+    } objects[] = {
+        {dboTable, "O'T", "", "RDB$RELATIONS"},       {dboView, "V", "", "RDB$RELATIONS"},
+        {dboField, "It's", "O'T", "RDB$RELATION_FIELDS"}, {dboProcedure, "P", "", "RDB$PROCEDURES"},
+        {dboParam, "X", "P", "RDB$PROCEDURE_PARAMETERS"}, {dboTrigger, "TR", "", "RDB$TRIGGERS"},
+        {dboFunction, "F", "", "RDB$FUNCTIONS"},      {dboException, "E", "", "RDB$EXCEPTIONS"},
+        {dboIndex, "IX", "", "RDB$INDICES"},          {dboDomain, "DM", "", "RDB$FIELDS"},
+        {dboGenerator, "G", "", "RDB$GENERATORS"},    {dboDatabase, "", "", "RDB$DATABASE"},
+        {dboRole, "R", "", "RDB$ROLES"},
+    };
+    for (TUpdateDescriptionType mode : {udSysTables, udDescribe}) {
+        SCOPED_TRACE(mode == udSysTables ? "udSysTables" : "udDescribe");
+        Exec.Clear();
+        Rec.Errors.clear();
+        Exec.IBServerOptions.IBCompareOptions.UpdateDescriptionMode = mode;
+        for (const Object& o : objects) Exec.AddDescription("-- not executed in this mode", o.name, o.kind, o.owner, "It's new");
+        EXPECT_FALSE(Exec.ExecuteScript());
+        const int count = static_cast<int>(std::size(objects));
+        EXPECT_EQ(Exec.Errors, count);
+        ASSERT_EQ(static_cast<int>(Rec.Errors.size()), count);
+        for (int i = 0; i < count; ++i)
+            EXPECT_NE(Rec.Errors[i].find(std::string("system table ") + objects[i].table), std::string::npos)
+                << Rec.Errors[i];
+        EXPECT_EQ(Scalar(DbName(), columnCheck), "Ann's column") << "nothing was changed";
+    }
+
+    // A kind without a description column fails and is counted.
+    Exec.Clear();
+    Rec.Errors.clear();
+    Exec.AddDescription("-- none", "UTF8", dboCollation, "", "x");
+    EXPECT_FALSE(Exec.ExecuteScript());
+    EXPECT_EQ(Exec.Errors, 1);
+    EXPECT_EQ(Rec.Errors.size(), 1u);
+}
+
+namespace {
+
+// A blob file in its own directory: 20 known bytes ("0123456789ABCDEFGHIJ"), then 2.5 MiB of a
+// repeating pattern, so that a value larger than one read chunk is read in pieces.
+struct BlobFile {
+    BlobFile() : Dir(UniqueScratchPath("blobdir")) {
+        std::filesystem::create_directories(Dir);
+        Bytes = "0123456789ABCDEFGHIJ";
+        for (int i = 0; i < 0x280000; ++i) Bytes += static_cast<char>(i * 7 % 251);
+        std::ofstream(Path(), std::ios::binary).write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+    }
+    ~BlobFile() {
+        std::error_code ec;
+        std::filesystem::remove_all(Dir, ec);
+    }
+    std::string Path() const { return Dir + "/Result.LOB"; }
+    std::string Dir;
+    std::string Bytes;
+};
+
+}  // namespace
+
+TEST_F(IBSQLExecTest, DataStatementsTakeBlobValuesFromTheBlobFile) {
+    Db.Execute("CREATE TABLE B (ID INTEGER NOT NULL PRIMARY KEY, DATA BLOB SUB_TYPE 0, T BLOB SUB_TYPE 1)");
+    BlobFile file;
+    Exec.ScriptFileName = file.Dir + "/Result.SQL";
+    Exec.OnGetParamValue = [](TObject*, TQORParam* p) {
+        if (p->Name() == "HOST") p->SetAsString("from the host");
+    };
+    Exec.Add("SET BLOBFILE 'Result.LOB'", stSetBlobFile, "Result.LOB");
+    Exec.Add("INSERT INTO B (ID, DATA) VALUES (1, :H0000000A_00000003)", stInsert, "B", dboTable, odbInsert);
+    Exec.Add("INSERT INTO B (ID, DATA, T) VALUES (2, :h0000000a_00000003, :H00000000_00000000)", stInsert, "B");
+    Exec.Add("INSERT INTO B (ID, DATA) VALUES (3, :H00000014_00280000)", stInsert, "B");  // 2.5 MiB
+    Exec.Add("INSERT INTO B (ID, T) VALUES (4, :HOST)", stInsert, "B");
+    Exec.Add("INSERT INTO B (ID, T) VALUES (5, :H0000000A_0000000)", stInsert, "B");  // 17 characters: not a reference
+    EXPECT_TRUE(Exec.ExecuteScript()) << (Rec.Errors.empty() ? "" : Rec.Errors[0]);
+    EXPECT_EQ(Exec.BlobFileName, file.Path());
+    const std::string db = DbName();
+    EXPECT_EQ(Scalar(db, "SELECT DATA FROM B WHERE ID = 1"), "ABC");
+    EXPECT_EQ(Scalar(db, "SELECT DATA FROM B WHERE ID = 2"), "ABC");
+    EXPECT_EQ(Scalar(db, "SELECT T FROM B WHERE ID = 2"), "") << "a length of 0 is an empty value, not null";
+    EXPECT_EQ(Scalar(db, "SELECT DATA FROM B WHERE ID = 3"), file.Bytes.substr(20));
+    EXPECT_EQ(Scalar(db, "SELECT T FROM B WHERE ID = 4"), "from the host");
+    EXPECT_EQ(Scalar(db, "SELECT T FROM B WHERE ID = 5"), std::nullopt);
+
+    // The blob file belongs to the run: without SET BLOBFILE the reference is an ordinary
+    // parameter, null unless the host sets it.
+    Exec.Delete(0);
+    Exec.Statement(0)->SetTextStr("INSERT INTO B (ID, DATA) VALUES (6, :H0000000A_00000003)");
+    while (Exec.StatementsCount() > 1) Exec.Delete(1);
+    EXPECT_TRUE(Exec.ExecuteScript());
+    EXPECT_EQ(Scalar(db, "SELECT DATA FROM B WHERE ID = 6"), std::nullopt);
+}
+
+TEST_F(IBSQLExecTest, BlobFileErrors) {
+    Db.Execute("CREATE TABLE B (ID INTEGER, DATA BLOB SUB_TYPE 0)");
+    BlobFile file;
+    struct Case {
+        const char* what;
+        std::string scriptFileName;
+        std::string blobFile;
+        std::string insert;
+        std::string error;
+    } cases[] = {
+        {"no script file to locate it", "", "Result.LOB", "", "ScriptFileName not specified (for BlobFile)."},
+        {"missing file", file.Dir + "/Result.SQL", "Missing.LOB", "", "BlobFile not found: " + file.Dir + "/Missing.LOB"},
+        {"value beyond the end", "", file.Path(), "INSERT INTO B VALUES (1, :H00280000_00000100)",
+         "BlobFile read error: 256 bytes at offset 2621440 of " + file.Path() + "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec.Clear();
+        Rec.Errors.clear();
+        Exec.ScriptFileName = c.scriptFileName;
+        Exec.Add("SET BLOBFILE '" + c.blobFile + "'", stSetBlobFile, c.blobFile);
+        if (!c.insert.empty()) Exec.Add(c.insert, stInsert, "B", dboTable, odbInsert);
+        EXPECT_FALSE(Exec.ExecuteScript());
+        EXPECT_EQ(Rec.Errors, Lines{c.error});
+        EXPECT_EQ(Exec.Errors, 1);
+        EXPECT_EQ(Exec.Statement(Exec.StatementsCount() - 1)->ErrMsg, c.error);
+    }
+    EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM B"), 0);
+}
+
+TEST_F(IBSQLExecTest, ConnectAttachesWithTheSettingsItNamesAndReconnectKeepsThem) {
+    ScratchDatabase other;
+    const std::string name = other.ConnectionString();
+    const auto& credentials = TestCredentials();
+    // The attachment object names another database and a wrong password: only the statement's
+    // settings can attach.
+    Attachment->SetParamValue("password", "not-the-password");
+    Exec.Add("SET NAMES win1252", stSetNames, "win1252");  // an option of the executor, no log line
+    Exec.Add("CONNECT " + qorQuotedStr(name, dbInterBase) + " USER " + qorQuotedStr(credentials.user, dbInterBase) +
+                 " PASSWORD " + qorQuotedStr(credentials.password, dbInterBase),
+             stConnect);
+    Exec.Add("CREATE TABLE IN_OTHER (ID INTEGER)", stStatement, "IN_OTHER", dboTable, odbCreate);
+    Exec.Add("RECONNECT", stReconnect);
+    Exec.Add("INSERT INTO IN_OTHER VALUES (1)", stInsert, "IN_OTHER", dboTable, odbInsert);
+
+    EXPECT_TRUE(Exec.ExecuteScript()) << (Rec.Errors.empty() ? "" : Rec.Errors[0]);
+    EXPECT_EQ(Rec.Log, (Lines{"Updating target database...",
+                              "< Exec SQL >: CONNECT '" + name + "' USER '<user>' PASSWORD '********'",
+                              "Connect: \"" + name + "\"", "Dialect: 3. DBCharSet: UTF8.",
+                              "< Exec SQL >: IN_OTHER: create", "< Exec SQL >: RECONNECT", "ReConnect...",
+                              "< Exec SQL >: IN_OTHER: insert", "< Script executed succesfully! >"}));
+    EXPECT_TRUE(Rec.Errors.empty());
+    EXPECT_EQ(Exec.IBServerOptions.DBCharSet(), "WIN1252");
+    EXPECT_EQ(Count(name, "SELECT COUNT(*) FROM IN_OTHER"), 1);
+    EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'IN_OTHER'"), 0);
+    EXPECT_FALSE(Connection.Connected()) << "the run attached it, so the run detaches it";
+    EXPECT_EQ(Attachment->DatabaseName, name);
+    EXPECT_TRUE(Attachment->ParamValue("password") == credentials.password);
+
+    // A CONNECT that the server refuses is reported with the client's text and counted once; the
+    // next statement finds the connection detached.
+    Exec.Clear();
+    Rec.Log.clear();
+    Exec.Add("CONNECT " + qorQuotedStr(name, dbInterBase) + " USER " + qorQuotedStr(credentials.user, dbInterBase) +
+                 " PASSWORD 'Wr0ng''pw'",
+             stConnect);
+    Exec.Add("CREATE TABLE T2 (ID INTEGER)", stStatement, "T2", dboTable, odbCreate);
+    EXPECT_FALSE(Exec.ExecuteScript());
+    EXPECT_EQ(Exec.Errors, 2);
+    ASSERT_EQ(Rec.Errors.size(), 2u);
+    EXPECT_NE(Rec.Errors[0].find("password"), std::string::npos) << Rec.Errors[0];
+    EXPECT_EQ(Rec.Errors[1], "Disconnected from database...");
+    for (const Lines* lines : {&Rec.Log, &Rec.Errors, &ConnectionErrors})
+        for (const std::string& line : *lines) EXPECT_EQ(line.find("Wr0ng"), std::string::npos) << line;
+
+    // Connecting and disconnecting on the host's request.
+    Rec.Log.clear();
+    Rec.Errors.clear();
+    Attachment->SetParamValue("password", credentials.password);
+    Exec.ConnectToDatabase();
+    EXPECT_TRUE(Connection.Connected());
+    Exec.DisconnectFromDatabase();
+    EXPECT_FALSE(Connection.Connected());
+    EXPECT_EQ(Rec.Log, (Lines{"Connect: \"" + name + "\"", "Disconnect: \"" + name + "\""}));
+    EXPECT_TRUE(Rec.Errors.empty());
+}
+
+TEST_F(IBSQLExecTest, CreateDatabaseCreatesWhatTheStatementNamesAndAttachesToIt) {
+    const std::string name = "127.0.0.1:" + UniqueScratchPath("created");
+    struct DropAtEnd {
+        std::string name;
+        ~DropAtEnd() {
+            try {
+                auto db = NewAttachment(name, "");
+                db->Open();
+                db->DropDatabase();
+            } catch (const std::exception&) {
+                // never created
+            }
+        }
+    } drop{name};
+    const auto& credentials = TestCredentials();
+    Exec.Add("CREATE DATABASE " + qorQuotedStr(name, dbInterBase) + " USER " +
+                 qorQuotedStr(credentials.user, dbInterBase) + " PASSWORD " +
+                 qorQuotedStr(credentials.password, dbInterBase) +
+                 "\r\nPAGE_SIZE = 4096 DEFAULT CHARACTER SET WIN1252 COLLATION PXW_CSY",
+             stCreateDb);
+    Exec.Add("CREATE TABLE NEWT (S VARCHAR(5))", stStatement, "NEWT", dboTable, odbCreate);
+
+    EXPECT_TRUE(Exec.ExecuteScript()) << (Rec.Errors.empty() ? "" : Rec.Errors[0]);
+    EXPECT_EQ(Rec.Log, (Lines{"Updating target database...",
+                              "< Exec SQL >: CREATE DATABASE '" + name + "' USER '<user>' PASSWORD '********'",
+                              "< Exec SQL >: NEWT: create", "< Script executed succesfully! >"}));
+    EXPECT_EQ(Scalar(name, "SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"), "WIN1252");
+    EXPECT_EQ(Scalar(name, "SELECT MON$PAGE_SIZE FROM MON$DATABASE"), "4096");
+    EXPECT_EQ(Count(name, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEWT'"), 1);
+    EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEWT'"), 0);
+    EXPECT_FALSE(Connection.Connected());
+
+    // A clause the connection cannot send fails the statement instead of being dropped; the error
+    // does not quote the statement (an unquoted password would show).
+    const std::string path = UniqueScratchPath("refused");
+    for (const std::string clause : {" LENGTH 100", " PASSWORD secret"}) {
+        Exec.Clear();
+        Rec.Errors.clear();
+        Exec.Add("CREATE DATABASE '127.0.0.1:" + path + "'" + clause, stCreateDb);
+        EXPECT_FALSE(Exec.ExecuteScript());
+        EXPECT_EQ(Rec.Errors, Lines{"Unknown token in DB-declaration."});
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
+TEST_F(IBSQLExecTest, ExecuteStatementRunsOneStatementOnItsOwnAndARunSkipsIt) {
+    Connection.SetConnected(true);
+    TStatement* good = Exec.Add("CREATE TABLE ONE (ID INTEGER)", stStatement, "ONE", dboTable, odbCreate);
+    TStatement* bad = Exec.Add("CREATE TABLE ONE (ID INTEGER)", stStatement, "ONE", dboTable, odbCreate);
+    TStatement* comment = Exec.AddComment("/* nothing to run */");
+
+    EXPECT_TRUE(Exec.ExecuteStatement(good));
+    EXPECT_TRUE(good->Disabled);
+    EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ONE'"), 1) << "committed";
+    EXPECT_FALSE(Exec.ExecuteStatement(bad));
+    EXPECT_FALSE(bad->Disabled);
+    EXPECT_EQ(Exec.Errors, 1);
+    ASSERT_EQ(Rec.Errors.size(), 1u);
+    EXPECT_EQ(bad->ErrMsg, Rec.Errors[0]);
+    EXPECT_TRUE(Exec.ExecuteStatement(comment));
+    EXPECT_FALSE(Exec.ExecuteStatement(nullptr));
+    EXPECT_EQ(Rec.Log, (Lines{"< Exec SQL >: ONE: create", "< Exec SQL >: ONE: create"}));
+    EXPECT_TRUE(Connection.InTransaction()) << "a new transaction follows each statement";
+
+    struct Case {
+        bool fullLog;
+        Lines log;
+    } cases[] = {
+        {false,
+         {"Updating target database...", "< Skipping statement >: ONE: create", "< Exec SQL >: ONE: create",
+          "< Exec SQL >: /*  */", "< Script executed: 1 errors... >"}},
+        {true,
+         {"Updating target database...", "< Skipping statement >:", "// CREATE TABLE ONE (ID INTEGER)",
+          "< Exec SQL >:", "CREATE TABLE ONE (ID INTEGER)", "< Exec SQL >:", "/* nothing to run */",
+          "< Script executed: 1 errors... >"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fullLog ? "full log" : "captions");
+        Rec.Log.clear();
+        Exec.SetShowFullLog(c.fullLog);
+        EXPECT_FALSE(Exec.ExecuteScript());
+        EXPECT_EQ(Rec.Log, c.log);
+        EXPECT_TRUE(good->Disabled) << "a run leaves the flags as they are";
+        EXPECT_TRUE(Connection.Connected()) << "it was attached before the run";
+    }
+}
+
+namespace {
+// Leaves no host handler and no stop request behind.
+struct HostHooksReset {
+    ~HostHooksReset() {
+        qorSetStopRequest(false);
+        qorSetProcessMessagesHandler(nullptr);
+    }
+};
+}  // namespace
+
+TEST_F(IBSQLExecTest, TheHostGetsATurnAfterEveryStatementAndMayStopTheRun) {
+    HostHooksReset reset;
+    int turns = 0;
+    qorSetProcessMessagesHandler([&] {
+        if (++turns == 2) qorSetStopRequest(true);
+    });
+    for (const char* table : {"S1", "S2", "S3"})
+        Exec.Add(std::string("CREATE TABLE ") + table + " (ID INTEGER)", stStatement, table, dboTable, odbCreate);
+
+    EXPECT_FALSE(Exec.ExecuteScript());
+    EXPECT_EQ(turns, 2);
+    EXPECT_EQ(Exec.Errors, 0);
+    EXPECT_EQ(Rec.Log, (Lines{"Updating target database...", "< Exec SQL >: S1: create", "< Exec SQL >: S2: create",
+                              "< Stopped on request! >"}));
+    EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('S1', 'S2', 'S3')"), 2);
+    EXPECT_FALSE(Connection.Connected());
+}
+
+TEST(IBSQLExecAloneTest, AConnectionDestroyedDuringTheHostTurnIsForgotten) {
+    HostHooksReset reset;
+    ScratchDatabase db;
+    auto attachment = NewAttachment(db.ConnectionString());
+    auto connection = std::make_unique<TQORConnectionIBX>();
+    connection->SetDatabase(attachment.get());
+    TIBSQLExec exec;
+    exec.Name = "Exec";
+    exec.SetQORConnection(connection.get());
+    Recorder rec;
+    rec.Attach(exec);
+    qorSetProcessMessagesHandler([&] { connection.reset(); });
+    exec.Add("CREATE TABLE T1 (ID INTEGER)", stStatement, "T1", dboTable, odbCreate);
+    exec.Add("CREATE TABLE T2 (ID INTEGER)", stStatement, "T2", dboTable, odbCreate);
+
+    EXPECT_FALSE(exec.ExecuteScript());
+    EXPECT_EQ(exec.QORConnection(), nullptr);
+    EXPECT_EQ(rec.Errors, Lines{"TIBSQLExec(Exec): Connection property not assigned."});
+    EXPECT_EQ(exec.Statement(1)->ErrMsg, rec.Errors[0]);
+    attachment->Close();
+    EXPECT_EQ(Count(db.ConnectionString(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T1'"), 1);
+}
+
+TEST(IBSQLExecAloneTest, LoadingAScriptNeedsTheScriptParser) {
+    TIBSQLExec exec;
+    Recorder rec;
+    rec.Attach(exec);
+    exec.Add("CREATE TABLE T (ID INTEGER)", stStatement, "T", dboTable, odbCreate);
+    exec.LoadScript({"CREATE TABLE U (ID INTEGER);"});
+    EXPECT_EQ(rec.Errors, Lines{"No script parser available: the script was not loaded."});
+    EXPECT_EQ(exec.StatementsCount(), 1) << "the list is left as it was";
+    EXPECT_TRUE(exec.MsgManager().IsErr());
+}
