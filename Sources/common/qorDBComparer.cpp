@@ -146,14 +146,25 @@ void TCustomDBComparer::ForgetSQLExec(const TCustomSQLExec* aSQLExec) {
 void TCustomDBComparer::SetStructure(TCustomDBStructure*& aField, TCustomDBStructure* aValue,
                                      TCompareRoleType aRole) {
     if (aField && aField != aValue && aField->Objs()) aField->Objs()->SetLinkedObjs(nullptr);
-    if (aField && aField != aValue) aField->RemoveFreeNotification(this);
+    TComponent* old = aField;
     aField = aValue;
+    Unreference(old);
     if (aValue) {
         aValue->FreeNotification(this);
         if (auto* extractor = dynamic_cast<TCustomExtract*>(aValue->Extractor())) extractor->ShowFullLog = fShowFullLog;
         if (aValue->Objs()) aValue->Objs()->SetCompareRole(aRole);
     }
     LinkStructures();
+}
+
+void TCustomDBComparer::Unreference(TComponent* aOld) {
+    if (!aOld) return;
+    // Still referred to through another property: its removal must still be heard.
+    for (const TComponent* c : std::initializer_list<const TComponent*>{fDBMaster, fDBTarget, fSQLExec,
+                                                                        fExtractorMaster, fExtractorTarget})
+        if (c == aOld) return;
+    aOld->RemoveFreeNotification(this);
+    RemoveFreeNotification(aOld);
 }
 
 void TCustomDBComparer::SetDBStructureMaster(TCustomDBStructure* aValue) {
@@ -176,8 +187,9 @@ void TCustomDBComparer::LinkStructures() {
 
 void TCustomDBComparer::SetExtractor(TCustomExtract*& aField, TCustomExtract* aValue) {
     if (aField == aValue) return;
-    if (aField) aField->RemoveFreeNotification(this);
+    TComponent* old = aField;
     aField = aValue;
+    Unreference(old);
     if (aField) aField->FreeNotification(this);
 }
 
@@ -189,8 +201,9 @@ TCustomSQLExec* TCustomDBComparer::SQLExec() const { return fSQLExec ? fSQLExec 
 
 void TCustomDBComparer::SetSQLExec(TCustomSQLExec* aValue) {
     if (fSQLExec == aValue) return;
-    if (fSQLExec) fSQLExec->RemoveFreeNotification(this);
+    TComponent* old = fSQLExec;
     fSQLExec = aValue;
+    Unreference(old);
     if (fSQLExec) fSQLExec->FreeNotification(this);
 }
 
@@ -264,6 +277,8 @@ void TCustomDBComparer::ExtractAndCompareDatabases() {
 TDBComparer::TDBComparer() = default;
 
 TDBComparer::~TDBComparer() = default;
+
+void TDBComparer::ExtractAndCompareDatabases() { TCustomDBComparer::ExtractAndCompareDatabases(); }
 
 TIBServerOptions& TDBComparer::TargetOptions() const {
     qor::TObjs* t = TObjs();

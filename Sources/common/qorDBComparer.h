@@ -125,6 +125,8 @@ private:
     void SetStructure(TCustomDBStructure*& aField, TCustomDBStructure* aValue, TCompareRoleType aRole);
     void SetExtractor(TCustomExtract*& aField, TCustomExtract* aValue);
     void ForgetSQLExec(const TCustomSQLExec* aSQLExec);
+    // Ends the mutual removal notification with a component no longer referred to.
+    void Unreference(TComponent* aOld);
 
     std::unique_ptr<TCustomSQLExec> fInternalSQLExec;
     TCustomSQLExec* fSQLExec = nullptr;

@@ -50,7 +50,7 @@ bool AnyMatch(const std::vector<std::string>& aPatterns, const std::string& aNam
 
 TCustomExtract::TCustomExtract() = default;
 
-TCustomExtract::~TCustomExtract() { Unbind(); }
+TCustomExtract::~TCustomExtract() { SetDBStructure(nullptr); }
 
 void TCustomExtract::Unbind() {
     // The collection's handler points at this extractor: it must not outlive the binding.
@@ -62,7 +62,10 @@ void TCustomExtract::Unbind() {
 
 void TCustomExtract::SetDBStructure(TCustomDBStructure* Value) {
     if (fStructure && fStructure != Value) Unbind();
-    if (fStructure) fStructure->RemoveFreeNotification(this);
+    if (fStructure) {
+        fStructure->RemoveFreeNotification(this);
+        RemoveFreeNotification(fStructure);
+    }
     fStructure = Value;
     if (!fStructure) return;
     fStructure->FreeNotification(this);

@@ -48,7 +48,10 @@ TIBDBExtract::~TIBDBExtract() {
 
 void TIBDBExtract::SetQORConnection(TQORCustomConnection* Value) {
     if (fConnection == Value) return;
-    if (fConnection) fConnection->RemoveFreeNotification(this);
+    if (fConnection) {
+        fConnection->RemoveFreeNotification(this);
+        RemoveFreeNotification(fConnection);
+    }
     fConnection = Value;
     if (fConnection) fConnection->FreeNotification(this);
 }
