@@ -75,6 +75,8 @@ TEST(CompareRelationsServerTest, ComparerScriptForKeysIndicesAndViewsRunsOnTheTa
     comparer.OnErrorMessage = [&errors](TObject*, const std::string& t) { errors.push_back(t); };
     comparer.CompareObjects = {coPrimaryKey, coForeignKey, coUnique, coCheck, coIndex, coView, coDescription};
     comparer.IBCompareOptions().UpdateDescriptionMode = udComment;
+    // As the extraction would have left it: the executor takes the target's options.
+    target.Metadata()->IBServerOptions.IBCompareOptions.UpdateDescriptionMode = udComment;
 
     comparer.CompareDatabases();
 
