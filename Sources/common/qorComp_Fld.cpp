@@ -1,10 +1,86 @@
 #include "qorComp_Fld.h"
 
+#include "qorComp_Ctr.h"
+#include "qorComp_Dmn.h"
+#include "qorComp_Idx.h"
+#include "qorComp_OtherKinds.h"
+#include "qorComp_Prc.h"
+#include "qorComp_Tbl.h"
+#include "qorComp_Udf.h"
+#include "qorComp_Viw.h"
+#include "qorObjs.h"
+#include "qorSQLExec.h"
 #include "qorUtils.h"
+
+#include <array>
 
 namespace qor {
 
+namespace {
+
+// The type word of every TDBFieldType, in ordinal order (iftDomain has none).
+constexpr std::array<std::string_view, iftDomain + 1> kFieldTypeNames = {
+    "? DataType", "INTEGER", "BIGINT", "FLOAT", "DOUBLE PRECISION", "FLOAT4", "FLOAT8", "DECFLOAT", "TINYINT",
+    "REAL", "DOUBLE", "NUMBER", "LONG", "LONG RAW", "VARCHAR", "CHAR", "LONG VARCHAR", "VARCHAR2", "DATE", "TIME",
+    "TIMESTAMP", "TIME", "TIMESTAMP", "DATETIME", "DATETIME2", "SMALLDATETIME", "DATETIMEOFFSET", "GRAPHIC",
+    "VARGRAPHIC", "Geometry", "Point", "Curve", "LineString", "Surface", "Polygon", "GeometryCollection",
+    "MultiPoint", "MultiCurve", "MultiLineString", "MultiSurface", "MultiPolygon", "BLOB", "CLOB", "DBCLOB",
+    "BINARY", "LONG BINARY", "NUMERIC", "DECIMAL", "TEXT", "NCHAR", "NVARCHAR", "NVARCHAR2", "NTEXT", "NCLOB",
+    "SMALLINT", "QUAD", "CSTRING", "NATIONAL CHAR", "RAW", "ROWID", "UROWID", "MEDIUMINT", "YEAR", "TINYBLOB",
+    "MEDIUMBLOB", "LONGBLOB", "TINYTEXT", "MEDIUMTEXT", "LONGTEXT", "ENUM", "SET", "BIT", "VARBIT", "MONEY",
+    "SMALLMONEY", "GUID", "VARBINARY", "IMAGE", "BFILE", "UNIQUEIDENTIFIER", "SYSNAME", "SQL_VARIANT", "CURSOR",
+    "CURSOR VARYING", "TABLE", "XML", "INTERVAL YEAR TO MONTH", "INTERVAL DAY TO SECOND", "SERIAL", "BIGSERIAL",
+    "BYTEA", "INTERVAL", "INT2", "INT4", "INT8", "OID", "BOOLEAN", ""};
+
+// Versions that know a column's DEFAULT for routine parameters (" = value").
+constexpr TIBSQLServerVersionSet kParamDefaultVersions = {st_InterBase_7x, st_InterBase_75, st_Firebird_25,
+                                                          st_Firebird_30,  st_Firebird_40,  st_InterBase_2020};
+// Versions with identity columns.
+constexpr TIBSQLServerVersionSet kIdentityVersions = {st_Firebird_30, st_Firebird_40};
+
+const TIBServerOptions& DefaultServerOptions() {
+    static const TIBServerOptions options;
+    return options;
+}
+
+bool IsBinaryType(TDBFieldType aType) { return aType == iftBinary || aType == iftVarBinary; }
+
+}  // namespace
+
+std::string_view FieldTypeName(TDBFieldType aType) {
+    const auto i = static_cast<std::size_t>(aType);
+    return i < kFieldTypeNames.size() ? kFieldTypeNames[i] : kFieldTypeNames[0];
+}
+
 TFldData::TFldData(TCustomObjs* aObjs, TDbObj* aOwnObj) : TDbObj(aObjs), OwnObj(aOwnObj) { SetObjType(dboField); }
+
+// ---------------------------------------------------------------------------------------------
+// Context
+
+TIBSQLServerVersionType TFldData::TargetVersion() const {
+    const TIBServerOptions* options = IBserverOptions();
+    return (options ? *options : DefaultServerOptions()).SQLServerVersion;
+}
+
+int TFldData::TargetDialect() const {
+    const TIBServerOptions* options = IBserverOptions();
+    return (options ? *options : DefaultServerOptions()).SQLDialect;
+}
+
+bool TFldData::FldCharsetCompare() const {
+    const TIBServerOptions* options = IBserverOptions();
+    return options && options->IBCompareOptions.FldCharsetCompare;
+}
+
+void TFldData::AddCommentOf(TDbObj* aObj, const std::string& aText) {
+    if (TCustomSQLExec* exec = SQLExec()) exec->AddComment(aObj->GenComment(aText));
+}
+
+TDmnData* TFldData::DmnData() const {
+    if (FieldType != iftDomain) return nullptr;
+    const auto* objs = dynamic_cast<const TObjs*>(Objs());
+    return objs ? objs->GetDomain(DomainName) : nullptr;
+}
 
 std::string TFldData::DefValue() const {
     // A dialect-1 string default in double quotes becomes a dialect-3 literal.
@@ -12,6 +88,332 @@ std::string TFldData::DefValue() const {
         return qorQuotedStr(std::string_view(FDefValue).substr(1, FDefValue.size() - 2), dbInterBase);
     return FDefValue;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Type text
+
+std::string TFldData::FieldTypeDef() {
+    if (FncParameter != 0) return "PARAMETER " + std::to_string(FncParameter);
+    if (FieldType == iftDomain) {
+        std::string text = TypeOf ? "TYPE OF " : "";
+        if (!TypeOfTbl.empty() && !TypeOfFld.empty())
+            return text + "COLUMN " + QuoteIdent(TypeOfTbl) + "." + QuoteIdent(TypeOfFld);
+        return text + QuoteIdent(DomainName);
+    }
+    if (Computed()) return "COMPUTED BY " + Body();
+
+    const TIBSQLServerVersionType version = TargetVersion();
+    // Binary strings are CHAR/VARCHAR in OCTETS on servers without BINARY and VARBINARY.
+    const bool octets = IsBinaryType(FieldType) && version != st_Firebird_40;
+    std::string text(FieldTypeName(FieldType));
+    if (octets) text = FieldType == iftBinary ? "CHAR" : "VARCHAR";
+    if (FieldType == iftBigInt && version == st_InterBase_2020) text = "INTEGER";
+
+    // Length, precision and time zone belong to the type word; array bounds follow them.
+    const int binaryLength = CharLength > 0 ? CharLength : FieldLength;
+    switch (FieldType) {
+        case iftChar:
+        case iftNChar:
+            if (CharLength > 1) text += "(" + std::to_string(CharLength) + ")";
+            break;
+        case iftVarchar:
+        case iftNVarChar:
+        case iftCstring:
+            if (CharLength > 0) text += "(" + std::to_string(CharLength) + ")";
+            break;
+        case iftBinary:
+        case iftVarBinary:
+            if (!octets || FieldType == iftVarBinary || binaryLength > 1)
+                text += "(" + std::to_string(binaryLength) + ")";
+            break;
+        case iftTime:
+        case iftTimeStamp:
+            if (WithTimeZone && version == st_Firebird_40) text += " WITH TIME ZONE";
+            break;
+        case iftNumber:
+        case iftNumeric:
+        case iftDecimal:
+            if (Precision != 0) {
+                text += "(" + std::to_string(Precision);
+                if (Scale != 0) text += "," + std::to_string(Scale);
+                text += ")";
+            }
+            break;
+        case iftDecFloat:
+            if (Precision != 0 && Precision != 34) text += "(" + std::to_string(Precision) + ")";
+            break;
+        default: break;
+    }
+    if (!ArrayBounds.empty()) {
+        text += " [";
+        for (std::size_t i = 0; i < ArrayBounds.size(); ++i) {
+            if (i > 0) text += ", ";
+            text += std::to_string(ArrayBounds[i].LowerBound) + ":" + std::to_string(ArrayBounds[i].UpperBound);
+        }
+        text += "]";
+    }
+    if (FieldType == iftBlob) {
+        if (BlobSubType != 0) text += " SUB_TYPE " + std::to_string(BlobSubType);
+        if (BlobSegSize != 0 && BlobSegSize != 80 && !dynamic_cast<const TUdfData*>(OwnObj))
+            text += " SEGMENT SIZE " + std::to_string(BlobSegSize);
+    }
+    if (octets) text += " CHARACTER SET OCTETS";
+    // Dialect 1 knows only DATE, which carries date and time.
+    if (TargetDialect() != 3 && (FieldType == iftTime || FieldType == iftTimeStamp)) text = "DATE";
+    return text;
+}
+
+std::string TFldData::TypeDef() {
+    std::string text = FieldTypeDef();
+    if (FncParameter != 0) return text;
+    const TIBServerOptions* options = IBserverOptions();
+    const TIBSQLServerVersionType version = TargetVersion();
+    const bool charsetCompare = FldCharsetCompare();
+
+    if (FncByDescriptor) text += " BY DESCRIPTOR";
+    if (FncByValue) text += " BY VALUE";
+    if (charsetCompare && !CharSet.empty() && DomainName.empty() && Body().empty() && !IsBinaryType(FieldType) &&
+        (CharSet != (options ? options->DBCharSet() : std::string()) || !Collation.empty()))
+        text += " CHARACTER SET " + CharSet;
+    if (Identity && kIdentityVersions.Contains(version)) text += " GENERATED BY DEFAULT AS IDENTITY";
+
+    if (const std::string defValue = DefValue(); !defValue.empty()) {
+        const bool parameter = dynamic_cast<const TPrcData*>(OwnObj) != nullptr;
+        bool write = !parameter || kParamDefaultVersions.Contains(version);
+        if (write && !DomainName.empty() && !TypeOf) {
+            // A domain-based item repeats its domain's default only; the domain supplies it.
+            const auto* objs = dynamic_cast<const TObjs*>(Objs());
+            const TDmnData* dmn = objs ? objs->GetDomain(DomainName) : nullptr;
+            write = !dmn || defValue == dmn->Data()->DefValue();
+        }
+        if (write) text += (parameter ? " = " : " DEFAULT ") + defValue;
+    }
+    if (!Identity && !Nullable) text += " NOT NULL";
+    if (!CheckDef.empty()) text += " CHECK" + CheckDef;
+    if (charsetCompare && !Collation.empty()) text += " COLLATE " + Collation;
+    return text;
+}
+
+TDBFieldType TFldData::FldTypeFromIbType(int IbType, int IbSubType) {
+    switch (IbType) {
+        case 7: return iftSmallInt;
+        case 8: return iftInteger;
+        case 9: return iftQuad;
+        case 10: return iftFloat;
+        case 12: return iftDate;
+        case 13: return iftTime;
+        case 14: return IbSubType == 1 ? iftBinary : iftChar;
+        case 16: return iftBigInt;
+        case 17:
+        case 23: return iftBoolean;
+        case 24:
+        case 25: return iftDecFloat;
+        case 26: return iftNumeric;
+        case 27: return iftDoublePrecision;
+        case 28: WithTimeZone = true; return iftTime;
+        case 29: WithTimeZone = true; return iftTimeStamp;
+        case 35: return TargetDialect() == 3 ? iftTimeStamp : iftDate;
+        case 37: return IbSubType == 1 ? iftVarBinary : iftVarchar;
+        case 40: return iftCstring;
+        case 261: return iftBlob;
+        default: return iftUnknown;
+    }
+}
+
+bool TFldData::IsCharType() const {
+    switch (FieldType) {
+        case iftVarchar:
+        case iftChar:
+        case iftNChar:
+        case iftCstring: return true;
+        case iftBlob: return BlobSubType == 1;
+        case iftDomain: {
+            const TDmnData* dmn = DmnData();
+            return dmn && dmn->Data()->IsCharType();
+        }
+        default: return false;
+    }
+}
+
+std::string TFldData::DefaultCharSet() const {
+    if (!IsCharType()) return {};
+    if (!CharSet.empty()) return CharSet;
+    if (const TDmnData* dmn = DmnData(); dmn && !dmn->Data()->CharSet.empty()) return dmn->Data()->CharSet;
+    return Objs() ? Objs()->IBServerOptions.DBCharSet() : std::string();
+}
+
+void TFldData::GetCharsetCollation(int aCharsetID, const std::string& aCharsetName, int aCollationID,
+                                   const std::string& aCollationName) {
+    if (IsCharType()) {
+        CharSetID = aCharsetID;
+        CharSet = aCharsetName;
+        CollationID = aCollationID;
+        Collation = aCollationName;
+        // Only a collation other than the default (the set's own, or the domain's) is kept.
+        const TDmnData* dmn = FieldType == iftDomain ? DmnData() : nullptr;
+        if (dmn ? Collation == dmn->Data()->Collation : Collation == DefaultCharSet()) {
+            Collation.clear();
+            CollationID = 0;
+        }
+        const std::string dbCharSet = Objs() ? Objs()->IBServerOptions.DBCharSet() : std::string();
+        if (aCharsetName == dbCharSet || (aCharsetName == "NONE" && dbCharSet.empty())) {
+            CharSet.clear();
+            CharSetID = 0;
+        }
+    } else {
+        Collation.clear();
+        CollationID = 0;
+    }
+    if (Computed()) {
+        CharSet.clear();
+        CharSetID = 0;
+        Collation.clear();
+        CollationID = 0;
+    }
+}
+
+bool TFldData::ArrayBoundsDiff(const TFldData& fData) const {
+    if (ArrayBounds.size() != fData.ArrayBounds.size()) return true;
+    for (std::size_t i = 0; i < ArrayBounds.size(); ++i)
+        if (ArrayBounds[i].LowerBound != fData.ArrayBounds[i].LowerBound ||
+            ArrayBounds[i].UpperBound != fData.ArrayBounds[i].UpperBound)
+            return true;
+    return false;
+}
+
+void TFldData::AssignDataType(const TFldData& fData) {
+    FieldType = fData.FieldType;
+    FieldLength = fData.FieldLength;
+    CharLength = fData.CharLength;
+    FldType = fData.FldType;
+    Precision = fData.Precision;
+    Scale = fData.Scale;
+    DomainName = fData.DomainName;
+    CharSet = fData.CharSet;
+    CharSetID = fData.CharSetID;
+    SetBody(fData.Body());
+    Collation = fData.Collation;
+    CollationID = fData.CollationID;
+    BlobSubType = fData.BlobSubType;
+    BlobSubTypeIdent = fData.BlobSubTypeIdent;
+    BlobSegSize = fData.BlobSegSize;
+    TypeOf = fData.TypeOf;
+    TypeOfTbl = fData.TypeOfTbl;
+    TypeOfFld = fData.TypeOfFld;
+}
+
+void TFldData::Assign(const TFldData& fData) {
+    AssignDataType(fData);
+    SetObjName(fData.ObjName());
+    Nullable = fData.Nullable;
+    Position = fData.Position;
+    FDefValue = fData.DefValue();
+    Exists = fData.Exists;
+    Compare = fData.Compare;
+    DomainSchema = fData.DomainSchema;
+    CheckDef = fData.CheckDef;
+    SetDescription(fData.Description());
+    InOut = fData.InOut;
+    FncByValue = fData.FncByValue;
+    FncByDescriptor = fData.FncByDescriptor;
+    FncParameter = fData.FncParameter;
+    IndexSortType = fData.IndexSortType;
+    DBPosition = fData.DBPosition;
+    Identity = fData.Identity;
+    IdentitySeed = fData.IdentitySeed;
+    IdentityIncrement = fData.IdentityIncrement;
+    WithTimeZone = fData.WithTimeZone;
+    Unsigned = fData.Unsigned;
+    ZeroFill = fData.ZeroFill;
+    Binary = fData.Binary;
+    AutoInc = fData.AutoInc;
+    CtrName = fData.CtrName;
+    WithLocalTimeZone = fData.WithLocalTimeZone;
+    Logged = fData.Logged;
+    Compact = fData.Compact;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Column DDL
+
+std::string TFldData::GetCaption() { return ObjName(); }
+
+std::string TFldData::Def() {
+    if (ObjName().empty()) return TypeDef();
+    return QuoteIdent(ObjName()) + " " + TypeDef();
+}
+
+std::string TFldData::CreateDef() {
+    if (CompExclude) return {};
+    const std::string table = OwnObj ? OwnObj->RefObjName() : OwnName;
+    return "ALTER TABLE " + QuoteIdent(table) + " ADD " + Def();
+}
+
+std::string TFldData::DropDef() { return "ALTER TABLE " + QuoteIdent(OwnName) + " DROP " + QuoteIdent(ObjName()); }
+
+void TFldData::DoBeforeCreate() {
+    TDbObj::DoBeforeCreate();
+    if (FieldType == iftDomain) {
+        TCustomObjs* master = Objs() ? Objs()->ObjsMaster() : nullptr;
+        if (auto* objs = dynamic_cast<TObjs*>(master))
+            if (TDmnData* dmn = objs->GetDomain(DomainName); dmn && !dmn->ObjCreated()) dmn->CreateDependDef();
+    }
+    if (Computed()) {
+        for (int i = 0; i < UseOf().Count(); ++i) {
+            TDependObj* link = UseOf().Items(i);
+            if (!link->Active) continue;
+            if (auto* udf = dynamic_cast<TUdfData*>(link->Obj)) {
+                udf->CreateDependDef();
+                link->Active = false;
+            }
+        }
+    }
+}
+
+void TFldData::DoBeforeDrop() {
+    const std::string self = OwnName + "(" + ObjName() + ")";
+    for (int i = 0; i < UseIn().Count(); ++i) {
+        TDependObj* link = UseIn().Items(i);
+        TDbObj* user = link->Obj;
+        if (!link->Active || !user) continue;
+        if (auto* prc = dynamic_cast<TPrcData*>(user)) {
+            if (prc->HasEmptyBody()) continue;
+            // The procedure is kept: only its body goes while the column changes.
+            AddCommentOf(prc, "Empty " + prc->ObjName() + " for drop " + self);
+            prc->AssignEmptyBody(true);
+            link->Active = false;
+        } else if (auto* fld = dynamic_cast<TFldData*>(user); fld && fld->Computed()) {
+            AddCommentOf(fld, "Drop " + fld->OwnName + "(" + fld->ObjName() + ") for drop " + self);
+            fld->DropDependDef();
+            link->Active = false;
+        } else if (dynamic_cast<TIdxData*>(user) || dynamic_cast<TCtrData*>(user) || dynamic_cast<TPblData*>(user)) {
+            user->DropDependDef();
+            link->Active = false;
+        }
+    }
+    // Views reach a column through its table: every view on the table goes.
+    TCustomObjs* target = Objs() ? Objs()->ObjsTarget() : nullptr;
+    if (target) {
+        for (TDbObj* obj : target->Viw) {
+            for (int i = 0; i < obj->UseOf().Count(); ++i) {
+                TDependObj* link = obj->UseOf().Items(i);
+                if (link->Active && dynamic_cast<TTblData*>(link->Obj) && link->ObjName() == OwnName) {
+                    link->Active = false;
+                    obj->DropDependDef();
+                }
+            }
+        }
+    }
+    TDbObj::DoBeforeDrop();
+}
+
+void TFldData::DoAfterDrop() {
+    TDbObj::DoAfterDrop();
+    if (auto* tbl = dynamic_cast<TTblData*>(OwnObj)) tbl->SetUpdateFieldPosition(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TFldList
 
 int TFldList::IndexOf(std::string_view aName) const {
     for (std::size_t i = 0; i < fItems.size(); ++i)

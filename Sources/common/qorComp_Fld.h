@@ -1,20 +1,27 @@
 // The one record for a typed item: a table or view column, a routine parameter or return value,
-// a domain's type, an external function's argument. Its type rendering and its column DDL are
-// added by the data type and table units; here are its fields and the list that holds columns.
+// a domain's type, an external function's argument. It renders its Firebird type text, maps the
+// catalogue's type codes, normalises character set and collation, and as a table column writes
+// its own ALTER TABLE ... ADD / DROP and drops or empties what uses it before it changes.
 #pragma once
 
 #include "qorDbObj.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor {
+
+class TDmnData;
 
 struct TDbArrayBound {
     int LowerBound = 0;
     int UpperBound = 0;
 };
+
+// The SQL type word of a neutral type ("? DataType" for iftUnknown; empty for iftDomain).
+std::string_view FieldTypeName(TDBFieldType aType);
 
 class TFldData : public TDbObj {
 public:
@@ -22,12 +29,50 @@ public:
     TFldData(TCustomObjs* aObjs, TDbObj* aOwnObj);
     std::string ClassName() const override { return "TFldData"; }
 
+    // ---- Type side ----
+    // The bare type text: type word, length or precision, array bounds, BLOB sub-type.
+    std::string FieldTypeDef();
+    // The full type clause: FieldTypeDef, passing mode, character set, identity, default,
+    // NOT NULL, CHECK and COLLATE.
+    std::string TypeDef();
+    // The neutral type of a catalogue type code (RDB$FIELD_TYPE, RDB$FIELD_SUB_TYPE); a type
+    // with time zone also sets WithTimeZone.
+    TDBFieldType FldTypeFromIbType(int IbType, int IbSubType);
+    // Stores character set and collation, keeping only what differs from the defaults (the
+    // database's character set, the set's default collation or the domain's collation).
+    void GetCharsetCollation(int aCharsetID, const std::string& aCharsetName, int aCollationID,
+                             const std::string& aCollationName);
+    bool IsCharType() const;
+    // The character set the item really has: its own, its domain's, else the database's.
+    std::string DefaultCharSet() const;
+    // The two items differ in the number of dimensions or in some bound.
+    bool ArrayBoundsDiff(const TFldData& fData) const;
+    // Copies everything but the position in the other database, the owner, the array bounds and
+    // the attributes of other dialects' lists; the kind stays.
+    void Assign(const TFldData& fData);
+    // Copies the type only.
+    void AssignDataType(const TFldData& fData);
+    // The domain named by DomainName in the item's own collection, for a domain-based item.
+    TDmnData* DmnData() const;
     // The default as a dialect-3 literal: a value in double quotes (a dialect-1 string default)
     // is returned in single quotes, embedded single quotes doubled.
     std::string DefValue() const;
     void SetDefValue(std::string aValue) { FDefValue = std::move(aValue); }
     // A computed column: its Body holds the COMPUTED BY expression.
     bool Computed() const { return !Body().empty(); }
+
+    // ---- Column side ----
+    std::string GetCaption() override;
+    // Quoted name + " " + TypeDef; TypeDef alone for an unnamed record (a domain's type).
+    std::string Def() override;
+    // Drops or empties what uses the column before it is dropped or changed.
+    void DoBeforeDrop() override;
+    // The table's column positions must be rewritten afterwards.
+    void DoAfterDrop() override;
+    // Creates the domain and the external functions the column needs first.
+    void DoBeforeCreate() override;
+    std::string CreateDef() override;
+    std::string DropDef() override;
 
     std::string FDefValue;
     TDBFieldType FieldType = iftUnknown;
@@ -41,16 +86,21 @@ public:
     int Position = 0;
     int PositionTarget = -1;
     int DBPosition = 0;
+    bool Unsigned = false;  // Unsigned, ZeroFill, Binary, AutoInc: other dialects
+    bool ZeroFill = false;
+    bool Binary = false;
+    bool AutoInc = false;
     bool Exists = false;   // the column exists in both databases
     bool Compare = false;  // the column is equal in both databases
     std::string DomainName;
     std::string DomainSchema;
     std::string OwnName;       // owning table, view, procedure or function
     TDbObj* OwnObj = nullptr;  // not owned
-    std::string CharSet;
+    std::string CharSet;       // empty when it is the database's default
     int CharSetID = 0;
-    std::string CheckDef;
-    std::string Collation;
+    std::string CheckDef;  // "(VALUE > 0)": with parentheses, without CHECK
+    std::string CtrName;   // other dialects
+    std::string Collation;  // empty when it is the default collation
     int CollationID = 0;
     int BlobSubType = 0;
     std::string BlobSubTypeIdent;
@@ -65,8 +115,25 @@ public:
     int FncParameter = 0;
     bool FncDeterministic = false;
     int IndexSortType = 0;
+    std::vector<std::string> EnumValues;  // other dialects
     bool Identity = false;
+    int IdentitySeed = 0;  // IdentitySeed, IdentityIncrement: other dialects
+    int IdentityIncrement = 0;
     bool WithTimeZone = false;
+    bool WithLocalTimeZone = false;  // other dialects
+    // Sequence and table type of other dialects; a Firebird column has neither.
+    std::unique_ptr<TDbObj> SeqData;
+    std::unique_ptr<TDbObj> tblData;
+    int Logged = -1;
+    int Compact = -1;
+
+private:
+    // The server version and SQL dialect the text is generated for.
+    TIBSQLServerVersionType TargetVersion() const;
+    int TargetDialect() const;
+    bool FldCharsetCompare() const;
+    // Adds a comment (the object's GenComment of aText) to the statement list.
+    void AddCommentOf(TDbObj* aObj, const std::string& aText);
 };
 
 // Columns or parameters in their order, each under its name; owns the records it holds. Some

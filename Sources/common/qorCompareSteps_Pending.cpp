@@ -4,19 +4,6 @@
 
 namespace qor {
 
-// domains
-void CreateDomains(TDBComparer&) {}
-void AlterDomains(TDBComparer&) {}
-void DropDomains(TDBComparer&) {}
-
-// tables
-void MarkExistingTables(TDBComparer&) {}
-void CreateTables(TDBComparer&) {}
-void CreateTableFields(TDBComparer&) {}
-void AlterTables(TDBComparer&) {}
-void DropTableFieldsAndTables(TDBComparer&) {}
-void UpdateFieldPositions(TDBComparer&) {}
-
 // procedures, functions, packages
 void DeclareFunctions(TDBComparer&) {}
 void AlterFunctions(TDBComparer&) {}

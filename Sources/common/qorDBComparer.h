@@ -18,9 +18,7 @@ namespace qor {
 
 class TCustomDBStructure;
 class TCustomExtract;
-class TCustomObjs;
 class TCustomSQLExec;
-class TObjList;
 class TObjs;
 class TStatement;
 

@@ -3,6 +3,7 @@
 // created flags, the step sequence with its guards, the option flow, and a failed catalogue
 // read that keeps the comparison from running. Database runs use the real server.
 #include "IBTestAttachment.h"
+#include "qorObjsTestKit.h"
 #include "qorComp_Ctr.h"
 #include "qorComp_Dmn.h"
 #include "qorComp_Fld.h"
@@ -25,6 +26,7 @@
 #include <memory>
 
 using namespace qor;
+using qor::testkit::File;
 using velmora::test::NewAttachment;
 using velmora::test::ScratchDatabase;
 using Lines = std::vector<std::string>;
@@ -45,13 +47,6 @@ Lines Statements(const TCustomSQLExec* aExec) {
 }
 
 std::string S(TStatType aTyp, const std::string& aText) { return std::to_string(aTyp) + "|" + aText; }
-
-template <typename T>
-T* File(TObjs& aObjs, const std::string& aName) {
-    auto obj = std::make_unique<T>(&aObjs);
-    obj->SetObjName(aName);
-    return aObjs.AddObj(std::move(obj));
-}
 
 template <typename T>
 T* WithColumns(TObjs& aObjs, const std::string& aName, const Lines& aColumns) {

@@ -132,12 +132,15 @@ TEST(DbObjTexts, DropTextsOfTheKindsWithoutTheirOwn) {
         {&idx, "/* Drop: x\"y (TIdxData) */\r\nDROP INDEX \"x\"\"y\""},
         {&dmn, "/* Drop: x\"y (TDmnData) */\r\nDROP DOMAIN \"x\"\"y\""},
         {&clt, "/* Drop: x\"y (TCltData) */\r\nDROP COLLATION \"x\"\"y\""},
-        {&fld, "/* Drop: x\"y (TFldData) */\r\nALTER TABLE \"Orders\" DROP \"x\"\"y\""},
     };
     for (const Case& c : cases) {
         c.obj->SetObjName("x\"y");
         EXPECT_EQ(c.obj->DropDef(), c.expected);
     }
+    // A column has its own text without the header; the base's column branch stays as it was.
+    fld.SetObjName("x\"y");
+    EXPECT_EQ(fld.TDbObj::DropDef(), "/* Drop: x\"y (TFldData) */\r\nALTER TABLE \"Orders\" DROP \"x\"\"y\"");
+    EXPECT_EQ(fld.DropDef(), "ALTER TABLE \"Orders\" DROP \"x\"\"y\"");
     TTblData excluded(&objs);
     excluded.SetObjName("T");
     excluded.CompExclude = true;

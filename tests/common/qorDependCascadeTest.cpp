@@ -58,11 +58,13 @@ TEST_F(CascadeTest, DroppingAColumnEmptiesEachUsingProcedureOnceAndDropsNone) {
     t->Flds.Find("D")->DropDependDef();
 
     EXPECT_EQ(db.Steps(), (Steps{"empty P1", "empty P2", "drop C", "drop D"}));
-    EXPECT_EQ(db.TextOf(0), "ALTER PROCEDURE P1 AS\r\n BEGIN EXIT; END\r\n");
-    EXPECT_EQ(db.Exec.Statement(0)->Typ, stProcedure);
-    EXPECT_EQ(db.TextOf(1), "ALTER PROCEDURE P2 RETURNS(R INTEGER)\r\n AS\r\n BEGIN SUSPEND; END\r\n");
-    EXPECT_EQ(db.TextOf(2), "/* Drop: C (TFldData) */\r\nALTER TABLE T DROP C\r\n");
-    EXPECT_EQ(db.Exec.Statement(2)->OwnName, "T");
+    // Each emptying is announced by a comment naming the procedure and the column.
+    EXPECT_EQ(db.TextOf(0), "/* Empty P1 for drop T(C) */\r\n");
+    EXPECT_EQ(db.TextOf(1), "ALTER PROCEDURE P1 AS\r\n BEGIN EXIT; END\r\n");
+    EXPECT_EQ(db.Exec.Statement(1)->Typ, stProcedure);
+    EXPECT_EQ(db.TextOf(3), "ALTER PROCEDURE P2 RETURNS(R INTEGER)\r\n AS\r\n BEGIN SUSPEND; END\r\n");
+    EXPECT_EQ(db.TextOf(4), "ALTER TABLE T DROP C\r\n");
+    EXPECT_EQ(db.Exec.Statement(4)->OwnName, "T");
     EXPECT_TRUE(p1->ObjCreated());
     EXPECT_TRUE(p2->ObjCreated());
     EXPECT_TRUE(masterP1->RestoreBody()) << "the master's procedure gets its full body back later";
@@ -242,7 +244,7 @@ TEST_F(CascadeTest, GeneratedColumnChangeExecutesOnTheServer) {
 
     ChangeColumnC();
 
-    ASSERT_EQ(db.Steps(), (Steps{"drop A_TOP", "drop V_MID", "drop V_BOTTOM", "empty P1", "empty T_BI", "drop C",
+    ASSERT_EQ(db.Steps(), (Steps{"empty P1", "drop A_TOP", "drop V_MID", "drop V_BOTTOM", "empty T_BI", "drop C",
                                  "create C", "create V_BOTTOM", "create V_MID", "create A_TOP"}));
     for (int i = 0; i < db.Exec.StatementsCount(); ++i) {
         const TStatement* st = db.Exec.Statement(i);

@@ -1,0 +1,228 @@
+// The table steps: mark what both databases have, create missing tables and columns, bring
+// changed columns to the master's definition, drop what the master lacks and rewrite the column
+// order.
+#include "qorComp_Tbl.h"
+#include "qorCompareSteps.h"
+#include "qorComponent.h"
+#include "qorDBComparer.h"
+#include "qorDescriptionDef.h"
+#include "qorFieldConversion.h"
+#include "qorObjs.h"
+#include "qorSQLExec.h"
+#include "qorUtils.h"
+
+#include <exception>
+
+namespace qor {
+
+namespace {
+
+std::vector<TTblData*> Tables(qor::TObjs* aObjs) { return aObjs->Tbl.As<TTblData>(); }
+
+TTblData* Twin(TTblData* aTable) { return dynamic_cast<TTblData*>(aTable->RefObj()); }
+
+bool DescribesObjects(TDBComparer& aComparer) { return aComparer.CompareObjects.Contains(coDescription); }
+
+// The descriptions of a table and of each of its columns that has one.
+void AddTableDescriptions(TDBComparer& aComparer, TTblData* aTable) {
+    if (!DescribesObjects(aComparer)) return;
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    if (!aTable->Description().empty()) AddDescription(exec, aTable);
+    for (const auto& item : aTable->Flds)
+        if (item.Obj && !item.Obj->Description().empty()) AddDescription(exec, item.Obj.get());
+}
+
+// Creates the table without its computed columns, then adds those whose dependencies exist.
+void CreateWithComputedAfter(TTblData* aTable) {
+    aTable->SetSkipComputedDef(true);
+    aTable->CreateDependDef();
+    aTable->SetSkipComputedDef(false);
+    aTable->CreateDependDef();
+}
+
+// A table that turns into a global temporary table or back, or changes what a commit does to
+// its rows, cannot be altered: it is dropped and created anew, and its rows are lost.
+void ReCreateTable(TDBComparer& aComparer, TTblData* aMaster, TTblData* aTarget) {
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    exec->AddComment(aMaster->GenComment("Re-create Table..."));
+    const int dropAt = exec->StatementsCount();
+    aTarget->DropForReCreate();
+    TStatement* drop = nullptr;
+    for (int i = dropAt; i < exec->StatementsCount(); ++i)
+        if (TStatement* st = exec->Statement(i); st->ObjType == dboTable && st->Operation == odbDrop) drop = st;
+    aComparer.AddWarning("Table " + aComparer.QuoteIdent(aMaster->ObjName()) + ": re-created, its rows are not kept",
+                         drop);
+    CreateWithComputedAfter(aMaster);
+    AddTableDescriptions(aComparer, aMaster);
+    // The new table is the master's: its columns need no further comparison.
+    aMaster->Exists = false;
+}
+
+}  // namespace
+
+void MarkExistingTables(TDBComparer& aComparer) {
+    for (TTblData* m : Tables(aComparer.MObjs())) {
+        TTblData* t = Twin(m);
+        if (!t) continue;
+        m->Exists = true;
+        m->SetObjCreated(true);
+        m->Compare = m->Description() == t->Description() && m->GlobalTemporary == t->GlobalTemporary &&
+                     m->TblOnCommit == t->TblOnCommit;
+        for (const auto& item : m->Flds) {
+            TFldData* f = item.Obj.get();
+            TFldData* g = t->Flds.Find(item.Name);
+            if (!f || !g) {
+                m->Compare = false;
+                continue;
+            }
+            f->Exists = true;
+            f->SetObjCreated(true);
+            g->SetObjCreated(true);
+            f->PositionTarget = g->Position;
+            g->PositionTarget = f->Position;
+            if (f->Computed())
+                f->Compare = f->Body() == g->Body();
+            else if (f->FieldType == iftDomain && g->FieldType == iftDomain)
+                f->Compare = f->DomainName == g->DomainName;
+            else
+                f->Compare = f->FieldTypeDef() == g->FieldTypeDef() && f->Nullable == g->Nullable &&
+                             f->DomainName == g->DomainName && f->DefValue() == g->DefValue();
+            if (!f->Compare) m->Compare = false;
+        }
+    }
+}
+
+void CreateTables(TDBComparer& aComparer) {
+    bool any = false;
+    for (TTblData* m : Tables(aComparer.MObjs())) {
+        if (m->CompExclude || m->ObjCreated()) continue;
+        if (!any) aComparer.SQLExec()->AddComment(m->GenComment("Create Table..."));
+        any = true;
+        CreateWithComputedAfter(m);
+        AddTableDescriptions(aComparer, m);
+    }
+    if (any) aComparer.SQLExec()->AddComment("\r\n");
+}
+
+void CreateTableFields(TDBComparer& aComparer) {
+    // First the plain columns of the existing tables, then every column still missing.
+    for (const bool skipComputed : {true, false}) {
+        for (TTblData* m : Tables(aComparer.MObjs())) {
+            if (m->CompExclude || (skipComputed && !m->RefObj())) continue;
+            m->SetSkipComputedDef(skipComputed);
+            for (const auto& item : m->Flds) {
+                TFldData* f = item.Obj.get();
+                if (!f || f->CompExclude || f->ObjCreated() || (skipComputed && f->Computed())) continue;
+                try {
+                    f->CreateDependDef();
+                    m->SetUpdateFieldPosition(true);
+                } catch (const std::exception& e) {
+                    ShowMessage("Create field: " + f->OwnName + "/" + f->ObjName() + ": " + e.what());
+                }
+            }
+            m->SetSkipComputedDef(false);
+        }
+    }
+}
+
+void AlterTables(TDBComparer& aComparer) {
+    for (TTblData* m : Tables(aComparer.MObjs())) {
+        TTblData* t = Twin(m);
+        if (!t || !m->Exists || m->Compare || m->CompExclude) continue;
+        if (m->Description() != t->Description() && DescribesObjects(aComparer))
+            AddDescription(aComparer.SQLExec(), m);
+        if (m->GlobalTemporary != t->GlobalTemporary || m->TblOnCommit != t->TblOnCommit)
+            ReCreateTable(aComparer, m, t);
+    }
+    AlterTableFields(aComparer);
+    CheckFieldPositions(aComparer);
+}
+
+void AlterTableFields(TDBComparer& aComparer) {
+    const bool interBase = aComparer.TObjs()->DatabaseType() == dbInterBase;
+    bool changed = false;
+    for (TTblData* m : Tables(aComparer.MObjs())) {
+        TTblData* t = Twin(m);
+        if (!t || !m->Exists || m->CompExclude) continue;
+        for (const auto& item : m->Flds) {
+            TFldData* f = item.Obj.get();
+            TFldData* g = t->Flds.Find(item.Name);
+            if (!f || !g) continue;
+            if (interBase && f->Def() != g->Def()) AlterField(aComparer, m, f, g, changed);
+            if (f->Description() != g->Description() && DescribesObjects(aComparer))
+                AddDescription(aComparer.SQLExec(), f);
+        }
+    }
+    if (changed) aComparer.SQLExec()->AddComment("\r\n");
+}
+
+void CheckFieldPositions(TDBComparer& aComparer) {
+    for (TTblData* m : Tables(aComparer.MObjs())) {
+        TTblData* t = Twin(m);
+        if (!t || !m->Exists || m->Flds.Count() != t->Flds.Count()) continue;
+        bool allFound = true;
+        bool moved = false;
+        for (const auto& item : m->Flds) {
+            const TFldData* g = t->Flds.Find(item.Name);
+            if (!g || !item.Obj) {
+                allFound = false;
+                break;
+            }
+            if (item.Obj->Position != g->Position) moved = true;
+        }
+        if (allFound && moved) m->SetUpdateFieldPosition(true);
+    }
+}
+
+void DropTableFieldsAndTables(TDBComparer& aComparer) {
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    bool any = false;
+    for (TTblData* t : Tables(aComparer.TObjs())) {
+        TTblData* m = Twin(t);
+        if (t->CompExclude || !m) continue;
+        for (const auto& item : t->Flds) {
+            TFldData* g = item.Obj.get();
+            if (!g || !g->ObjCreated() || m->Flds.Find(item.Name)) continue;
+            if (!any) exec->AddComment(g->GenComment("Drop table-fields..."));
+            any = true;
+            g->DropDependDef();
+            m->SetUpdateFieldPosition(true);
+        }
+    }
+    if (any) exec->AddComment("\r\n");
+
+    any = false;
+    for (TTblData* t : Tables(aComparer.TObjs())) {
+        if (t->RefObj() || !t->ObjCreated()) continue;
+        if (!any) {
+            exec->AddReConnect();
+            exec->AddComment(t->GenComment("Drop tables..."));
+        }
+        any = true;
+        t->DropDependDef();
+    }
+    if (any) exec->AddComment("\r\n");
+}
+
+void UpdateFieldPositions(TDBComparer& aComparer) {
+    if (aComparer.TObjs()->DatabaseType() != dbInterBase || !aComparer.IBCompareOptions().UpdateFieldPosition) return;
+    const TIBSQLServerVersionType version = aComparer.TargetOptions().SQLServerVersion;
+    const bool old = version == st_InterBase_4x || version == st_InterBase_5x;
+    for (TTblData* m : Tables(aComparer.MObjs())) {
+        if (m->CompExclude || !m->UpdateFieldPosition()) continue;
+        const std::string table = m->ObjName();
+        for (int i = 0; i < m->Flds.Count(); ++i) {
+            const std::string& column = m->Flds.Strings(i);
+            const std::string position = std::to_string(i + 1);
+            const std::string text = old ? "UPDATE RDB$RELATION_FIELDS SET RDB$FIELD_POSITION = " + position +
+                                               "\r\n WHERE RDB$RELATION_NAME = " + qorQuotedStr(table, dbInterBase) +
+                                               " AND RDB$FIELD_NAME = " + qorQuotedStr(column, dbInterBase)
+                                         : "ALTER TABLE " + aComparer.QuoteIdent(table) + " ALTER COLUMN " +
+                                               aComparer.QuoteIdent(column) + " POSITION " + position;
+            aComparer.SQLExec()->Add(text, stStatement, column, dboField, odbAlter, table);
+        }
+        m->SetUpdateFieldPosition(false);
+    }
+}
+
+}  // namespace qor
