@@ -271,14 +271,26 @@ TEST(CascadeCreateTest, ComputedColumnCreatesTheTableItReadsWithoutItsComputedCo
 
         ASSERT_EQ(db.Steps(), (Steps{"create B", "create AC"})) << readsComputedColumn;
         EXPECT_EQ(db.TextOf(0), readsComputedColumn ? "CREATE TABLE B\r\n" : "CREATE TABLE B (without computed columns)\r\n");
-        EXPECT_EQ(db.Exec.Statement(1)->OwnName, "A");
+        const TStatement* added = db.Exec.Statement(db.Exec.StatementsCount() - 1);
+        EXPECT_EQ(added->ObjName, "AC");
+        EXPECT_EQ(added->OwnName, "A");
         EXPECT_FALSE(b->SkipComputedDef()) << "put back";
         EXPECT_TRUE(ac->ObjCreated());
     }
 }
 
+// The base rule for an object that is a table; the real table kind replaces its DoBeforeCreate with
+// its columns' flags, so a kind that keeps the base behaviour stands in for it here.
+class TBaseRuleTable : public TShownTable {
+public:
+    using TShownTable::TShownTable;
+    void DoBeforeCreate() override { TDbObj::DoBeforeCreate(); }
+};
+
 TEST_F(CascadeTest, TableCreatesTheTablesItNeedsFirstButNotItself) {
-    TShownTable* a = ShownTable(db.Master, "A", {"ID"});
+    auto owned = std::make_unique<TBaseRuleTable>(&db.Master);
+    owned->SetObjName("A");
+    TTblData* a = db.Master.AddObj(std::move(owned));
     ShownTable(db.Master, "B", {"ID"});
     db.Master.LinkDepend(a, db.Master.GetTable("B"), {});
     db.Master.LinkDepend(a, a, {});  // a key that references its own table
