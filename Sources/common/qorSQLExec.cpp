@@ -335,22 +335,11 @@ TStatement* TSQLExec::AddReConnect() {
 }
 
 void TSQLExec::ParseConnect(const std::string& Str) {
-    ConnectionOptions.DatabaseName.clear();
-    ConnectionOptions.UserName.clear();
-    ConnectionOptions.Password.clear();
-    ConnectionOptions.RoleName.clear();
-    static const std::string head = "CONNECT '";
-    const std::string upper = qorUpperCase(Str);
-    std::size_t pos = upper.find(head);
-    if (pos == std::string::npos) return;
-    // Values are SQL string literals, so an apostrophe inside one is doubled.
-    pos += head.size() - 1;
-    ConnectionOptions.DatabaseName = qorReadQuoted(Str, pos);
-    for (std::string* value : {&ConnectionOptions.UserName, &ConnectionOptions.Password, &ConnectionOptions.RoleName}) {
-        pos = Str.find('\'', pos);
-        if (pos == std::string::npos) return;
-        *value = qorReadQuoted(Str, pos);
-    }
+    TConnectionOptions& o = ConnectionOptions;
+    std::string* targets[] = {&o.DatabaseName, &o.UserName, &o.Password, &o.RoleName};
+    for (std::string* target : targets) target->clear();
+    const std::vector<TConnectValue> values = qorConnectValues(Str);
+    for (std::size_t i = 0; i < values.size(); ++i) *targets[i] = values[i].Value;
 }
 
 void TSQLExec::Clear() {
