@@ -18,8 +18,12 @@ bool SplitParam(const std::string& aLine, std::string& aName, std::string& aValu
 }
 
 template <typename T>
-void Unregister(std::vector<T*>& aList, T* aItem) {
-    aList.erase(std::remove(aList.begin(), aList.end(), aItem), aList.end());
+void Unregister(std::vector<T*>& aList, const TComponent* aItem) {
+    // Compared as components: the one going away is already past its own destructor, so it must
+    // not be cast down to T.
+    aList.erase(std::remove_if(aList.begin(), aList.end(),
+                               [aItem](T* p) { return static_cast<const TComponent*>(p) == aItem; }),
+                aList.end());
 }
 
 void AddDpbString(std::string& aDpb, char aTag, const std::string& aName, const std::string& aValue) {
@@ -118,8 +122,8 @@ TIBDatabase::~TIBDatabase() {
 void TIBDatabase::Notification(TComponent* aComponent, TOperation Operation) {
     TComponent::Notification(aComponent, Operation);
     if (Operation != opRemove) return;
-    Unregister(fTransactions, static_cast<TIBTransaction*>(aComponent));
-    Unregister(fSQLObjects, static_cast<TIBSQL*>(aComponent));
+    Unregister(fTransactions, aComponent);
+    Unregister(fSQLObjects, aComponent);
 }
 
 void TIBDatabase::SetConnected(bool aValue) {
@@ -218,7 +222,7 @@ void TIBTransaction::Notification(TComponent* aComponent, TOperation Operation) 
         fDatabase = nullptr;
         fHandle = 0;
     }
-    Unregister(fSQLObjects, static_cast<TIBSQL*>(aComponent));
+    Unregister(fSQLObjects, aComponent);
 }
 
 void TIBTransaction::SetDefaultDatabase(TIBDatabase* aDatabase) {

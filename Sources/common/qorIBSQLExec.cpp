@@ -187,6 +187,15 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
+struct TIBSQLExec::TSavedAttachment {
+    TIBDatabase* Database = nullptr;
+    std::string DatabaseName;
+    std::vector<std::string> Params;
+    int SQLDialect = 3;
+    TConnectionOptions Options;
+    TIBEngineOptions ServerOptions;
+};
+
 TIBSQLExec::TIBSQLExec() { fDatabaseType = dbInterBase; }
 
 TIBSQLExec::~TIBSQLExec() {
@@ -205,14 +214,59 @@ std::string TIBSQLExec::NotAssignedText() const {
     return ClassName() + "(" + Name + "): Connection property not assigned.";
 }
 
+std::string TIBSQLExec::NoQueryText() const {
+    return ClassName() + "(" + Name + "): The connection gives no query.";
+}
+
 std::string TIBSQLExec::HidePassword(const std::string& aText) const {
-    const std::string& password = ConnectionOptions.Password;
-    if (password.empty()) return aText;
     std::string text = aText;
-    for (std::size_t pos = text.find(password); pos != std::string::npos;
-         pos = text.find(password, pos + qorPasswordPlaceholder.size()))
-        text.replace(pos, password.size(), qorPasswordPlaceholder);
+    auto hide = [&text](const std::string& password) {
+        if (password.empty()) return;
+        for (std::size_t pos = text.find(password); pos != std::string::npos;
+             pos = text.find(password, pos + qorPasswordPlaceholder.size()))
+            text.replace(pos, password.size(), qorPasswordPlaceholder);
+    };
+    // Longer passwords first: a shorter one inside a longer one would leave the rest visible.
+    std::vector<std::string> passwords = fHiddenPasswords;
+    passwords.push_back(ConnectionOptions.Password);
+    std::sort(passwords.begin(), passwords.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& password : passwords) hide(password);
     return text;
+}
+
+void TIBSQLExec::RememberPassword(const std::string& aPassword) {
+    if (aPassword.empty()) return;
+    if (std::find(fHiddenPasswords.begin(), fHiddenPasswords.end(), aPassword) == fHiddenPasswords.end())
+        fHiddenPasswords.push_back(aPassword);
+}
+
+void TIBSQLExec::RememberScriptPasswords() {
+    for (int i = 0; i < StatementsCount(); ++i) {
+        const TStatement& st = *Statement(i);
+        if (st.Typ == stConnect) {
+            const std::vector<TConnectValue> values = qorConnectValues(st.TextStr());
+            if (values.size() > 2) RememberPassword(values[2].Value);
+        } else if (st.Typ == stCreateDb) {
+            TCreateDatabaseSettings settings;
+            std::string error;
+            TCreateDatabaseReader(st.TextStr()).Read(settings, error);
+            if (settings.Password) RememberPassword(*settings.Password);
+        }
+    }
+}
+
+void TIBSQLExec::DoLogNextLine(const std::string& aText) { TSQLExec::DoLogNextLine(HidePassword(aText)); }
+
+void TIBSQLExec::DoErrorMessage(const std::string& aText) { TSQLExec::DoErrorMessage(HidePassword(aText)); }
+
+void TIBSQLExec::ReportError(const std::string& aText, TObject* aObj) { DoMsgErr(HidePassword(aText), aObj); }
+
+void TIBSQLExec::ReportWarning(const std::string& aText, TObject* aObj) { DoMsgWrn(HidePassword(aText), aObj); }
+
+void TIBSQLExec::LogLines(const std::string& aHeader, const std::string& aText, const std::string& aPrefix) {
+    DoLogNextLine(aHeader);
+    for (const std::string& line : qorSplitLines(aText)) DoLogNextLine(aPrefix + line);
 }
 
 template <typename TAction>
@@ -233,13 +287,26 @@ std::string TIBSQLExec::CollectConnectionErrors(TAction aAction) {
     return HidePassword(errors);
 }
 
+void TIBSQLExec::CommitPending() {
+    if (fQORConnection->InTransaction()) fQORConnection->Commit();
+    fPendingData = 0;
+}
+
 void TIBSQLExec::RollbackQuietly() {
+    const int undone = fPendingData;
+    fPendingData = 0;
     if (!fQORConnection) return;
     try {
-        if (fQORConnection->InTransaction()) fQORConnection->Rollback();
+        if (!fQORConnection->InTransaction()) return;
+        fQORConnection->Rollback();
     } catch (const std::exception& e) {
-        DoMsgWrn(e.what(), fCurrentStatement);
+        ReportWarning(e.what(), fCurrentStatement);
+        return;
     }
+    // Data statements that ran without error are lost here: the log says so.
+    if (undone > 0)
+        DoLogNextLine("< Rollback undid " + std::to_string(undone) + " earlier data statement" +
+                      (undone == 1 ? "" : "s") + " >");
 }
 
 std::string TIBSQLExec::QuoteName(const std::string& aIdent) const {
@@ -252,24 +319,49 @@ void TIBSQLExec::AssignConnectionOptions() {
     fQORConnection->SetIBServerOptions(IBServerOptions);
 }
 
-void TIBSQLExec::AssignAttachmentSettings() {
-    auto* connection = dynamic_cast<TQORConnectionIBX*>(fQORConnection);
-    if (!connection || !connection->Database() || ConnectionOptions.DatabaseName.empty()) return;
-    TIBDatabase& database = *connection->Database();
-    const TConnectionOptions& o = ConnectionOptions;
-    database.DatabaseName = o.HostName.empty() ? o.DatabaseName : fQORConnection->DBConnectionString();
-    database.SetParamValue("user_name", o.UserName);
-    database.SetParamValue("password", o.Password);
-    database.SetParamValue("sql_role_name", o.RoleName);
-    if (!IBServerOptions.DBCharSet().empty()) database.SetParamValue("lc_ctype", IBServerOptions.DBCharSet());
-}
-
 // ---------------------------------------------------------------------------------------------
 // Running the list
 
+namespace {
+
+// Marks a run as going on for as long as it exists.
+class TRunGuard {
+public:
+    explicit TRunGuard(bool& aRunning) : fRunning(aRunning) { fRunning = true; }
+    ~TRunGuard() { fRunning = false; }
+    TRunGuard(const TRunGuard&) = delete;
+    TRunGuard& operator=(const TRunGuard&) = delete;
+
+private:
+    bool& fRunning;
+};
+
+}  // namespace
+
+std::string TIBSQLExec::RunningText() const {
+    return ClassName() + "(" + Name + "): A script is being executed already.";
+}
+
+void TIBSQLExec::RefuseWhileRunning() {
+    // The running run owns Errors, the current statement and the collected messages: the
+    // refusal is shown, but counted and stored nowhere.
+    const std::string text = RunningText();
+    if (OnErrorMessage)
+        OnErrorMessage(this, text);
+    else
+        ShowMessage(text);
+}
+
 bool TIBSQLExec::ExecuteScript() {
+    if (fRunning) {
+        RefuseWhileRunning();
+        return false;
+    }
+    TRunGuard running(fRunning);
     Errors = 0;
     fCurrentStatement = nullptr;
+    fPendingData = 0;
+    fSavedAttachment.reset();
     MsgManager().Clear();
     const int count = StatementsCount();
     if (count == 0) {
@@ -277,12 +369,18 @@ bool TIBSQLExec::ExecuteScript() {
         return true;
     }
     if (!fQORConnection) {
-        DoMsgErr(NotAssignedText());
+        ReportError(NotAssignedText());
         return false;
     }
     ConnectionOptions.Assign(fQORConnection->ConnectionOptions());
+    fHiddenPasswords.clear();
+    RememberScriptPasswords();
     const bool wasConnected = fQORConnection->Connected();
     fQuery = fQORConnection->CreateQuery();
+    if (!fQuery) {
+        ReportError(NoQueryText());
+        return false;
+    }
 
     DoLogNextLine("Updating target database...");
     DoProgressUpdate(0, count - 1);
@@ -306,8 +404,7 @@ bool TIBSQLExec::ExecuteScript() {
         if (!st->Disabled) {
             if (!ExecStatement(st)) result = false;
         } else if (GetShowFullLog()) {
-            DoLogNextLine("< Skipping statement >:");
-            for (const std::string& line : qorSplitLines(st->DisplayText())) DoLogNextLine("// " + line);
+            LogLines("< Skipping statement >:", st->DisplayText(), "// ");
         } else {
             DoLogNextLine("< Skipping statement >: " + st->Caption());
         }
@@ -322,13 +419,18 @@ bool TIBSQLExec::ExecuteScript() {
     if (fQORConnection) {
         const std::string errors = CollectConnectionErrors([&] {
             if (fQORConnection->InTransaction()) fQORConnection->Commit();
-            if (!wasConnected) fQORConnection->SetConnected(false);
+            fPendingData = 0;
+            if (fSavedAttachment)
+                RestoreAttachment(wasConnected);
+            else if (!wasConnected)
+                fQORConnection->SetConnected(false);
         });
         if (!errors.empty()) {
-            DoMsgErr(errors);
+            ReportError(errors);
             result = false;
         }
     }
+    fSavedAttachment.reset();
     if (Errors != 0) {
         DoLogNextLine("< Script executed: " + std::to_string(Errors) + " errors... >");
         return false;
@@ -339,12 +441,10 @@ bool TIBSQLExec::ExecuteScript() {
 }
 
 void TIBSQLExec::LogStatement(const TStatement& st) {
-    if (GetShowFullLog()) {
-        DoLogNextLine("< Exec SQL >:");
-        DoLogNextLine(qorTrim(st.DisplayText()));
-    } else {
+    if (GetShowFullLog())
+        LogLines("< Exec SQL >:", qorTrim(st.DisplayText()));
+    else
         DoLogNextLine("< Exec SQL >: " + st.Caption());
-    }
 }
 
 bool TIBSQLExec::ExecStatement(TStatement* st) {
@@ -354,7 +454,7 @@ bool TIBSQLExec::ExecStatement(TStatement* st) {
         return true;
     }
     if (!fQORConnection || !fQuery) {
-        DoMsgErr(NotAssignedText(), st);
+        ReportError(fQORConnection ? NoQueryText() : NotAssignedText(), st);
         return false;
     }
     // Attach errors go to the connection's own handler; the statement then reports its failure.
@@ -382,27 +482,31 @@ bool TIBSQLExec::RunQuery(TStatement* st, bool aParamCheck, bool aCommit, TSetup
     TQORQuery& q = *fQuery;
     bool ok = false;
     try {
+        if (aCommit) CommitPending();
         fQORConnection->StartTransaction();
         q.SetParamCheck(aParamCheck);
         q.Params().Clear();
         if (aSetup(q)) {
             q.ExecSQL();
-            if (aCommit && fQORConnection->InTransaction()) fQORConnection->Commit();
+            if (aCommit)
+                CommitPending();
+            else
+                ++fPendingData;
             ok = true;
         }
     } catch (const std::exception& e) {
-        DoMsgErr(e.what(), st);
+        ReportError(e.what(), st);
     }
     q.SQL().Clear();
     q.SetParamCheck(true);
-    // Also undoes the data statements executed since the last commit.
+    // A failed data statement also undoes the data statements executed since the last commit.
     if (!ok) RollbackQuietly();
     return ok;
 }
 
 bool TIBSQLExec::ExecDDL(TStatement* st) {
     if (!fQORConnection->Connected()) {
-        DoMsgErr("Disconnected from database...", st);
+        ReportError("Disconnected from database...", st);
         return false;
     }
     // DDL texts may hold colons (PSQL variables): no parameters.
@@ -413,7 +517,8 @@ bool TIBSQLExec::ExecDDL(TStatement* st) {
 }
 
 bool TIBSQLExec::ExecDML(TStatement* st) {
-    // No commit: data statements wait for the next DDL statement's commit or the run's end.
+    // No commit: data statements wait for the commit before the next DDL statement or the
+    // run's end; a failing one rolls back those pending since the last commit.
     return RunQuery(st, true, false, [this, st](TQORQuery& q) {
         q.SQL().SetText(st->TextStr());
         return q.Params().Count() == 0 || SetStatementParams();
@@ -426,12 +531,17 @@ bool TIBSQLExec::SetStatementParams() {
         TQORParam& param = params[i];
         unsigned long offset = 0;
         unsigned long count = 0;
-        if (fBlobFile.is_open() && IsBlobReference(param.Name(), offset, count)) {
+        const bool blobReference = IsBlobReference(param.Name(), offset, count);
+        if (blobReference && fBlobFile.is_open()) {
             std::string value;
             if (!ReadBlobValue(offset, count, value)) return false;
             param.SetAsBytes(std::move(value));
-        } else {
-            GetParamValue(param);
+            continue;
+        }
+        GetParamValue(param);
+        if (blobReference && param.IsNull()) {
+            ReportError("No BlobFile open for parameter " + param.Name() + ".", fCurrentStatement);
+            return false;
         }
     }
     return true;
@@ -451,9 +561,9 @@ bool TIBSQLExec::ReadBlobValue(unsigned long aOffset, unsigned long aCount, std:
         if (got < chunk) break;
     }
     if (left == 0) return true;
-    DoMsgErr("BlobFile read error: " + std::to_string(aCount) + " bytes at offset " + std::to_string(aOffset) +
-                 " of " + BlobFileName + ".",
-             fCurrentStatement);
+    ReportError("BlobFile read error: " + std::to_string(aCount) + " bytes at offset " + std::to_string(aOffset) +
+                    " of " + BlobFileName + ".",
+                fCurrentStatement);
     return false;
 }
 
@@ -467,7 +577,7 @@ bool TIBSQLExec::ExecSetBlobFile(TStatement* st) {
     std::filesystem::path name(st->ObjName);
     if (!name.has_parent_path()) {
         if (ScriptFileName.empty()) {
-            DoMsgErr("ScriptFileName not specified (for BlobFile).", st);
+            ReportError("ScriptFileName not specified (for BlobFile).", st);
             return false;
         }
         name = std::filesystem::path(ScriptFileName).parent_path() / name;
@@ -475,12 +585,12 @@ bool TIBSQLExec::ExecSetBlobFile(TStatement* st) {
     BlobFileName = name.string();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(name, ec)) {
-        DoMsgErr("BlobFile not found: " + BlobFileName, st);
+        ReportError("BlobFile not found: " + BlobFileName, st);
         return false;
     }
     fBlobFile.open(name, std::ios::binary | std::ios::in);
     if (!fBlobFile.is_open()) {
-        DoMsgErr("Cannot open BlobFile: " + BlobFileName, st);
+        ReportError("Cannot open BlobFile: " + BlobFileName, st);
         return false;
     }
     fBlobBuffer.resize(kBlobChunk);
@@ -495,8 +605,7 @@ void TIBSQLExec::CloseBlobFile() {
 
 bool TIBSQLExec::ExecDescription(TStatement* st) {
     if (GetShowFullLog()) {
-        DoLogNextLine("< Update Description >:");
-        DoLogNextLine(qorTrim(st->DisplayText()));
+        LogLines("< Update Description >:", qorTrim(st->DisplayText()));
     } else {
         DoLogNextLine("<Update Description>");
     }
@@ -521,55 +630,93 @@ bool TIBSQLExec::WriteDescription(TStatement* st) {
 }
 
 bool TIBSQLExec::ExecConnect(TStatement* st) {
+    // Detaching commits what ran before.
+    fPendingData = 0;
     const std::string errors = CollectConnectionErrors([&] {
         if (fQORConnection->Connected()) fQORConnection->SetConnected(false);
-        if (st->Typ == stConnect) ParseConnect(st->TextStr());
-        AssignAttachmentSettings();
+        if (st->Typ == stConnect) {
+            ParseConnect(st->TextStr());
+            RememberPassword(ConnectionOptions.Password);
+        }
         AssignConnectionOptions();
         fQORConnection->SetConnected(true);
     });
     if (!fQORConnection->Connected()) {
-        DoMsgErr(errors.empty() ? "Disconnected from database..." : errors, st);
+        ReportError(errors.empty() ? "Disconnected from database..." : errors, st);
         return false;
     }
-    // The database the connection attached, which is the one the statement names.
-    DoLogNextLine("Connect: \"" + fQORConnection->ConnectionOptions().DatabaseName + "\"");
+    // The Firebird connection attaches with the settings of the host's attachment object, which
+    // the statement leaves alone: the line names the database actually attached.
+    const std::string& attached = fQORConnection->ConnectionOptions().DatabaseName;
+    DoLogNextLine("Connect: \"" + attached + "\"");
     // What the attachment uses: the connection adopts the database's dialect and character set.
     const TIBEngineOptions& options = fQORConnection->IBServerOptions();
     std::string line = "Dialect: " + std::to_string(options.SQLDialect) + ".";
     if (!options.DBCharSet().empty()) line += " DBCharSet: " + options.DBCharSet() + ".";
     DoLogNextLine(line);
+    const std::string& named = ConnectionOptions.DatabaseName;
+    if (st->Typ == stConnect && !named.empty() && !qorSameText(named, attached) &&
+        !qorSameText(named, fQORConnection->DBConnectionString()))
+        ReportWarning("CONNECT names \"" + named + "\": the connection's own attachment settings apply.", st);
     return true;
 }
 
 bool TIBSQLExec::ExecReconnect(TStatement* st) {
     DoLogNextLine("ReConnect...");
+    // Detaching commits what ran before.
+    fPendingData = 0;
     const std::string errors = CollectConnectionErrors([&] {
         fQORConnection->SetConnected(false);
         AssignConnectionOptions();
         fQORConnection->SetConnected(true);
     });
     if (fQORConnection->Connected()) return true;
-    DoMsgErr(errors.empty() ? "Disconnected from database..." : errors, st);
+    ReportError(errors.empty() ? "Disconnected from database..." : errors, st);
     return false;
 }
 
+// The database to create is the statement's: the Firebird connection creates and attaches what
+// its attachment object names, so for the rest of the run the object names the new database
+// (and the user, password and role the statement gives). The host's settings are saved first
+// and put back when the run ends; a connection attached before the run is attached to the
+// host's database again.
 bool TIBSQLExec::ExecCreateDatabase(TStatement* st) {
     TCreateDatabaseSettings settings;
     std::string error;
     if (!TCreateDatabaseReader(st->TextStr()).Read(settings, error)) {
-        DoMsgErr(error, st);
+        ReportError(error, st);
         return false;
     }
+    if (settings.Password) RememberPassword(*settings.Password);
+    auto* ibx = dynamic_cast<TQORConnectionIBX*>(fQORConnection);
+    TIBDatabase* object = ibx ? ibx->Database() : nullptr;
     bool created = false;
     const std::string errors = CollectConnectionErrors([&] {
         fQORConnection->SetConnected(false);
+        fPendingData = 0;
+        if (!fSavedAttachment) {
+            auto saved = std::make_unique<TSavedAttachment>();
+            if (object) {
+                saved->Database = object;
+                saved->DatabaseName = object->DatabaseName;
+                saved->Params = object->Params;
+                saved->SQLDialect = object->SQLDialect;
+            }
+            saved->Options.Assign(fQORConnection->ConnectionOptions());
+            saved->ServerOptions.Assign(fQORConnection->IBServerOptions());
+            fSavedAttachment = std::move(saved);
+        }
         ConnectionOptions.DatabaseName = settings.DatabaseName;
         if (settings.UserName) ConnectionOptions.UserName = *settings.UserName;
         if (settings.Password) ConnectionOptions.Password = *settings.Password;
         if (settings.RoleName) ConnectionOptions.RoleName = *settings.RoleName;
-        AssignAttachmentSettings();
         AssignConnectionOptions();
+        if (object) {
+            // The new database is attached with the credentials the statement gives.
+            if (settings.UserName) object->SetParamValue("user_name", *settings.UserName);
+            if (settings.Password) object->SetParamValue("password", *settings.Password);
+            if (settings.RoleName) object->SetParamValue("sql_role_name", *settings.RoleName);
+        }
         // The new database gets exactly the page size and character set the statement names.
         TIBEngineOptions& options = fQORConnection->IBServerOptions();
         options.IBDatabaseOptions.PageSize = settings.PageSize;
@@ -582,8 +729,23 @@ bool TIBSQLExec::ExecCreateDatabase(TStatement* st) {
         fQORConnection->SetConnected(true);
     });
     if (created && fQORConnection->Connected()) return true;
-    DoMsgErr(created ? errors : "Cann't create database." + (errors.empty() ? "" : "\r\n" + errors), st);
+    ReportError(created ? errors : "Cann't create database." + (errors.empty() ? "" : "\r\n" + errors), st);
     return false;
+}
+
+void TIBSQLExec::RestoreAttachment(bool aWasConnected) {
+    const TSavedAttachment& saved = *fSavedAttachment;
+    fQORConnection->SetConnected(false);
+    auto* ibx = dynamic_cast<TQORConnectionIBX*>(fQORConnection);
+    // Only into the object it was taken from: the host may have handed the connection another.
+    if (saved.Database && ibx && ibx->Database() == saved.Database) {
+        saved.Database->DatabaseName = saved.DatabaseName;
+        saved.Database->Params = saved.Params;
+        saved.Database->SQLDialect = saved.SQLDialect;
+    }
+    fQORConnection->SetConnectionOptions(saved.Options);
+    fQORConnection->SetIBServerOptions(saved.ServerOptions);
+    if (aWasConnected) fQORConnection->SetConnected(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -591,15 +753,27 @@ bool TIBSQLExec::ExecCreateDatabase(TStatement* st) {
 
 bool TIBSQLExec::ExecuteStatement(TStatement* st) {
     if (!st) return false;
-    if (!fQORConnection) {
+    if (fRunning) {
+        RefuseWhileRunning();
+        return false;
+    }
+    TRunGuard running(fRunning);
+    // The statement's ErrMsg receives the error as well.
+    auto report = [this, st](const std::string& aText) {
         fCurrentStatement = st;
-        DoMsgErr(NotAssignedText(), st);
+        ReportError(aText, st);
         fCurrentStatement = nullptr;
+    };
+    if (!fQORConnection) {
+        report(NotAssignedText());
         return false;
     }
     if (!qorChangesDatabase(st->Typ)) return true;
     std::unique_ptr<TQORQuery> query = fQORConnection->CreateQuery();
-    if (!query) return false;
+    if (!query) {
+        report(NoQueryText());
+        return false;
+    }
     bool ok = true;
     try {
         query->Close();
@@ -614,9 +788,7 @@ bool TIBSQLExec::ExecuteStatement(TStatement* st) {
         fQORConnection->Commit();
     } catch (const std::exception& e) {
         ok = false;
-        fCurrentStatement = st;
-        DoMsgErr(e.what(), st);
-        fCurrentStatement = nullptr;
+        report(e.what());
         query->Close();
         query->SQL().Clear();
         st->Disabled = false;
@@ -625,7 +797,7 @@ bool TIBSQLExec::ExecuteStatement(TStatement* st) {
     try {
         fQORConnection->StartTransaction();
     } catch (const std::exception& e) {
-        DoMsgWrn(e.what(), st);
+        ReportWarning(e.what(), st);
     }
     return ok;
 }
@@ -634,7 +806,7 @@ bool TIBSQLExec::ExecuteIxStatement(int aIndex) { return ExecuteStatement(Statem
 
 void TIBSQLExec::ConnectToDatabase() {
     if (!fQORConnection) {
-        DoMsgErr(NotAssignedText());
+        ReportError(NotAssignedText());
         return;
     }
     const std::string errors = CollectConnectionErrors([&] {
@@ -645,21 +817,21 @@ void TIBSQLExec::ConnectToDatabase() {
     if (fQORConnection->Connected())
         DoLogNextLine("Connect: \"" + fQORConnection->ConnectionOptions().DatabaseName + "\"");
     else
-        DoMsgErr(errors.empty() ? "Disconnected from database..." : errors);
+        ReportError(errors.empty() ? "Disconnected from database..." : errors);
 }
 
 void TIBSQLExec::DisconnectFromDatabase() {
     if (!fQORConnection || !fQORConnection->Connected()) return;
     DoLogNextLine("Disconnect: \"" + fQORConnection->ConnectionOptions().DatabaseName + "\"");
     const std::string errors = CollectConnectionErrors([&] { fQORConnection->SetConnected(false); });
-    if (!errors.empty()) DoMsgErr(errors);
+    if (!errors.empty()) ReportError(errors);
 }
 
 std::unique_ptr<TObject> TIBSQLExec::CreateParser() { return nullptr; }
 
 void TIBSQLExec::LoadScript(const std::vector<std::string>&) {
     std::unique_ptr<TObject> parser = CreateParser();
-    if (!parser) DoMsgErr("No script parser available: the script was not loaded.");
+    if (!parser) ReportError("No script parser available: the script was not loaded.");
 }
 
 }  // namespace qor

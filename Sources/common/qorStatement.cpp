@@ -2,6 +2,8 @@
 
 #include "qorUtils.h"
 
+#include <algorithm>
+
 namespace qor {
 
 namespace {
@@ -13,41 +15,123 @@ bool IsWordChar(char c) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-}  // namespace
+bool IsQuote(char c) { return c == '\'' || c == '"'; }
 
-std::string qorHidePasswordValue(std::string_view aText) {
-    std::string result;
-    result.reserve(aText.size());
-    std::size_t i = 0;
-    while (i < aText.size()) {
-        const char c = aText[i];
-        if (c == '\'' || c == '"') {
-            const std::size_t start = i;
-            qorReadQuoted(aText, i);
-            result.append(aText.substr(start, i - start));
+// The end of the comment that starts at aPos ("/* ... */" or "-- ..." up to the line break);
+// aPos itself when none starts there.
+std::size_t CommentEnd(std::string_view aText, std::size_t aPos) {
+    if (aText.compare(aPos, 2, "/*") == 0) {
+        const std::size_t end = aText.find("*/", aPos + 2);
+        return end == std::string_view::npos ? aText.size() : end + 2;
+    }
+    if (aText.compare(aPos, 2, "--") == 0) {
+        const std::size_t end = aText.find_first_of("\r\n", aPos);
+        return end == std::string_view::npos ? aText.size() : end;
+    }
+    return aPos;
+}
+
+// Where a value after the word PASSWORD starts: past blanks, comments and "=".
+std::size_t SkipToValue(std::string_view aText, std::size_t aPos) {
+    while (aPos < aText.size()) {
+        if (IsBlank(aText[aPos]) || aText[aPos] == '=') {
+            ++aPos;
             continue;
         }
-        if (!IsWordChar(c)) {
-            result += c;
+        const std::size_t end = CommentEnd(aText, aPos);
+        if (end == aPos) break;
+        aPos = end;
+    }
+    return aPos;
+}
+
+std::size_t WordEnd(std::string_view aText, std::size_t aPos) {
+    while (aPos < aText.size() && IsWordChar(aText[aPos])) ++aPos;
+    return aPos;
+}
+
+// A part of the text to be written as the placeholder: [Begin, End).
+struct TSpan {
+    std::size_t Begin;
+    std::size_t End;
+};
+
+// The values that follow the word PASSWORD outside quoted values and comments.
+void AddPasswordClauseValues(std::string_view aText, std::vector<TSpan>& aSpans) {
+    std::size_t i = 0;
+    while (i < aText.size()) {
+        if (IsQuote(aText[i])) {
+            qorReadQuoted(aText, i);
+            continue;
+        }
+        if (const std::size_t end = CommentEnd(aText, i); end != i) {
+            i = end;
+            continue;
+        }
+        if (!IsWordChar(aText[i])) {
             ++i;
             continue;
         }
-        std::size_t end = i;
-        while (end < aText.size() && IsWordChar(aText[end])) ++end;
-        const std::string_view word = aText.substr(i, end - i);
-        result.append(word);
+        const std::size_t end = WordEnd(aText, i);
+        const bool password = qorSameText(aText.substr(i, end - i), "PASSWORD");
         i = end;
-        if (!qorSameText(word, "PASSWORD")) continue;
-        std::size_t value = i;
-        while (value < aText.size() && IsBlank(aText[value])) ++value;
-        if (value >= aText.size() || aText[value] != '\'') continue;
-        result.append(aText.substr(i, value - i));
-        result += '\'';
-        result += qorPasswordPlaceholder;
-        result += '\'';
-        i = value;
-        qorReadQuoted(aText, i);
+        if (!password) continue;
+        const std::size_t value = SkipToValue(aText, i);
+        if (value >= aText.size()) continue;
+        std::size_t valueEnd = value;
+        if (IsQuote(aText[value]))
+            qorReadQuoted(aText, valueEnd);
+        else
+            valueEnd = WordEnd(aText, value);
+        if (valueEnd == value) continue;
+        aSpans.push_back({value, valueEnd});
+        i = valueEnd;
     }
+}
+
+}  // namespace
+
+std::vector<TConnectValue> qorConnectValues(std::string_view aText) {
+    static constexpr std::string_view head = "CONNECT '";
+    std::vector<TConnectValue> values;
+    std::size_t pos = qorUpperCase(aText).find(head);
+    if (pos == std::string::npos) return values;
+    // Values are SQL string literals, so an apostrophe inside one is doubled.
+    pos += head.size() - 1;
+    while (values.size() < 4 && pos != std::string_view::npos) {
+        TConnectValue value;
+        value.Begin = pos;
+        value.Value = qorReadQuoted(aText, pos);
+        value.End = pos;
+        values.push_back(std::move(value));
+        pos = aText.find('\'', pos);
+    }
+    return values;
+}
+
+std::string qorHidePasswordValue(std::string_view aText) {
+    std::vector<TSpan> spans;
+    AddPasswordClauseValues(aText, spans);
+    const std::vector<TConnectValue> connect = qorConnectValues(aText);
+    if (connect.size() > 2) spans.push_back({connect[2].Begin, connect[2].End});
+    std::sort(spans.begin(), spans.end(), [](const TSpan& a, const TSpan& b) { return a.Begin < b.Begin; });
+    std::string result;
+    result.reserve(aText.size());
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        TSpan span = spans[i];
+        if (span.End <= pos) continue;  // the same value found by both rules
+        // Overlapping spans (odd quoting) are hidden as one.
+        span.Begin = std::max(span.Begin, pos);
+        while (i + 1 < spans.size() && spans[i + 1].Begin < span.End) span.End = std::max(span.End, spans[++i].End);
+        result.append(aText.substr(pos, span.Begin - pos));
+        const char first = aText[span.Begin];
+        if (IsQuote(first)) result += first;
+        result += qorPasswordPlaceholder;
+        if (IsQuote(first)) result += first;
+        pos = span.End;
+    }
+    result.append(aText.substr(pos));
     return result;
 }
 
@@ -107,7 +191,8 @@ std::string TStatement::Caption() const {
     else
         caption = ObjName + qorDbOperationCaption(Operation);
     if (!caption.empty() || Text.empty()) return caption;
-    if (Typ == stConnect || Typ == stCreateDb) return qorHidePasswordValue(Text.front());
+    // Hidden in the whole text first: a password clause may continue on the next line.
+    if (Typ == stConnect || Typ == stCreateDb) return qorSplitLines(DisplayText()).front();
     return Text.front();
 }
 

@@ -13,9 +13,27 @@ namespace qor {
 // Written instead of a password wherever a CONNECT or CREATE DATABASE statement is shown.
 inline constexpr std::string_view qorPasswordPlaceholder = "********";
 
-// aText with the apostrophe-quoted value that follows each word PASSWORD replaced by the
-// placeholder. Quoted values elsewhere (a database path that holds the word) are left alone.
+// aText with every password it may carry replaced by the placeholder (quotes kept):
+// - the value that follows the word PASSWORD, quoted ('...' or "...") or a bare word, with or
+//   without "=" and with blanks or comments in between; the word inside a quoted value (a
+//   database path that holds it) is no PASSWORD clause;
+// - in a CONNECT statement, the value that qorConnectValues takes as the password, whatever
+//   words stand between the values (CONNECT 'db' 'user' 'password').
 std::string qorHidePasswordValue(std::string_view aText);
+
+// One apostrophe-quoted value of a CONNECT statement: where it stands in the text (quotes
+// included) and what it says.
+struct TConnectValue {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+    std::string Value;
+};
+
+// The values of a CONNECT statement in the order they stand: after the first "CONNECT '" (any
+// case) the database name, then the next three apostrophe-quoted values (user name, password,
+// role). Only the order counts, not the words between them. Empty when there is no
+// "CONNECT '"; shorter when values are missing.
+std::vector<TConnectValue> qorConnectValues(std::string_view aText);
 
 // The text of the quoted literal or name that starts at aText[aPos] (an apostrophe or a double
 // quote), a doubled quote character read as one; aPos moves past the closing quote, or to the

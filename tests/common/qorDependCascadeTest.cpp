@@ -112,7 +112,8 @@ TEST_F(CascadeTest, ViewChainOverAChangedColumnIsDroppedTopDownAndRecreatedBotto
     EXPECT_EQ(db.Steps(), (Steps{"drop A_TOP", "drop V_MID", "drop V_BOTTOM", "drop C", "create C", "create V_BOTTOM",
                                  "create V_MID", "create A_TOP"}));
     EXPECT_EQ(db.TextOf(0), "DROP VIEW A_TOP\r\n");
-    EXPECT_EQ(db.TextOf(5), "CREATE VIEW V_BOTTOM\r\n AS \r\nSELECT C FROM T\r\n");
+    EXPECT_EQ(db.TextOf(5), "/* Create view: V_BOTTOM (ViwData.CreateDependDef) */\r\n");
+    EXPECT_EQ(db.TextOf(6), "CREATE VIEW V_BOTTOM\r\n AS \r\nSELECT C FROM T\r\n");
     for (TDbObj* view : db.Master.Viw) EXPECT_TRUE(view->ObjCreated());
 }
 
@@ -313,8 +314,9 @@ TEST_F(CascadeTest, TriggerCreatesTheViewItUsesAndRecordsTheBodyItWasCreatedWith
     trg->CreateDependDef();
 
     EXPECT_EQ(db.Steps(), (Steps{"create V", "create TR"}));
-    EXPECT_EQ(db.Exec.Statement(1)->Typ, stTrigger);
-    EXPECT_EQ(db.TextOf(1), "CREATE TRIGGER TR\r\nAS BEGIN END\r\n");
+    // The view is announced by its creation comment, so the trigger is the third statement.
+    EXPECT_EQ(db.Exec.Statement(2)->Typ, stTrigger);
+    EXPECT_EQ(db.TextOf(2), "CREATE TRIGGER TR\r\nAS BEGIN END\r\n");
     EXPECT_TRUE(trg->UseOf().Items(0)->Active) << "a trigger's link to a view stays active";
     EXPECT_EQ(trg->CreateBody, "AS BEGIN END");
     EXPECT_FALSE(trg->UseIn().Items(0)->Active);

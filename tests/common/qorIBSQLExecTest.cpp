@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -160,6 +161,8 @@ TEST_F(IBSQLExecTest, FailedDDLIsCountedOnceAndTheRunGoesOnUnlessBreakOnError) {
 }
 
 TEST_F(IBSQLExecTest, DataStatementsWaitForTheNextCommitAndAFailureUndoesThemAll) {
+    // A failing data statement undoes the data statements since the last commit, and the log
+    // says how many; a failing DDL statement undoes only itself.
     Db.Execute("CREATE TABLE D (ID INTEGER NOT NULL PRIMARY KEY, S VARCHAR(10))");
     Exec.Add("INSERT INTO D VALUES (1, 'a')", stInsert, "D", dboTable, odbInsert);
     // DDL commits row 1; its colons are no parameters.
@@ -169,16 +172,20 @@ TEST_F(IBSQLExecTest, DataStatementsWaitForTheNextCommitAndAFailureUndoesThemAll
     Exec.Add("INSERT INTO D VALUES (2, 'b')", stInsert, "D", dboTable, odbInsert);
     Exec.Add("INSERT INTO D VALUES (3, 'c')", stInsert, "D", dboTable, odbInsert);
     Exec.Add("UPDATE D SET ID = 1 WHERE ID = 3", stUpdate, "D", dboTable, odbUpdate);  // key violation
-    Exec.Add("INSERT INTO D VALUES (4, 'd')", stInsert, "D", dboTable, odbInsert);  // committed at the end
+    Exec.Add("INSERT INTO D VALUES (4, 'd')", stInsert, "D", dboTable, odbInsert);
+    Exec.Add("INSERT INTO D VALUES (5, 'e')", stInsert, "D", dboTable, odbInsert);
+    Exec.Add("CREATE TABLE D (ID INTEGER)", stStatement, "D", dboTable, odbCreate);  // exists already
 
     EXPECT_FALSE(Exec.ExecuteScript());
-    EXPECT_EQ(Exec.Errors, 1);
-    ASSERT_EQ(Rec.Errors.size(), 1u);
+    EXPECT_EQ(Exec.Errors, 2);
+    ASSERT_EQ(Rec.Errors.size(), 2u);
     EXPECT_NE(Rec.Errors[0].find("PRIMARY"), std::string::npos) << Rec.Errors[0];
-    EXPECT_EQ(Rec.Log.back(), "< Script executed: 1 errors... >");
-    EXPECT_EQ(Rec.Log[1], "< Exec SQL >: D: insert");
-    EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM D"), 2);
-    EXPECT_EQ(Count(DbName(), "SELECT SUM(ID) FROM D"), 5) << "rows 1 and 4 remain";
+    EXPECT_EQ(Rec.Log, (Lines{"Updating target database...", "< Exec SQL >: D: insert", "< Exec SQL >: GET_S: create",
+                              "< Exec SQL >: D: insert", "< Exec SQL >: D: insert", "< Exec SQL >: D: update",
+                              "< Rollback undid 2 earlier data statements >", "< Exec SQL >: D: insert",
+                              "< Exec SQL >: D: insert", "< Exec SQL >: D: create", "< Script executed: 2 errors... >"}));
+    EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM D"), 3);
+    EXPECT_EQ(Count(DbName(), "SELECT SUM(ID) FROM D"), 10) << "rows 1, 4 and 5 remain";
     EXPECT_EQ(Scalar(DbName(), "SELECT S FROM GET_S(4)"), "d");
 
     // A clean run commits its data statements at the end and reports success.
@@ -187,7 +194,7 @@ TEST_F(IBSQLExecTest, DataStatementsWaitForTheNextCommitAndAFailureUndoesThemAll
     Exec.Add("DELETE FROM D WHERE ID = 4", stDelete, "D", dboTable, odbDelete);
     EXPECT_TRUE(Exec.ExecuteScript());
     EXPECT_EQ(Rec.Log, (Lines{"Updating target database...", "< Exec SQL >: D: delete", "< Script executed succesfully! >"}));
-    EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM D"), 1);
+    EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM D"), 2);
 }
 
 TEST_F(IBSQLExecTest, DescriptionsInEveryMode) {
@@ -305,13 +312,42 @@ TEST_F(IBSQLExecTest, DataStatementsTakeBlobValuesFromTheBlobFile) {
     EXPECT_EQ(Scalar(db, "SELECT T FROM B WHERE ID = 4"), "from the host");
     EXPECT_EQ(Scalar(db, "SELECT T FROM B WHERE ID = 5"), std::nullopt);
 
-    // The blob file belongs to the run: without SET BLOBFILE the reference is an ordinary
-    // parameter, null unless the host sets it.
-    Exec.Delete(0);
-    Exec.Statement(0)->SetTextStr("INSERT INTO B (ID, DATA) VALUES (6, :H0000000A_00000003)");
-    while (Exec.StatementsCount() > 1) Exec.Delete(1);
-    EXPECT_TRUE(Exec.ExecuteScript());
-    EXPECT_EQ(Scalar(db, "SELECT DATA FROM B WHERE ID = 6"), std::nullopt);
+}
+
+TEST_F(IBSQLExecTest, ABlobReferenceWithoutBlobFileFailsUnlessTheHostGivesItAValue) {
+    // A null in place of the value would overwrite the target's blob.
+    Db.Execute("CREATE TABLE B (ID INTEGER NOT NULL PRIMARY KEY, DATA BLOB SUB_TYPE 0)");
+    Db.Execute("INSERT INTO B VALUES (1, 'keep')");
+    BlobFile file;
+    Exec.OnGetParamValue = [](TObject*, TQORParam* p) {
+        if (p->Name() == "H00000000_00000004") p->SetAsString("host");
+    };
+    const std::string update = "UPDATE B SET DATA = :H0000000A_00000003 WHERE ID = 1";
+    const std::string insert = "INSERT INTO B VALUES (2, :H00000000_00000004)";
+    const std::string noBlobFile = "No BlobFile open for parameter H0000000A_00000003.";
+    struct Case {
+        const char* what;
+        std::string scriptFileName;  // empty: no SET BLOBFILE
+        Lines errors;
+    } cases[] = {
+        {"no SET BLOBFILE", "", {noBlobFile}},
+        {"a failed SET BLOBFILE", file.Dir + "/Result.SQL", {"BlobFile not found: " + file.Dir + "/Missing.LOB", noBlobFile}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec.Clear();
+        Rec.Errors.clear();
+        Db.Execute("DELETE FROM B WHERE ID = 2");
+        Exec.ScriptFileName = c.scriptFileName;
+        if (!c.scriptFileName.empty()) Exec.Add("SET BLOBFILE 'Missing.LOB'", stSetBlobFile, "Missing.LOB");
+        Exec.Add(update, stUpdate, "B", dboTable, odbUpdate);
+        Exec.Add(insert, stInsert, "B", dboTable, odbInsert);
+        EXPECT_FALSE(Exec.ExecuteScript());
+        EXPECT_EQ(Rec.Errors, c.errors);
+        EXPECT_EQ(Exec.Errors, static_cast<int>(c.errors.size()));
+        EXPECT_EQ(Scalar(DbName(), "SELECT DATA FROM B WHERE ID = 1"), "keep");
+        EXPECT_EQ(Scalar(DbName(), "SELECT DATA FROM B WHERE ID = 2"), "host");
+    }
 }
 
 TEST_F(IBSQLExecTest, BlobFileErrors) {
@@ -344,41 +380,47 @@ TEST_F(IBSQLExecTest, BlobFileErrors) {
     EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM B"), 0);
 }
 
-TEST_F(IBSQLExecTest, ConnectAttachesWithTheSettingsItNamesAndReconnectKeepsThem) {
+TEST_F(IBSQLExecTest, ConnectReattachesWithTheHostsSettingsAndLeavesThemAsTheyAre) {
     ScratchDatabase other;
+    const std::string target = DbName();
     const std::string name = other.ConnectionString();
     const auto& credentials = TestCredentials();
-    // The attachment object names another database and a wrong password: only the statement's
-    // settings can attach.
-    Attachment->SetParamValue("password", "not-the-password");
+    const std::string user = qorQuotedStr(credentials.user, dbInterBase);
+    const std::vector<std::string> hostParams = Attachment->Params;
     Exec.Add("SET NAMES win1252", stSetNames, "win1252");  // an option of the executor, no log line
-    Exec.Add("CONNECT " + qorQuotedStr(name, dbInterBase) + " USER " + qorQuotedStr(credentials.user, dbInterBase) +
-                 " PASSWORD " + qorQuotedStr(credentials.password, dbInterBase),
-             stConnect);
-    Exec.Add("CREATE TABLE IN_OTHER (ID INTEGER)", stStatement, "IN_OTHER", dboTable, odbCreate);
+    // A wrong password in the statement: the attachment object's settings attach.
+    Exec.Add("CONNECT " + qorQuotedStr(target, dbInterBase) + " USER " + user + " PASSWORD 'Wr0ng''pw'", stConnect);
+    Exec.Add("CREATE TABLE IN_TARGET (ID INTEGER)", stStatement, "IN_TARGET", dboTable, odbCreate);
+    // Another database and no password: still the target, and a warning says so.
+    Exec.Add("CONNECT " + qorQuotedStr(name, dbInterBase) + " USER " + user, stConnect);
     Exec.Add("RECONNECT", stReconnect);
-    Exec.Add("INSERT INTO IN_OTHER VALUES (1)", stInsert, "IN_OTHER", dboTable, odbInsert);
+    Exec.Add("INSERT INTO IN_TARGET VALUES (1)", stInsert, "IN_TARGET", dboTable, odbInsert);
 
     EXPECT_TRUE(Exec.ExecuteScript()) << (Rec.Errors.empty() ? "" : Rec.Errors[0]);
     EXPECT_EQ(Rec.Log, (Lines{"Updating target database...",
-                              "< Exec SQL >: CONNECT '" + name + "' USER '<user>' PASSWORD '********'",
-                              "Connect: \"" + name + "\"", "Dialect: 3. DBCharSet: UTF8.",
-                              "< Exec SQL >: IN_OTHER: create", "< Exec SQL >: RECONNECT", "ReConnect...",
-                              "< Exec SQL >: IN_OTHER: insert", "< Script executed succesfully! >"}));
+                              "< Exec SQL >: CONNECT '" + target + "' USER '<user>' PASSWORD '********'",
+                              "Connect: \"" + target + "\"", "Dialect: 3. DBCharSet: UTF8.",
+                              "< Exec SQL >: IN_TARGET: create", "< Exec SQL >: CONNECT '" + name + "' USER '<user>'",
+                              "Connect: \"" + target + "\"", "Dialect: 3. DBCharSet: UTF8.",
+                              "Warning: CONNECT names \"" + name + "\": the connection's own attachment settings apply.",
+                              "< Exec SQL >: RECONNECT", "ReConnect...", "< Exec SQL >: IN_TARGET: insert",
+                              "< Script executed succesfully! >"}));
     EXPECT_TRUE(Rec.Errors.empty());
     EXPECT_EQ(Exec.IBServerOptions.DBCharSet(), "WIN1252");
-    EXPECT_EQ(Count(name, "SELECT COUNT(*) FROM IN_OTHER"), 1);
-    EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'IN_OTHER'"), 0);
+    EXPECT_EQ(Count(target, "SELECT COUNT(*) FROM IN_TARGET"), 1);
+    EXPECT_EQ(Count(name, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'IN_TARGET'"), 0);
     EXPECT_FALSE(Connection.Connected()) << "the run attached it, so the run detaches it";
-    EXPECT_EQ(Attachment->DatabaseName, name);
-    EXPECT_TRUE(Attachment->ParamValue("password") == credentials.password);
+    EXPECT_EQ(Attachment->DatabaseName, target);
+    EXPECT_TRUE(Attachment->Params == hostParams) << "the host's password, user and role are kept";
 
-    // A CONNECT that the server refuses is reported with the client's text and counted once; the
-    // next statement finds the connection detached.
+    // When the host's settings do not attach, the statement's password does not help: the
+    // failure is reported with the client's text and counted once; the next statement finds the
+    // connection detached.
     Exec.Clear();
     Rec.Log.clear();
-    Exec.Add("CONNECT " + qorQuotedStr(name, dbInterBase) + " USER " + qorQuotedStr(credentials.user, dbInterBase) +
-                 " PASSWORD 'Wr0ng''pw'",
+    Attachment->SetParamValue("password", "Wr0ng'pw");
+    Exec.Add("CONNECT " + qorQuotedStr(target, dbInterBase) + " USER " + user + " PASSWORD " +
+                 qorQuotedStr(credentials.password, dbInterBase),
              stConnect);
     Exec.Add("CREATE TABLE T2 (ID INTEGER)", stStatement, "T2", dboTable, odbCreate);
     EXPECT_FALSE(Exec.ExecuteScript());
@@ -386,18 +428,17 @@ TEST_F(IBSQLExecTest, ConnectAttachesWithTheSettingsItNamesAndReconnectKeepsThem
     ASSERT_EQ(Rec.Errors.size(), 2u);
     EXPECT_NE(Rec.Errors[0].find("password"), std::string::npos) << Rec.Errors[0];
     EXPECT_EQ(Rec.Errors[1], "Disconnected from database...");
-    for (const Lines* lines : {&Rec.Log, &Rec.Errors, &ConnectionErrors})
-        for (const std::string& line : *lines) EXPECT_EQ(line.find("Wr0ng"), std::string::npos) << line;
+    EXPECT_EQ(Attachment->ParamValue("password"), "Wr0ng'pw");
 
     // Connecting and disconnecting on the host's request.
     Rec.Log.clear();
     Rec.Errors.clear();
-    Attachment->SetParamValue("password", credentials.password);
+    Attachment->Params = hostParams;
     Exec.ConnectToDatabase();
     EXPECT_TRUE(Connection.Connected());
     Exec.DisconnectFromDatabase();
     EXPECT_FALSE(Connection.Connected());
-    EXPECT_EQ(Rec.Log, (Lines{"Connect: \"" + name + "\"", "Disconnect: \"" + name + "\""}));
+    EXPECT_EQ(Rec.Log, (Lines{"Connect: \"" + target + "\"", "Disconnect: \"" + target + "\""}));
     EXPECT_TRUE(Rec.Errors.empty());
 }
 
@@ -422,6 +463,10 @@ TEST_F(IBSQLExecTest, CreateDatabaseCreatesWhatTheStatementNamesAndAttachesToIt)
                  "\r\nPAGE_SIZE = 4096 DEFAULT CHARACTER SET WIN1252 COLLATION PXW_CSY",
              stCreateDb);
     Exec.Add("CREATE TABLE NEWT (S VARCHAR(5))", stStatement, "NEWT", dboTable, odbCreate);
+    // The host's attachment settings are the host's: the run creates and fills the new database,
+    // then attaches the host's database again, as it found it.
+    const std::vector<std::string> hostParams = Attachment->Params;
+    Connection.SetConnected(true);
 
     EXPECT_TRUE(Exec.ExecuteScript()) << (Rec.Errors.empty() ? "" : Rec.Errors[0]);
     EXPECT_EQ(Rec.Log, (Lines{"Updating target database...",
@@ -431,7 +476,12 @@ TEST_F(IBSQLExecTest, CreateDatabaseCreatesWhatTheStatementNamesAndAttachesToIt)
     EXPECT_EQ(Scalar(name, "SELECT MON$PAGE_SIZE FROM MON$DATABASE"), "4096");
     EXPECT_EQ(Count(name, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEWT'"), 1);
     EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEWT'"), 0);
-    EXPECT_FALSE(Connection.Connected());
+    EXPECT_EQ(Attachment->DatabaseName, DbName());
+    EXPECT_TRUE(Attachment->Params == hostParams);
+    EXPECT_TRUE(Connection.Connected());
+    EXPECT_EQ(Connection.ConnectionOptions().DatabaseName, DbName());
+    EXPECT_EQ(Connection.IBServerOptions().DBCharSet(), "UTF8");
+    Connection.SetConnected(false);
 
     // A clause the connection cannot send fails the statement instead of being dropped; the error
     // does not quote the statement (an unquoted password would show).
@@ -444,6 +494,65 @@ TEST_F(IBSQLExecTest, CreateDatabaseCreatesWhatTheStatementNamesAndAttachesToIt)
         EXPECT_EQ(Rec.Errors, Lines{"Unknown token in DB-declaration."});
         EXPECT_FALSE(std::filesystem::exists(path));
     }
+}
+
+TEST_F(IBSQLExecTest, PasswordsStayHiddenInEveryFormInTheFullLogErrorsAndScript) {
+    const auto& credentials = TestCredentials();
+    const std::string& password = credentials.password;
+    const std::string target = qorQuotedStr(DbName(), dbInterBase);
+    const std::string user = qorQuotedStr(credentials.user, dbInterBase);
+    const std::string quoted = qorQuotedStr(password, dbInterBase);
+    std::string doubleQuoted = "\"";
+    for (char c : password) doubleQuoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    doubleQuoted += "\"";
+    // The server's error names the file to create, and so the password in its name.
+    const std::string missing = "127.0.0.1:" + UniqueScratchPath("missing") + "/" + password + ".fdb";
+    const std::pair<TStatType, std::string> statements[] = {
+        {stConnect, "CONNECT " + target + " USER " + user + " PASSWORD " + doubleQuoted},
+        {stConnect, "CONNECT " + target + " USER " + user + " PASSWORD=" + quoted},
+        {stConnect, "CONNECT " + target + " USER " + user + " PASSWORD /* the secret: */\r\n-- below\r\n" + quoted},
+        {stConnect, "CONNECT " + target + "\r\n" + user + " " + quoted},
+        {stCreateDb, "CREATE DATABASE " + qorQuotedStr(missing, dbInterBase) + " USER " + user + " PASSWORD " + quoted},
+        {stCreateDb, "CREATE DATABASE 'none.fdb' PASSWORD = " + quoted},
+    };
+    for (const auto& [typ, text] : statements) Exec.Add(text, typ);
+    Exec.SetShowFullLog(true);
+
+    EXPECT_FALSE(Exec.ExecuteScript());
+    EXPECT_EQ(Exec.Errors, 2) << "the two CREATE DATABASE statements fail";
+    EXPECT_FALSE(Rec.PasswordSeen) << "a full log line or an error text held the password";
+    const bool missingNamed = std::any_of(Rec.Errors.begin(), Rec.Errors.end(), [](const std::string& e) {
+        return e.find("missing") != std::string::npos && e.find(qorPasswordPlaceholder) != std::string::npos;
+    });
+    EXPECT_TRUE(missingNamed) << "the file name in the server's error shows the placeholder";
+    auto shown = [](const std::string& aText) { return Recorder().Mask(aText); };
+    for (const auto& message : Exec.MsgManager().Messages())
+        EXPECT_EQ(message->Msg.find(password), std::string::npos) << shown(message->Msg);
+    for (int i = 0; i < Exec.StatementsCount(); ++i)
+        EXPECT_EQ(Exec.Statement(i)->ErrMsg.find(password), std::string::npos) << shown(Exec.Statement(i)->ErrMsg);
+
+    // Captions and the rendered script hide the password clause (the file name above is only a
+    // way to make the server quote the password).
+    Exec.Delete(4);
+    std::vector<std::string> script;
+    Exec.GetScript(script, false);
+    for (const std::string& line : script) EXPECT_EQ(line.find(password), std::string::npos) << shown(line);
+    for (int i = 0; i < Exec.StatementsCount(); ++i) {
+        const TStatement& st = *Exec.Statement(i);
+        EXPECT_EQ(st.Caption().find(password), std::string::npos) << shown(st.Caption());
+        EXPECT_NE(st.TextStr().find(password), std::string::npos) << "the statement keeps it for execution";
+    }
+}
+
+TEST_F(IBSQLExecTest, TheFullLogWritesOneLinePerTextLine) {
+    Exec.SetShowFullLog(true);
+    Exec.IBServerOptions.IBCompareOptions.UpdateDescriptionMode = udComment;
+    Exec.Add("CREATE TABLE T (\r\n  ID INTEGER\r\n)", stStatement, "T", dboTable, odbCreate);
+    Exec.AddDescription("COMMENT ON TABLE T IS\r\n'two lines'", "T", dboTable, "", "two lines");
+    EXPECT_TRUE(Exec.ExecuteScript()) << (Rec.Errors.empty() ? "" : Rec.Errors[0]);
+    EXPECT_EQ(Rec.Log, (Lines{"Updating target database...", "< Exec SQL >:", "CREATE TABLE T (", "  ID INTEGER", ")",
+                              "< Exec SQL >:", "COMMENT ON TABLE T IS", "'two lines'", "< Update Description >:",
+                              "COMMENT ON TABLE T IS", "'two lines'", "< Script executed succesfully! >"}));
 }
 
 TEST_F(IBSQLExecTest, ExecuteStatementRunsOneStatementOnItsOwnAndARunSkipsIt) {
@@ -514,6 +623,48 @@ TEST_F(IBSQLExecTest, TheHostGetsATurnAfterEveryStatementAndMayStopTheRun) {
                               "< Stopped on request! >"}));
     EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('S1', 'S2', 'S3')"), 2);
     EXPECT_FALSE(Connection.Connected());
+}
+
+TEST_F(IBSQLExecTest, ARunStartedFromTheHostsTurnIsRefusedAndTheRunningOneGoesOn) {
+    HostHooksReset reset;
+    std::vector<bool> inner;
+    bool entered = false;
+    qorSetProcessMessagesHandler([&] {
+        if (entered) return;
+        entered = true;
+        inner.push_back(Exec.ExecuteScript());
+        inner.push_back(Exec.ExecuteStatement(Exec.Statement(2)));
+    });
+    for (const char* table : {"R1", "R2", "R3"})
+        Exec.Add(std::string("CREATE TABLE ") + table + " (ID INTEGER)", stStatement, table, dboTable, odbCreate);
+
+    EXPECT_TRUE(Exec.ExecuteScript());
+    EXPECT_EQ(inner, (std::vector<bool>{false, false}));
+    const std::string refused = "TIBSQLExec(Exec): A script is being executed already.";
+    EXPECT_EQ(Rec.Errors, (Lines{refused, refused}));
+    EXPECT_EQ(Exec.Errors, 0) << "the refusals count in neither run";
+    EXPECT_TRUE(Exec.Statement(0)->ErrMsg.empty());
+    EXPECT_EQ(Rec.Log, (Lines{"Updating target database...", "< Exec SQL >: R1: create", "< Exec SQL >: R2: create",
+                              "< Exec SQL >: R3: create", "< Script executed succesfully! >"}));
+    EXPECT_EQ(Count(DbName(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('R1', 'R2', 'R3')"), 3);
+    EXPECT_FALSE(Exec.Statement(2)->Disabled);
+}
+
+TEST(IBSQLExecAloneTest, AConnectionWithoutQueriesIsReportedAsSuch) {
+    TQORCustomConnection connection;  // the base connection creates no query
+    TIBSQLExec exec;
+    exec.Name = "Exec";
+    exec.SetQORConnection(&connection);
+    Recorder rec;
+    rec.Attach(exec);
+    TStatement* st = exec.Add("CREATE TABLE T (ID INTEGER)", stStatement, "T", dboTable, odbCreate);
+    exec.Add("CREATE TABLE U (ID INTEGER)", stStatement, "U", dboTable, odbCreate);
+    EXPECT_FALSE(exec.ExecuteScript());
+    EXPECT_FALSE(exec.ExecuteStatement(st));
+    const std::string text = "TIBSQLExec(Exec): The connection gives no query.";
+    EXPECT_EQ(rec.Errors, (Lines{text, text}));
+    EXPECT_EQ(exec.Errors, 2);
+    EXPECT_EQ(st->ErrMsg, text);
 }
 
 TEST(IBSQLExecAloneTest, AConnectionDestroyedDuringTheHostTurnIsForgotten) {

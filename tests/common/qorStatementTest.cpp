@@ -36,6 +36,10 @@ TEST(StatementTest, Captions) {
         {dboUnknown, odbUnknown, "", "", "", stComment, ""},
         {dboUnknown, odbUnknown, "", "", "CONNECT 'db' USER 'SYSDBA' PASSWORD 'secret'", stConnect,
          "CONNECT 'db' USER 'SYSDBA' PASSWORD '********'"},
+        {dboUnknown, odbUnknown, "", "", "CONNECT 'db' 'SYSDBA' 'secret'\r\nROLE 'R'", stConnect,
+         "CONNECT 'db' 'SYSDBA' '********'"},
+        {dboUnknown, odbUnknown, "", "", "CREATE DATABASE 'db' PASSWORD \"secret\"", stCreateDb,
+         "CREATE DATABASE 'db' PASSWORD \"********\""},
     };
     for (const auto& c : cases) {
         TStatement st;
@@ -64,8 +68,32 @@ TEST(StatementTest, HidePasswordValue) {
         {"CONNECT 'db' PASSWORD 'unterminated", "CONNECT 'db' PASSWORD '********'"},
         {"CONNECT 'db' USER 'U'", "CONNECT 'db' USER 'U'"},
         {"ALTER TABLE T ADD PASSWORD_HASH VARCHAR(10)", "ALTER TABLE T ADD PASSWORD_HASH VARCHAR(10)"},
+        // Other forms of the clause: double quotes, "=", comments between, a bare word.
+        {"CONNECT 'db' USER 'U' PASSWORD \"se\"\"cret\"", "CONNECT 'db' USER 'U' PASSWORD \"********\""},
+        {"CONNECT 'db' USER 'U' PASSWORD='secret'", "CONNECT 'db' USER 'U' PASSWORD='********'"},
+        {"CONNECT 'db' USER 'U' PASSWORD = /* comment */ 'secret'",
+         "CONNECT 'db' USER 'U' PASSWORD = /* comment */ '********'"},
+        {"create database 'db' password -- next line\r\n'secret'", "create database 'db' password -- next line\r\n'********'"},
+        {"CREATE DATABASE 'db' /* don't */ PASSWORD 'secret'", "CREATE DATABASE 'db' /* don't */ PASSWORD '********'"},
+        {"CREATE DATABASE 'db' PASSWORD secret PAGE_SIZE 4096", "CREATE DATABASE 'db' PASSWORD ******** PAGE_SIZE 4096"},
+        // CONNECT values count by their order, as they are read for execution: the third is the
+        // password, whatever words stand between (a role in that place is hidden too).
+        {"CONNECT 'db' 'U' 'secret' 'R'", "CONNECT 'db' 'U' '********' 'R'"},
+        {"connect 'db'\r\n'U'\r\n'it''s'", "connect 'db'\r\n'U'\r\n'********'"},
+        {"CONNECT 'db' USER 'U' ROLE 'R' PASSWORD 'secret'", "CONNECT 'db' USER 'U' ROLE '********' PASSWORD '********'"},
     };
     for (const auto& c : cases) EXPECT_EQ(qorHidePasswordValue(c.text), c.expected) << c.text;
+}
+
+TEST(StatementTest, ConnectValuesStandInOrder) {
+    const std::string text = "connect 'd''b' USER 'U' x 'P' 'R' 'more'";
+    const std::vector<TConnectValue> values = qorConnectValues(text);
+    ASSERT_EQ(values.size(), 4u);
+    const char* expected[] = {"d'b", "U", "P", "R"};
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i].Value, expected[i]);
+    EXPECT_EQ(text.substr(values[0].Begin, values[0].End - values[0].Begin), "'d''b'");
+    EXPECT_EQ(text.substr(values[2].Begin, values[2].End - values[2].Begin), "'P'");
+    EXPECT_TRUE(qorConnectValues("SET NAMES UTF8").empty());
 }
 
 TEST(StatementTest, DisplayTextHidesOnlyConnectionPasswords) {
