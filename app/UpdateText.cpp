@@ -50,7 +50,13 @@ std::string ProgramBackupName(const std::string& sProgramName, const std::string
     return InBackup(sProgramName + "_" + aStamp + ".exe");
 }
 
-std::string UpdateScriptName(const std::string& aStamp) { return InBackup("update_" + aStamp + ".sql"); }
+std::string UpdateScriptName(const std::string& aStamp) {
+    std::string name = InBackup("update_" + aStamp + ".sql");
+    std::error_code ec;
+    for (int copy = 2; std::filesystem::exists(name, ec); ++copy)
+        name = InBackup("update_" + aStamp + "_" + std::to_string(copy) + ".sql");
+    return name;
+}
 
 std::vector<std::string> SplitLines(const std::string& aText) {
     std::vector<std::string> lines;

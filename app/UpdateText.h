@@ -23,7 +23,9 @@ std::string TimeStampNow();
 std::string DatabaseBackupName(const std::string& sTargetDB, const std::string& aStamp);
 // "Backup/" + program name + "_" + stamp + ".exe".
 std::string ProgramBackupName(const std::string& sProgramName, const std::string& aStamp);
-// "Backup/update_" + stamp + ".sql".
+// "Backup/update_" + stamp + ".sql"; when that file exists already (two comparisons within one
+// second, as in the console runner's steps 2 and 4), "Backup/update_" + stamp + "_2.sql" and so on:
+// a saved update script is never overwritten.
 std::string UpdateScriptName(const std::string& aStamp);
 // The backup folder of the working directory.
 std::string BackupDirectory();

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
+#include <unistd.h>
 
 using namespace velmora;
 
@@ -50,6 +53,20 @@ TEST(UpdateTextTest, StampsAndBackupNames) {
     EXPECT_EQ(DatabaseBackupName("Velmora.gdb", stamp), "Backup/Velmora.gdb");
     EXPECT_EQ(ProgramBackupName("Velmora", stamp), "Backup/Velmora_230928_142501.exe");
     EXPECT_EQ(UpdateScriptName(stamp), "Backup/update_230928_142501.sql");
+}
+
+TEST(UpdateTextTest, ASavedUpdateScriptIsNeverOverwritten) {
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    const fs::path dir = fs::temp_directory_path() / ("velmora-names-" + std::to_string(getpid()));
+    fs::create_directories(dir / "Backup");
+    fs::current_path(dir);
+    std::ofstream("Backup/update_230928_142501.sql") << "x";
+    EXPECT_EQ(UpdateScriptName("230928_142501"), "Backup/update_230928_142501_2.sql");
+    std::ofstream("Backup/update_230928_142501_2.sql") << "x";
+    EXPECT_EQ(UpdateScriptName("230928_142501"), "Backup/update_230928_142501_3.sql");
+    fs::current_path(previous);
+    fs::remove_all(dir);
 }
 
 TEST(UpdateTextTest, LinesSplitAndJoinAsAMultiLineField) {

@@ -115,6 +115,14 @@ TEST(UpdateWorkflowTest, FullRunBringsTheTargetUpToTheMaster) {
 
     EXPECT_TRUE(workflow.Check()) << ::testing::PrintToString(shown.AllLines);
     EXPECT_EQ(shown.Log, std::vector<std::string>{"< Check finished. >"});
+    // The check saved its own script; the update script executed in step 3 is still there.
+    std::vector<std::string> saved;
+    for (const std::string& name : sample.BackupFiles())
+        if (name.rfind("update_", 0) == 0) saved.push_back(name);
+    ASSERT_EQ(saved.size(), 2u) << ::testing::PrintToString(saved);
+    const std::vector<std::string> updateScript = FilesHolding(sample.Path() / "Backup", "ALTER TABLE");
+    ASSERT_EQ(updateScript.size(), 1u);
+    EXPECT_NE(updateScript[0].find(scripts[0]), std::string::npos);
 
     workflow.Lists();
     EXPECT_FALSE(workflow.Controls().btnDataCompare);
