@@ -17,6 +17,20 @@ namespace {
 
 TConnectionSettings Settings() { return {TestCredentials().user, TestCredentials().password}; }
 
+// A sample directory after step 1, with the modal messages of engine components recorded.
+struct LoadedSample {
+    LoadedSample() : Workflow(Settings(), Shown.Host()) {
+        qor::SetShowMessageHandler([this](const std::string& aText) { Messages.push_back(aText); });
+        Loaded = Workflow.Load();
+    }
+    ~LoadedSample() { qor::SetShowMessageHandler(nullptr); }
+    SampleDirectory Sample;
+    RecordingHost Shown;
+    std::vector<std::string> Messages;
+    TUpdateWorkflow Workflow;
+    bool Loaded = false;
+};
+
 }  // namespace
 
 TEST(UpdateWorkflowTest, LoadAttachesBothDatabasesAndBacksUpTargetAndProgram) {
@@ -95,13 +109,14 @@ TEST(UpdateWorkflowTest, LogLinesShowThePasswordMasked) {
 
 TEST(UpdateWorkflowTest, FullRunBringsTheTargetUpToTheMaster) {
     if (!EngineComplete()) GTEST_SKIP() << "the catalogue queries of the relations are not built yet";
-    SampleDirectory sample;
+    LoadedSample run;
+    ASSERT_TRUE(run.Loaded) << ::testing::PrintToString(run.Shown.Log);
+    const SampleDirectory& sample = run.Sample;
+    TUpdateWorkflow& workflow = run.Workflow;
+    const RecordingHost& shown = run.Shown;
     const std::vector<std::string> customersBefore =
         TableRows(sample.TargetConnectionString(), "CUSTOMERS", "ID, NAME, CITY");
-    RecordingHost shown;
-    TUpdateWorkflow workflow(Settings(), shown.Host());
 
-    ASSERT_TRUE(workflow.Load()) << ::testing::PrintToString(shown.Log);
     ASSERT_TRUE(workflow.Compare()) << ::testing::PrintToString(shown.Log);
     EXPECT_EQ(shown.Log.back(), "< Compare finished. >");
     EXPECT_TRUE(shown.ScriptPane.empty());
@@ -126,6 +141,7 @@ TEST(UpdateWorkflowTest, FullRunBringsTheTargetUpToTheMaster) {
 
     workflow.Lists();
     EXPECT_FALSE(workflow.Controls().btnDataCompare);
+    EXPECT_TRUE(run.Messages.empty()) << ::testing::PrintToString(run.Messages);
     for (const std::string& table : ListTables)
         EXPECT_EQ(TableRows(sample.TargetConnectionString(), table, "*"),
                   TableRows(sample.SourceConnectionString(), table, "*"))
@@ -140,72 +156,59 @@ TEST(UpdateWorkflowTest, FullRunBringsTheTargetUpToTheMaster) {
 }
 
 TEST(UpdateWorkflowTest, ExecuteReportsThroughTheExecutorsLog) {
-    SampleDirectory sample;
-    RecordingHost shown;
-    TUpdateWorkflow workflow(Settings(), shown.Host());
-    ASSERT_TRUE(workflow.Load());
-    EXPECT_TRUE(workflow.Execute());
-    EXPECT_EQ(shown.Log, std::vector<std::string>{"Update script is empty."});
-    EXPECT_TRUE(workflow.Controls().CheckBtn);
-    EXPECT_FALSE(workflow.Controls().UpdateBtn);
+    LoadedSample run;
+    ASSERT_TRUE(run.Loaded);
+    EXPECT_TRUE(run.Workflow.Execute());
+    EXPECT_EQ(run.Shown.Log, std::vector<std::string>{"Update script is empty."});
+    EXPECT_TRUE(run.Workflow.Controls().CheckBtn);
+    EXPECT_FALSE(run.Workflow.Controls().UpdateBtn);
 }
 
 TEST(UpdateWorkflowTest, ControlViewCheckCountsTheRowsOrShowsNothing) {
-    SampleDirectory sample;
-    std::vector<std::string> messages;
-    qor::SetShowMessageHandler([&](const std::string& aText) { messages.push_back(aText); });
-    RecordingHost shown;
-    TUpdateWorkflow workflow(Settings(), shown.Host());
-    ASSERT_TRUE(workflow.Load());
-
-    workflow.ControlViewCheck();  // no such view: nothing shown
-    EXPECT_TRUE(messages.empty());
-    EXPECT_FALSE(workflow.DM().IBD.Connected());
+    LoadedSample run;
+    ASSERT_TRUE(run.Loaded);
+    run.Workflow.ControlViewCheck();  // no such view: nothing shown
+    EXPECT_TRUE(run.Messages.empty());
+    EXPECT_FALSE(run.Workflow.DM().IBD.Connected());
 
     {
-        AttachedStatement db(sample.TargetConnectionString());
+        AttachedStatement db(run.Sample.TargetConnectionString());
         db.Exec("CREATE VIEW KLI2REG_CHECK AS SELECT ID FROM CUSTOMERS WHERE ID < 3");
     }
-    workflow.ControlViewCheck();
-    EXPECT_EQ(messages, std::vector<std::string>{"KLI2REG_CHECK\rБрой некоректни записи: 2"});
-    EXPECT_FALSE(workflow.DM().IBD.Connected());
-    qor::SetShowMessageHandler(nullptr);
+    run.Workflow.ControlViewCheck();
+    EXPECT_EQ(run.Messages, std::vector<std::string>{"KLI2REG_CHECK\rБрой некоректни записи: 2"});
+    EXPECT_FALSE(run.Workflow.DM().IBD.Connected());
 }
 
 TEST(UpdateWorkflowTest, CompareFailsWhenADatabaseCannotBeRead) {
-    SampleDirectory sample;
-    RecordingHost shown;
-    TUpdateWorkflow workflow(Settings(), shown.Host());
-    ASSERT_TRUE(workflow.Load());
+    LoadedSample run;
+    ASSERT_TRUE(run.Loaded);
     // The master goes away between the steps: shut down, every attachment to it ended.
-    const std::string shut = "gfix -shut full -force 0 '" + sample.SourceConnectionString() + "'";
+    const std::string shut = "gfix -shut full -force 0 '" + run.Sample.SourceConnectionString() + "'";
     ASSERT_EQ(std::system(shut.c_str()), 0);
 
-    EXPECT_FALSE(workflow.Compare());
-    EXPECT_FALSE(shown.Logged("< Compare finished. >")) << ::testing::PrintToString(shown.Log);
-    EXPECT_EQ(shown.Log.back(), "< Compare error. >");
-    EXPECT_TRUE(workflow.Controls().CompareBtn);
-    EXPECT_FALSE(workflow.Controls().UpdateBtn);
-    for (const std::string& name : sample.BackupFiles()) EXPECT_EQ(name.find("update_"), std::string::npos) << name;
+    EXPECT_FALSE(run.Workflow.Compare());
+    EXPECT_FALSE(run.Shown.Logged("< Compare finished. >")) << ::testing::PrintToString(run.Shown.Log);
+    EXPECT_EQ(run.Shown.Log.back(), "< Compare error. >");
+    EXPECT_TRUE(run.Workflow.Controls().CompareBtn);
+    EXPECT_FALSE(run.Workflow.Controls().UpdateBtn);
+    for (const std::string& name : run.Sample.BackupFiles())
+        EXPECT_EQ(name.find("update_"), std::string::npos) << name;
 }
 
 TEST(UpdateWorkflowTest, ListsSynchroniseTheReferenceTablesAndShowTheDataComparersMessages) {
-    SampleDirectory sample;
-    std::vector<std::string> messages;
-    qor::SetShowMessageHandler([&](const std::string& aText) { messages.push_back(aText); });
-    RecordingHost shown;
-    TUpdateWorkflow workflow(Settings(), shown.Host());
-    ASSERT_TRUE(workflow.Load());
+    LoadedSample run;
+    ASSERT_TRUE(run.Loaded);
     // Without the structure update the target's TYPEOFTRANSACTION lacks the master's CODE column:
     // the data comparer warns about it and compares the columns both sides have.
-    workflow.Lists();
+    run.Workflow.Lists();
     for (const std::string& table : ListTables)
-        EXPECT_EQ(TableRows(sample.TargetConnectionString(), table), TableRows(sample.SourceConnectionString(), table))
+        EXPECT_EQ(TableRows(run.Sample.TargetConnectionString(), table),
+                  TableRows(run.Sample.SourceConnectionString(), table))
             << table;
-    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
-    EXPECT_NE(messages[0].find("CODE"), std::string::npos) << messages[0];
-    EXPECT_TRUE(std::filesystem::exists(sample.Path() / "Result.SQL"));
-    EXPECT_TRUE(FilesHolding(sample.Path(), TestCredentials().password).empty());
-    EXPECT_FALSE(workflow.Controls().btnDataCompare);
-    qor::SetShowMessageHandler(nullptr);
+    ASSERT_EQ(run.Messages.size(), 1u) << ::testing::PrintToString(run.Messages);
+    EXPECT_NE(run.Messages[0].find("CODE"), std::string::npos) << run.Messages[0];
+    EXPECT_TRUE(std::filesystem::exists(run.Sample.Path() / "Result.SQL"));
+    EXPECT_TRUE(FilesHolding(run.Sample.Path(), TestCredentials().password).empty());
+    EXPECT_FALSE(run.Workflow.Controls().btnDataCompare);
 }
