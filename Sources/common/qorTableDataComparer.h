@@ -49,9 +49,12 @@ struct TCmpColumnInfo {
     int FieldLength = 0;  // bytes
     int CharLength = 0;   // characters of text columns
     int CharSetId = 0;    // 0 NONE, 1 OCTETS ...
+    std::string CharSetName;  // the column's character set, "" for columns without one
+    int Dimensions = 0;       // of array columns
     bool Computed = false;
     bool IsText() const { return FieldType == 14 || FieldType == 37 || FieldType == 40; }
     bool IsBlob() const { return FieldType == 261; }
+    bool IsArray() const { return Dimensions > 0; }
 };
 
 class TTableDataComparer;
@@ -183,6 +186,7 @@ protected:
 private:
     struct TRun;
     struct TSide;
+    struct TPending;
 
     void SetConnection(TCmpTableOptions& aOptions, TQORCustomConnection* aValue);
     bool Attach(TQORCustomConnection& aConnection, const std::string& aWhich, bool& aWasConnected);
@@ -198,17 +202,22 @@ private:
     bool OpenSide(TSide& aSide, const std::string& aText, bool aSupplied);
     void Merge(TRun& aRun);
     void MergeRows(TRun& aRun);
+    void Advance(TRun& aRun, TSide& aSide);
+    void FlushStatements(TRun& aRun);
+    bool SameCharacterSets(TRun& aRun);
     void ReportProgress(TRun& aRun);
     void WriteHeader(TRun& aRun);
     int CompareFields(TQORField& aMaster, TQORField& aTarget, bool aOrder);
     int CompareKeys(TRun& aRun);
     bool RowsDiffer(TRun& aRun);
     // --- statements
-    std::string Literal(TRun& aRun, TQORField& aField, bool aMasterSide);
+    std::string Literal(TRun& aRun, TQORField& aField, bool aExact, bool aDateOnly = false);
     std::string MasterValue(TRun& aRun, std::size_t aIndex);
     std::string BlobLiteral(TRun& aRun, std::string_view aBytes);
     bool OpenBlobFile(TRun& aRun);
-    std::string KeyCondition(TRun& aRun);
+    bool BlobsCarried(const TRun& aRun) const;
+    std::string KeyCondition(TRun& aRun, TSide& aSide, bool aParameters);
+    void RowError(TRun& aRun, const std::string& aWhat);
     void ProduceInsert(TRun& aRun);
     void ProduceUpdate(TRun& aRun);
     void ProduceDelete(TRun& aRun);
