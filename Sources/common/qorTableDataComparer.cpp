@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iconv.h>
 #include <set>
 #include <unistd.h>
 
@@ -324,6 +325,52 @@ private:
     std::uint64_t fSize = 0;
 };
 
+// Converts texts read through a connection of an 8-bit character set to UTF-8, the engine's text,
+// before the script file's encoding turns them into its bytes.
+class TConnectionText {
+public:
+    explicit TConnectionText(const std::string& aCharSet) {
+        const std::string name = IconvName(qorUpperCase(aCharSet));
+        if (!name.empty()) fHandle = iconv_open("UTF-8", name.c_str());
+    }
+    ~TConnectionText() {
+        if (Converts()) iconv_close(fHandle);
+    }
+    TConnectionText(const TConnectionText&) = delete;
+    TConnectionText& operator=(const TConnectionText&) = delete;
+    std::string ToUTF8(const std::string& aText) const {
+        if (!Converts()) return aText;
+        std::string out(aText.size() * 4 + 4, '\0');
+        char* in = const_cast<char*>(aText.data());
+        std::size_t inLeft = aText.size();
+        char* dst = out.data();
+        std::size_t outLeft = out.size();
+        iconv(fHandle, nullptr, nullptr, nullptr, nullptr);
+        while (inLeft > 0 && iconv(fHandle, &in, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1)) {
+            if (outLeft < 4) break;
+            *dst++ = '?';  // a byte the character set does not define
+            --outLeft;
+            ++in;
+            --inLeft;
+        }
+        out.resize(out.size() - outLeft);
+        return out;
+    }
+
+private:
+    bool Converts() const { return fHandle != reinterpret_cast<iconv_t>(-1); }
+    // The iconv name of a Firebird 8-bit character set; "" when texts are UTF-8 or bytes already.
+    static std::string IconvName(const std::string& aCharSet) {
+        if (aCharSet.starts_with("WIN")) return "CP" + aCharSet.substr(3);
+        if (aCharSet.starts_with("DOS")) return "CP" + aCharSet.substr(3);
+        if (aCharSet.starts_with("ISO8859_")) return "ISO-8859-" + aCharSet.substr(8);
+        if (aCharSet == "KOI8R") return "KOI8-R";
+        if (aCharSet == "KOI8U") return "KOI8-U";
+        return {};
+    }
+    iconv_t fHandle = reinterpret_cast<iconv_t>(-1);
+};
+
 std::string ProgramDirectory() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -408,6 +455,7 @@ struct TTableDataComparer::TRun {
     std::unique_ptr<TQORQuery> UpdateQuery;  // immediate updates on the target
     TOutFile Script;
     TqorEncoding* Encoding = nullptr;
+    std::unique_ptr<TConnectionText> ConnectionText;
     TOutFile Blob;
     bool BlobFailed = false;
     bool MasterHasBlob = false;
@@ -689,6 +737,7 @@ void TTableDataComparer::CompareTablesResolved(TRun& aRun) {
     if (ok && !fMsgManager.IsErr() && !fScriptFileName.empty() && ScriptOptions.GenerateScript) {
         std::string error;
         aRun.Encoding = TqorEncoding::qorGetEncoding(Encode);
+        aRun.ConnectionText = std::make_unique<TConnectionText>(fIBServerOptions.DBCharSet());
         if (!aRun.Script.Open(fScriptFileName, error) || !aRun.Script.Write(aRun.Encoding->Preamble(), error)) {
             DoErrMsg(error);
             ok = false;
@@ -1096,14 +1145,7 @@ void TTableDataComparer::FlushStatements(TRun& aRun) {
     // The script file keeps the merge order; the executor deletes first, then updates, then
     // inserts, so that a value that moves from one key to another never meets itself in a
     // unique constraint.
-    for (const TPending* p : kept) {
-        if (!aRun.Script.IsOpen()) break;
-        std::string error;
-        if (!aRun.Script.Write(aRun.Encoding->GetBytes((p->FileText.empty() ? p->Text : p->FileText) + ";" + kCRLF), error)) {
-            DoErrMsg(error);
-            aRun.Script.Close(error);
-        }
-    }
+    for (const TPending* p : kept) WriteScript(aRun, p->FileText.empty() ? p->Text : p->FileText);
     if (fSQLExec)
         for (TStatType typ : {stDelete, stUpdate, stInsert})
             for (const TPending* p : kept)
@@ -1393,14 +1435,18 @@ bool TTableDataComparer::Produce(TRun& aRun, const std::string& aText, TStatType
         return true;
     }
     if (fSQLExec) fSQLExec->Add(aText, aTyp, aObjName, aObjType, aOperation);
-    if (aRun.Script.IsOpen()) {
-        std::string error;
-        if (!aRun.Script.Write(aRun.Encoding->GetBytes((aFileText.empty() ? aText : aFileText) + ";" + kCRLF), error)) {
-            DoErrMsg(error);
-            aRun.Script.Close(error);
-        }
-    }
+    WriteScript(aRun, aFileText.empty() ? aText : aFileText);
     return true;
+}
+
+void TTableDataComparer::WriteScript(TRun& aRun, const std::string& aText) {
+    if (!aRun.Script.IsOpen()) return;
+    const std::string text = aRun.ConnectionText ? aRun.ConnectionText->ToUTF8(aText) : aText;
+    std::string error;
+    if (!aRun.Script.Write(aRun.Encoding->GetBytes(text + ";" + kCRLF), error)) {
+        DoErrMsg(error);
+        aRun.Script.Close(error);
+    }
 }
 
 void TTableDataComparer::ExecuteImmediately(TRun& aRun, const std::string& aText) {

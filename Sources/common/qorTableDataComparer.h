@@ -224,6 +224,7 @@ private:
     bool Produce(TRun& aRun, const std::string& aText, TStatType aTyp, TDbObject aObjType, TDbOperation aOperation,
                  const std::string& aObjName, const std::string& aFileText = {});
     void ExecuteImmediately(TRun& aRun, const std::string& aText);
+    void WriteScript(TRun& aRun, const std::string& aText);
 
     TCmpTableOptions fTableOptionsMaster;
     TCmpTableOptions fTableOptionsTarget;

@@ -37,8 +37,8 @@ struct Side {
         Connection.SetDatabase(Attachment.get());
     }
     // Runs each statement in its own transaction on one attachment.
-    void Run(const Lines& aStatements) const {
-        AttachedStatement s(Db.ConnectionString());
+    void Run(const Lines& aStatements, const std::string& aCharSet = "UTF8") const {
+        AttachedStatement s(Db.ConnectionString(), aCharSet);
         for (const std::string& sql : aStatements) s.Exec(sql);
     }
     ScratchDatabase Db;
@@ -466,6 +466,15 @@ TEST_F(TableDataComparerTest, ConnectionsOfDifferentCharacterSetsAreNotCompared)
     EXPECT_EQ(Errors, Lines{"Error: Table CY: the master connection reads texts in character set UTF8, the target "
                             "connection in WIN1251; the table is not compared."});
     EXPECT_TRUE(Dml().empty());
+
+    // Connections of one 8-bit character set: the script file holds the characters, converted
+    // to its encoding.
+    Side master("WIN1251");
+    master.Run({"CREATE TABLE CY (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(20))", "INSERT INTO CY VALUES (1, 'Жаба')"});
+    Cmp.SetQORConnectionMaster(&master.Connection);
+    ASSERT_TRUE(Compare("CY"));
+    EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors.front());
+    EXPECT_NE(ReadFile(Dir + "/Result.SQL").find("VALUES(1, 'Жаба');"), std::string::npos);
 }
 
 TEST_F(TableDataComparerTest, ColumnsReadFromTheCataloguePairByName) {
