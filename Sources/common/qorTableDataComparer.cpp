@@ -1082,30 +1082,30 @@ void TTableDataComparer::MergeRows(TRun& aRun) {
         const int order = CompareKeys(aRun);
         if (order < 0) {
             ProduceInsert(aRun);
-            Advance(aRun, m);
+            Advance(m);
         } else if (order > 0) {
             ProduceDelete(aRun);
-            Advance(aRun, t);
+            Advance(t);
         } else {
             if (RowsDiffer(aRun))
                 ProduceUpdate(aRun);
             else
                 ++fRecEqual;
-            Advance(aRun, m);
-            Advance(aRun, t);
+            Advance(m);
+            Advance(t);
         }
         if (progress) ReportProgress(aRun);
     }
     while (!m.AtEnd()) {
         if (stopped()) return;
         ProduceInsert(aRun);
-        Advance(aRun, m);
+        Advance(m);
         if (progress) ReportProgress(aRun);
     }
     while (!t.AtEnd()) {
         if (stopped()) return;
         ProduceDelete(aRun);
-        Advance(aRun, t);
+        Advance(t);
         if (progress) ReportProgress(aRun);
     }
 }
@@ -1113,8 +1113,7 @@ void TTableDataComparer::MergeRows(TRun& aRun) {
 // Moves to the side's next row. A key equal to the previous row's (the server finds several
 // rows for it: NULLs of a nullable unique key, values differing in trailing blanks) marks the
 // key ambiguous: no statement is kept for it.
-void TTableDataComparer::Advance(TRun& aRun, TSide& aSide) {
-    (void)aRun;
+void TTableDataComparer::Advance(TSide& aSide) {
     TKeySnapshot previous;
     previous.Take(aSide.OrderFields());
     aSide.Query->Next();
@@ -1131,7 +1130,8 @@ void TTableDataComparer::FlushStatements(TRun& aRun) {
         if (!side->Ambiguous.empty())
             DoErrMsg("Table " + side->Options.fTableName + ": " + std::to_string(side->Ambiguous.size()) +
                      " key value(s) occur in more than one row of the " + side->Which +
-                     " table; the rows with these keys are left alone.");
+                     (fUpdateImmediately ? " table; statements for these keys may have reached several rows."
+                                         : " table; the rows with these keys are left alone."));
     std::vector<const TPending*> kept;
     for (const TPending& p : aRun.Pending) {
         const bool ambiguous = (p.MasterGroup >= 0 && aRun.Master.Ambiguous.count(p.MasterGroup)) ||

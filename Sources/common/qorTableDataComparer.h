@@ -1,7 +1,8 @@
 // Row-by-row comparison of one master table with one target table, matched by key columns:
 // the INSERT, UPDATE and DELETE statements that make the target's rows equal to the master's go
-// to an executor's statement list and to a script file, blob values to a side file. Both tables
-// are read once, forward only and in key order, so memory does not grow with the table size.
+// to a script file in merge order and to an executor's statement list as deletes, then updates,
+// then inserts; blob values go to a side file. Both tables are read once, forward only and in
+// key order; only the statements produced are held until the table's merge ends.
 #pragma once
 
 #include "qorComponent.h"
@@ -202,7 +203,7 @@ private:
     bool OpenSide(TSide& aSide, const std::string& aText, bool aSupplied);
     void Merge(TRun& aRun);
     void MergeRows(TRun& aRun);
-    void Advance(TRun& aRun, TSide& aSide);
+    void Advance(TSide& aSide);
     void FlushStatements(TRun& aRun);
     bool SameCharacterSets(TRun& aRun);
     void ReportProgress(TRun& aRun);

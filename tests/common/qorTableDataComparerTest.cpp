@@ -222,6 +222,13 @@ TEST_F(TableDataComparerTest, EdgeCases) {
         ASSERT_TRUE(Compare(c.table));
         EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors.front());
         EXPECT_EQ(Dml(), c.expected);
+        if (c.table == "MERGE124") {
+            // The executor deletes, updates, then inserts; the script file keeps the merge order.
+            const std::string script = ReadFile(Dir + "/Result.SQL");
+            const std::size_t ins = script.find("INSERT INTO MERGE124"), del = script.find("DELETE FROM MERGE124"),
+                              upd = script.find("UPDATE MERGE124");
+            EXPECT_TRUE(ins < del && del < upd && upd != std::string::npos) << script;
+        }
         EXPECT_EQ(Cmp.RecInserted(), c.inserted);
         EXPECT_EQ(Cmp.RecUpdated(), c.updated);
         EXPECT_EQ(Cmp.RecDeleted(), c.deleted);
