@@ -4,17 +4,6 @@
 
 namespace qor {
 
-// constraints and indices
-void DropConstraints(TDBComparer&) {}
-void CreateConstraints(TDBComparer&, int) {}
-void DropIndices(TDBComparer&) {}
-void CreateIndices(TDBComparer&) {}
-void AlterIndices(TDBComparer&) {}
-
-// views
-void DropViews(TDBComparer&) {}
-void CreateViews(TDBComparer&) {}
-void AlterViews(TDBComparer&) {}
 
 // procedures, functions, packages
 void DeclareFunctions(TDBComparer&) {}

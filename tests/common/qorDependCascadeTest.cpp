@@ -80,7 +80,8 @@ TEST_F(CascadeTest, ViewChainOverAChangedColumnIsDroppedTopDownAndRecreatedBotto
     EXPECT_EQ(db.Steps(), (Steps{"drop A_TOP", "drop V_MID", "drop V_BOTTOM", "drop C", "create C", "create V_BOTTOM",
                                  "create V_MID", "create A_TOP"}));
     EXPECT_EQ(db.TextOf(0), "DROP VIEW A_TOP\r\n");
-    EXPECT_EQ(db.TextOf(5), "CREATE VIEW V_BOTTOM\r\n AS \r\nSELECT C FROM T\r\n");
+    EXPECT_EQ(db.TextOf(5), "/* Create view: V_BOTTOM (ViwData.CreateDependDef) */\r\n");
+    EXPECT_EQ(db.TextOf(6), "CREATE VIEW V_BOTTOM\r\n AS \r\nSELECT C FROM T\r\n");
     for (TDbObj* view : db.Master.Viw) EXPECT_TRUE(view->ObjCreated());
 }
 
