@@ -493,6 +493,17 @@ void TIBDBExtract::ExtractViews() {
         if (Stopped()) break;
     }
     CloseQuery(*vq);
+    // A view over other views: its columns lead to the tables beneath, so the views it reads
+    // from are linked from the catalogue's list of the relations each view selects from; the
+    // views it reads must be dropped after it and created before it.
+    if (!Stopped()) {
+        SetLines(*vq, {"select rdb$view_name, rdb$relation_name from rdb$view_relations",
+                       "order by rdb$view_name, rdb$view_context"});
+        for (vq->Open(); !vq->Eof(); vq->Next())
+            if (TViwData* used = objs.GetView(NameOf(*vq, "RDB$RELATION_NAME")))
+                LinkDepend(objs.GetView(NameOf(*vq, "RDB$VIEW_NAME")), used);
+        CloseQuery(*vq);
+    }
     CloseQuery(*cq);
     CloseQuery(*bq);
 }
