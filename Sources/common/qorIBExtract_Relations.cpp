@@ -377,9 +377,11 @@ void TIBDBExtract::ExtractTables() {
             fld->FldType = type;
             fld->FieldType = fld->FldTypeFromIbType(type, subType);
             fld->SetDescription(c.FieldByName("RDB$DESCRIPTION").AsString());
-            // The column's own default, else the one of its field source.
+            // The column's own default, else the one of its field source. The server stores a
+            // default's source with its compiled form; testing the source spares reading the
+            // compiled blob of every column that has a default.
             fld->FDefValue = CleanDefaultSource(
-                c.FieldByName(IsNull(c, "RDB$DEFAULT_VALUE") ? "F_DEFAULT_SOURCE" : "RDB$DEFAULT_SOURCE").AsString());
+                c.FieldByName(IsNull(c, "RDB$DEFAULT_SOURCE") ? "F_DEFAULT_SOURCE" : "RDB$DEFAULT_SOURCE").AsString());
             fld->Nullable = Int(c, "RDB$NULL_FLAG") == 0;
             DecodeNumeric(type, subType, fRdbFldPrecision, *fld, OptInt(c, "F_FIELD_SCALE"),
                           fRdbFldPrecision ? OptInt(c, "RDB$FIELD_PRECISION") : std::nullopt);

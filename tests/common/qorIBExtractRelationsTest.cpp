@@ -287,8 +287,9 @@ TEST_F(IBExtractRelations, ViewsIndicesAndConstraintsComeWithTheirRulesAndLinks)
     EXPECT_EQ(v1->Description(), "names");
     EXPECT_EQ(Names(v1->Flds), (Lines{"ID", "NM"}));
     EXPECT_EQ(v1->Body(), "select ID, NM from T1");
-    // V2's columns share their field source with T1's and V1's: the link goes to the table.
-    EXPECT_EQ(UsedNames(*objs.GetView("V2")), (Lines{"T1.ID", "T1.NM"}));
+    // V2's columns share their field source with T1's and V1's: the link goes to the table's
+    // columns; the view V2 reads from is linked too.
+    EXPECT_EQ(UsedNames(*objs.GetView("V2")), (Lines{"T1.ID", "T1.NM", "V1"}));
     EXPECT_EQ(UsedNames(*v1), (Lines{"T1.ID", "T1.NM"}));
     EXPECT_EQ(objs.GetView("V3")->Body(), "select ID, CODE from T2 where CODE > 'a' with check option");
 
