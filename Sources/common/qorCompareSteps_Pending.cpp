@@ -4,7 +4,6 @@
 
 namespace qor {
 
-
 // procedures, functions, packages
 void DeclareFunctions(TDBComparer&) {}
 void AlterFunctions(TDBComparer&) {}

@@ -63,6 +63,9 @@ int CountOf(TQORQuery& q) {
     return count;
 }
 
+// Objects whose names begin IBE$ (an administration tool's helpers) are left out.
+bool IgnoresIBEObjects(const TObjs& aObjs) { return aObjs.IBServerOptions.IBCompareOptions.IgnoreIBEObjects; }
+
 // The largest precision a storage type holds; aDefault for the others.
 int MaxPrecision(int IbType, int aDefault) {
     switch (IbType) {
@@ -220,7 +223,7 @@ std::string TIBDBExtract::ForeignKeysSQL() const {
         "and I1.Rdb$index_name = C.Rdb$index_name "
         "and I2.Rdb$index_name=I1.Rdb$foreign_key "
         "and R.rdb$constraint_name=C.rdb$constraint_name ";
-    if (Objs().IBServerOptions.IBCompareOptions.IgnoreIBEObjects) sql += " and C.rdb$constraint_name not like 'IBE$%' ";
+    if (IgnoresIBEObjects(Objs())) sql += " and C.rdb$constraint_name not like 'IBE$%' ";
     sql += "Order by C.rdb$relation_name, C.rdb$constraint_name ";
     return sql;
 }
@@ -293,7 +296,7 @@ void TIBDBExtract::ExtractDomains() {
 
 void TIBDBExtract::ExtractTables() {
     TObjs& objs = Objs();
-    const bool ignoreIBE = objs.IBServerOptions.IBCompareOptions.IgnoreIBEObjects;
+    const bool ignoreIBE = IgnoresIBEObjects(objs);
     std::unique_ptr<TQORQuery> tq = NewQuery();
     std::unique_ptr<TQORQuery> cq = NewQuery();
     std::unique_ptr<TQORQuery> dq = NewQuery();
@@ -432,7 +435,7 @@ void TIBDBExtract::ExtractTables() {
 void TIBDBExtract::ExtractViews() {
     DoLogNextLine("Extracting views...");
     TObjs& objs = Objs();
-    const bool ignoreIBE = objs.IBServerOptions.IBCompareOptions.IgnoreIBEObjects;
+    const bool ignoreIBE = IgnoresIBEObjects(objs);
     std::unique_ptr<TQORQuery> vq = NewQuery();
     std::unique_ptr<TQORQuery> cq = NewQuery();
     std::unique_ptr<TQORQuery> bq = NewQuery();
@@ -513,7 +516,7 @@ void TIBDBExtract::ExtractViews() {
 void TIBDBExtract::ExtractIndices() {
     DoLogNextLine("Extracting indices...");
     TObjs& objs = Objs();
-    const bool ignoreIBE = objs.IBServerOptions.IBCompareOptions.IgnoreIBEObjects;
+    const bool ignoreIBE = IgnoresIBEObjects(objs);
     std::unique_ptr<TQORQuery> iq = NewQuery();
     std::unique_ptr<TQORQuery> sq = NewQuery();
     SetLines(*iq, {"Select I.* from RDB$Indices I ", "where Not Exists ",
@@ -555,7 +558,7 @@ void TIBDBExtract::ExtractIndices() {
 void TIBDBExtract::ExtractUniques() {
     DoLogNextLine("Extracting unique constraints...");
     TObjs& objs = Objs();
-    const bool ignoreIBE = objs.IBServerOptions.IBCompareOptions.IgnoreIBEObjects;
+    const bool ignoreIBE = IgnoresIBEObjects(objs);
     std::unique_ptr<TQORQuery> uq = NewQuery();
     TQORQuery& q = Q();
     SetLines(*uq, {"Select C.Rdb$Constraint_Name, C.Rdb$Relation_Name, C.Rdb$Index_Name, ", "I.Rdb$Index_Type ",
@@ -591,7 +594,7 @@ void TIBDBExtract::ExtractUniques() {
 void TIBDBExtract::ExtractPrimaryKeys() {
     DoLogNextLine("Extracting primary keys...");
     TObjs& objs = Objs();
-    const bool ignoreIBE = objs.IBServerOptions.IBCompareOptions.IgnoreIBEObjects;
+    const bool ignoreIBE = IgnoresIBEObjects(objs);
     TQORQuery& q = Q();
     std::unique_ptr<TQORQuery> sq = NewQuery();
     const char* from = "from Rdb$Relation_Constraints C";
@@ -638,7 +641,7 @@ void TIBDBExtract::ExtractPrimaryKeys() {
 void TIBDBExtract::ExtractForeignKeys() {
     DoLogNextLine("Extracting foreign keys...");
     TObjs& objs = Objs();
-    const bool ignoreIBE = objs.IBServerOptions.IBCompareOptions.IgnoreIBEObjects;
+    const bool ignoreIBE = IgnoresIBEObjects(objs);
     std::unique_ptr<TQORQuery> fq = NewQuery();
     std::unique_ptr<TQORQuery> cq = NewQuery();
     std::unique_ptr<TQORQuery> rq = NewQuery();
@@ -701,7 +704,7 @@ void TIBDBExtract::ExtractForeignKeys() {
 void TIBDBExtract::ExtractChecks() {
     DoLogNextLine("Extracting check constraints...");
     TObjs& objs = Objs();
-    const bool ignoreIBE = objs.IBServerOptions.IBCompareOptions.IgnoreIBEObjects;
+    const bool ignoreIBE = IgnoresIBEObjects(objs);
     TQORQuery& q = Q();
     SetLines(q, {"select C.Rdb$Constraint_Name, C.Rdb$Trigger_Name, ", "T.Rdb$Trigger_Source, T.Rdb$Relation_Name ",
                  "from Rdb$Check_Constraints C, ", "Rdb$Triggers T ", "where T.Rdb$Trigger_Name = C.Rdb$Trigger_Name ",
