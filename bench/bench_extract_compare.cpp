@@ -117,7 +117,7 @@ struct TSide {
 
 struct TResult {
     int Tables = 0;
-    double Engine = 0, Isql = 0, Compare = 0;
+    double Engine = 0, Isql = 0, Compare = 0, CompareOnly = 0;
     int Objects = 0, Statements = 0;
 };
 
@@ -155,6 +155,7 @@ TResult Measure(int aTables) {
     comparer.IBCompareOptions().AllowDataTypeConversion = true;
     start = Clock::now();
     comparer.CompareDatabases();
+    r.CompareOnly = Seconds(start);
     std::vector<std::string> script;
     exec.GetScript(script, true);
     r.Compare = Seconds(start);
@@ -180,14 +181,16 @@ int main(int argc, char** argv) {
         std::printf("N=%d tables (%d objects read, %d statements in the script)\n", n, r.Objects, r.Statements);
         std::printf("  engine extraction %.2f s, isql-fb -x %.2f s: engine / isql = %.2f (target <= 1)\n", r.Engine,
                     r.Isql, r.Engine / r.Isql);
-        std::printf("  compare + script %.3f s: / extraction = %.3f (target < 0.10)\n", r.Compare, r.Compare / r.Engine);
+        std::printf("  compare + script %.3f s (compare %.3f s): / extraction = %.3f (target < 0.10)\n", r.Compare,
+                    r.CompareOnly, r.Compare / r.Engine);
     }
     for (std::size_t i = 1; i < results.size(); ++i) {
         const TResult& a = results[i - 1];
         const TResult& b = results[i];
         const double size = static_cast<double>(b.Tables) / a.Tables;
-        std::printf("N %d -> %d (x%.1f): extraction x%.2f, compare + script x%.2f (linear: x%.1f)\n", a.Tables,
-                    b.Tables, size, b.Engine / a.Engine, b.Compare / a.Compare, size);
+        std::printf("N %d -> %d (x%.1f): extraction x%.2f, compare x%.2f, compare + script x%.2f (linear: x%.1f)\n",
+                    a.Tables, b.Tables, size, b.Engine / a.Engine, b.CompareOnly / a.CompareOnly, b.Compare / a.Compare,
+                    size);
     }
     return 0;
 }

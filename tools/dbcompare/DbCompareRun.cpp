@@ -122,6 +122,8 @@ private:
             if (fReport.ErrorCount() == 0) fReport.Error(fComparer.MsgManager().ErrSummary());
             return false;
         }
+        // Changes the script makes with a risk, or cannot make, are named.
+        for (const qor::TWrnLine& warning : fComparer.WrnScript()) fReport.Line("warning: " + warning.Text);
         aScript.clear();
         fExec.GetScript(aScript, true);
         return true;
