@@ -1,5 +1,8 @@
 // Filing, looking up, linking and clearing a large structure: 2,000 tables of 10 columns,
 // 4,000 indices and 2,000 procedures that each use three columns, added in shuffled order.
+// Then destroying many columns that share one domain, at two sizes: the time grows with the
+// number of links, not with its square.
+#include "qorComp_Dmn.h"
 #include "qorComp_Idx.h"
 #include "qorComp_Prc.h"
 #include "qorComp_Tbl.h"
@@ -27,6 +30,40 @@ std::string Name(const char* aPrefix, int aNumber) {
     return buffer;
 }
 
+// Files table number aNumber with aColumns columns COL_00000 ...; aDomain, when given, is used by
+// every column.
+void FileTable(TObjs& aObjs, int aNumber, int aColumns, TDbObj* aDomain = nullptr) {
+    auto tbl = std::make_unique<TTblData>(&aObjs);
+    tbl->SetObjName(Name("TABLE", aNumber));
+    for (int c = 0; c < aColumns; ++c) {
+        auto fld = std::make_unique<TFldData>(&aObjs, tbl.get());
+        fld->SetObjName(Name("COL", c));
+        fld->OwnName = tbl->ObjName();
+        if (aDomain) aObjs.LinkDepend(fld.get(), aDomain, {});
+        tbl->Flds.Add(std::move(fld));
+    }
+    aObjs.AddObj(std::move(tbl));
+}
+
+// Tables of 100 columns, every column using domain D; returns the seconds the collection takes
+// to clear (every link is taken out on the way) and, before that, to destroy one table alone.
+std::pair<double, double> SharedDomainDestruction(int aColumns) {
+    TObjs objs;
+    objs.SetDatabaseType(dbInterBase);
+    auto dmn = std::make_unique<TDmnData>(&objs);
+    dmn->SetObjName("D");
+    TDmnData* domain = objs.AddObj(std::move(dmn));
+    const int perTable = 100;
+    for (int t = 0; t * perTable < aColumns; ++t) FileTable(objs, t, perTable, domain);
+    // One table in the middle: its columns' links sit in the middle of the domain's list.
+    auto start = std::chrono::steady_clock::now();
+    objs.Tbl.Extract(objs.Tbl.Objects(objs.Tbl.Count() / 2)).reset();
+    const double oneTable = Seconds(start);
+    start = std::chrono::steady_clock::now();
+    objs.Clear();
+    return {oneTable, Seconds(start)};
+}
+
 }  // namespace
 
 int main() {
@@ -40,17 +77,7 @@ int main() {
     std::shuffle(order.begin(), order.end(), random);
 
     auto start = std::chrono::steady_clock::now();
-    for (int t : order) {
-        auto tbl = std::make_unique<TTblData>(&objs);
-        tbl->SetObjName(Name("TABLE", t));
-        for (int c = 0; c < columns; ++c) {
-            auto fld = std::make_unique<TFldData>(&objs, tbl.get());
-            fld->SetObjName(Name("COL", c));
-            fld->OwnName = tbl->ObjName();
-            tbl->Flds.Add(std::move(fld));
-        }
-        objs.AddObj(std::move(tbl));
-    }
+    for (int t : order) FileTable(objs, t, columns);
     std::vector<int> indexOrder(indices);
     for (int i = 0; i < indices; ++i) indexOrder[static_cast<std::size_t>(i)] = i;
     std::shuffle(indexOrder.begin(), indexOrder.end(), random);
@@ -87,5 +114,11 @@ int main() {
     std::printf("filed %d tables, %d indices, %d procedures with links: %.3f s\n", tables, indices, procedures, filing);
     std::printf("%ld lookups: %.3f s\n", found, lookups);
     std::printf("clear: %.3f s\n", clearing);
+
+    for (int shared : {11000, 44000}) {
+        const auto [oneTable, all] = SharedDomainDestruction(shared);
+        std::printf("%d columns sharing one domain: one table destroyed %.4f s, all cleared %.3f s\n", shared,
+                    oneTable, all);
+    }
     return 0;
 }

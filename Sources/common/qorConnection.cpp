@@ -18,16 +18,20 @@ std::string InfoLine(const std::string& aLabel, const std::string& aValue) {
 
 }  // namespace
 
-std::string TQORCustomConnection::DBConnectionString() const {
+std::string TQORCustomConnection::DBHostPrefix() const {
     const TConnectionOptions& o = fConnectionOptions;
-    if (fDatabaseType != dbInterBase || o.HostName.empty()) return o.DatabaseName;
+    if (fDatabaseType != dbInterBase || o.HostName.empty()) return "";
     switch (o.Protocol) {
-        case ptSPX: return o.HostName + "@" + o.DatabaseName;
-        case ptNamedPipe: return "\\\\" + o.HostName + "\\" + o.DatabaseName;
+        case ptSPX: return o.HostName + "@";
+        case ptNamedPipe: return "\\\\" + o.HostName + "\\";
         default:
-            if (o.Port != 0) return o.HostName + "/" + std::to_string(o.Port) + ":" + o.DatabaseName;
-            return o.HostName + ":" + o.DatabaseName;
+            if (o.Port != 0) return o.HostName + "/" + std::to_string(o.Port) + ":";
+            return o.HostName + ":";
     }
+}
+
+std::string TQORCustomConnection::DBConnectionString() const {
+    return DBHostPrefix() + fConnectionOptions.DatabaseName;
 }
 
 void TQORCustomConnection::SetConnected(bool) {}

@@ -37,8 +37,12 @@ public:
     const TIBEngineOptions& IBServerOptions() const { return fIBServerOptions; }
     void SetIBServerOptions(const TIBServerOptions& Value) { fIBServerOptions.Assign(Value); }
 
-    // The text handed to the client library as the database to attach.
+    // The text handed to the client library as the database to attach: DBHostPrefix followed
+    // by the options' DatabaseName.
     std::string DBConnectionString() const;
+    // What the host and protocol put before the database name: "srv/3051:", "srv:", "srv@" or,
+    // for a named pipe, \\srv\ ; empty without a host and for other dialects than Firebird.
+    std::string DBHostPrefix() const;
 
     bool Connected() const { return GetConnected(); }
     virtual bool GetConnected() const { return false; }

@@ -90,7 +90,7 @@ void TQORConnectionIBX::DoBeforeConnect() {
     // The options describe the attachment the host configured; they are taken first so that
     // the "Connect to:" line names the database about to be attached.
     if (fDatabase) {
-        ConnectionOptions().DatabaseName = fDatabase->DatabaseName;
+        AdoptDatabaseName(fDatabase->DatabaseName);
         ConnectionOptions().UserName = fDatabase->ParamValue("user_name");
         ConnectionOptions().Password = fDatabase->ParamValue("password");
         ConnectionOptions().RoleName = fDatabase->ParamValue("sql_role_name");
@@ -98,6 +98,21 @@ void TQORConnectionIBX::DoBeforeConnect() {
         IBServerOptions().SetDBCharSet(fDatabase->ParamValue("lc_ctype"));
     }
     TQORCustomConnection::DoBeforeConnect();
+}
+
+void TQORConnectionIBX::AdoptDatabaseName(const std::string& aObjectName) {
+    // The object holds the full connection string, the options the name without the host.
+    TConnectionOptions& o = ConnectionOptions();
+    const std::string prefix = DBHostPrefix();
+    if (prefix.empty()) {
+        o.DatabaseName = aObjectName;
+    } else if (aObjectName.size() >= prefix.size() && qorSameText(aObjectName.substr(0, prefix.size()), prefix)) {
+        o.DatabaseName = aObjectName.substr(prefix.size());
+    } else {
+        // The object names another place than the options' host: it is what gets attached.
+        o.HostName.clear();
+        o.DatabaseName = aObjectName;
+    }
 }
 
 void TQORConnectionIBX::Attach() {
@@ -269,10 +284,29 @@ TQORIBXQuery::TQORIBXQuery(TQORCustomConnection* aConnection, TIBDatabase* aData
     fSQL.SetTransaction(aTransaction);
 }
 
+void TQORIBXQuery::FollowConnection() {
+    auto* connection = dynamic_cast<TQORConnectionIBX*>(Connection());
+    if (!connection || fSQL.Transaction() != &connection->Transaction()) return;
+    // Binding to another attachment releases the statement: it is prepared again there.
+    if (fSQL.Database() != connection->Database()) fSQL.SetDatabase(connection->Database());
+}
+
+void TQORIBXQuery::Prepare() {
+    FollowConnection();
+    fSQL.Prepare();
+}
+
 void TQORIBXQuery::Open() {
+    fActive = false;
+    FollowConnection();
     fSQL.ExecQuery();
+    try {
+        fSQL.Next();
+    } catch (...) {
+        fSQL.Close();
+        throw;
+    }
     fActive = true;
-    fSQL.Next();
 }
 
 void TQORIBXQuery::Close() {
@@ -284,25 +318,33 @@ void TQORIBXQuery::Next() {
     if (!fSQL.Eof()) fSQL.Next();
 }
 
+bool TQORIBXQuery::HasCursor() const {
+    return fSQL.StatementType() == isc_info_sql_stmt_select || fSQL.StatementType() == isc_info_sql_stmt_select_for_upd;
+}
+
 void TQORIBXQuery::First() {
-    if (fActive && fSQL.RecNo() == 1 && !fSQL.Eof()) return;
+    if (fSQL.HasRow() && fSQL.RecNo() == 1) return;
+    if (fSQL.ShowSingletonRowAgain()) return;
+    // Only a SELECT is run again; anything else would repeat its changes.
+    if (!fActive || !HasCursor()) return;
     Close();
     Open();
 }
 
 void TQORIBXQuery::Last() {
-    if (!fActive) Open();
-    fSQL.Last();
+    if (fSQL.ShowSingletonRowAgain()) return;
+    if (fActive) fSQL.Last();
 }
 
 void TQORIBXQuery::ExecSQL() {
+    fActive = false;
+    FollowConnection();
     fSQL.ExecQuery();
     // An EXECUTE PROCEDURE shows its output values in the fields; a cursor has nobody to read it.
     if (fSQL.Open())
         fSQL.Close();
     else
         fSQL.Next();
-    fActive = false;
 }
 
 }  // namespace qor

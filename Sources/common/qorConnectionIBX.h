@@ -59,6 +59,8 @@ private:
     // Ends the transaction (commit) and detaches without events; errors are raised.
     void DetachQuietly();
     bool ReadDatabaseInformation(std::string& aCharSet);
+    // Sets the options' DatabaseName (and HostName) from the attachment object's name.
+    void AdoptDatabaseName(const std::string& aObjectName);
     std::string NotAssignedText() const;
 
     TIBDatabase* fDatabase = nullptr;
@@ -66,7 +68,9 @@ private:
     TIBDatabaseInfo fDatabaseInfo;
 };
 
-// A forward-only query of a Firebird connection: rows are fetched once, in order.
+// A forward-only query of a Firebird connection: rows are fetched once, in order. A query on
+// the connection's transaction runs on the connection's current attachment object: when the
+// host gives the connection another one, the statement is prepared again there.
 class TQORIBXQuery : public TQORQuery {
 public:
     TQORIBXQuery(TQORCustomConnection* aConnection, TIBDatabase* aDatabase, TIBTransaction* aTransaction);
@@ -83,19 +87,26 @@ public:
     TQORParams& Params() override { return fSQL.Params(); }
     bool Active() const override { return fActive; }
     TQORFields& Fields() override { return fSQL.Fields(); }
-    // Back to the first row: nothing when on it, else the statement runs again.
+    // Back to the first row: nothing when on it; the one row of an EXECUTE PROCEDURE or
+    // INSERT ... RETURNING is shown again; an open SELECT runs again. A statement run by
+    // ExecSQL, or one without a cursor, is never run again (its changes would repeat).
     void First() override;
-    // Fetches to the end; the fields show the last row.
+    // Fetches to the end of an open SELECT; the fields show the last row. The one row of a
+    // procedure is shown again; nothing else runs.
     void Last() override;
     void Next() override;
+    // Runs the statement and shows its first row; on any error the query stays closed.
     void Open() override;
     void Close() override;
     void ExecSQL() override;
-    void Prepare() override { fSQL.Prepare(); }
+    void Prepare() override;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     long long RowsAffected() { return fSQL.RowsAffected(); }
 
 private:
+    void FollowConnection();
+    bool HasCursor() const;
+
     TIBSQL fSQL;
     bool fActive = false;
 };

@@ -47,26 +47,56 @@ std::string qorCommentSafe(std::string_view aText) {
 
 const std::string& TDependList::Strings(int aIndex) const { return Items(aIndex)->ObjName(); }
 
+const TDependList::TItems& TDependList::Compacted() const {
+    if (fGaps == 0) return fItems;
+    std::size_t next = 0;
+    for (auto& link : fItems) {
+        if (!link) continue;
+        link->fSlot = next;
+        fItems[next++] = std::move(link);
+    }
+    fItems.resize(next);
+    fGaps = 0;
+    return fItems;
+}
+
 int TDependList::IndexOf(const TDependObj* aLink) const {
-    for (std::size_t i = 0; i < fItems.size(); ++i)
-        if (fItems[i].get() == aLink) return static_cast<int>(i);
+    const TItems& items = Compacted();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].get() == aLink) return static_cast<int>(i);
     return -1;
 }
 
 TDependObj* TDependList::FindObj(const TDbObj* aObj) const {
-    for (const auto& link : fItems)
+    for (const auto& link : Compacted())
         if (link->Obj == aObj) return link.get();
     return nullptr;
 }
 
 TDependObj* TDependList::Append(std::unique_ptr<TDependObj> aLink) {
+    aLink->fList = this;
+    aLink->fSlot = fItems.size();
     fItems.push_back(std::move(aLink));
     return fItems.back().get();
 }
 
 void TDependList::Erase(const TDependObj* aLink) {
-    const auto it = std::find_if(fItems.begin(), fItems.end(), [aLink](const auto& p) { return p.get() == aLink; });
-    if (it != fItems.end()) fItems.erase(it);
+    if (!aLink || aLink->fList != this || aLink->fSlot >= fItems.size() || fItems[aLink->fSlot].get() != aLink) return;
+    const std::size_t slot = aLink->fSlot;
+    // Taken out of its slot before it is destroyed, so that the list is whole meanwhile.
+    std::unique_ptr<TDependObj> link = std::move(fItems[slot]);
+    if (slot + 1 == fItems.size())
+        fItems.pop_back();
+    else
+        ++fGaps;
+}
+
+void TDependList::DetachAll() {
+    for (const auto& link : fItems)
+        if (link && link->fPeer && link->fPeer->fList) link->fPeer->fList->Erase(link->fPeer);
+    TItems links = std::move(fItems);
+    fItems.clear();
+    fGaps = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -88,7 +118,6 @@ void TDependObj::LinkPair(TDbObj* aUser, TDbObj* aUsed, int aPosX, int aPosY) {
         link->Obj = aOther;
         link->PosX = aPosX;
         link->PosY = aPosY;
-        link->fHolder = aHolder;
         return link;
     };
     TDependObj* usesLink = aUser->fUseOf.Append(makeEnd(aUser, aUsed));
@@ -98,16 +127,9 @@ void TDependObj::LinkPair(TDbObj* aUser, TDbObj* aUsed, int aPosX, int aPosY) {
 }
 
 void TDependObj::UnlinkPair(TDependObj* aLink) {
-    if (!aLink || !aLink->fHolder) return;
-    TDependObj* peer = aLink->fPeer;
-    TDbObj* holder = aLink->fHolder;
-    if (peer && peer->fHolder) {
-        TDbObj* other = peer->fHolder;
-        other->fUseIn.Erase(peer);
-        other->fUseOf.Erase(peer);
-    }
-    holder->fUseIn.Erase(aLink);
-    holder->fUseOf.Erase(aLink);
+    if (!aLink || !aLink->fList) return;
+    if (TDependObj* peer = aLink->fPeer; peer && peer->fList) peer->fList->Erase(peer);
+    aLink->fList->Erase(aLink);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -120,8 +142,8 @@ TDbObj::~TDbObj() { DetachAll(); }
 void TDbObj::DetachLinks() {
     // Every link has its peer in the other object: take the peers out there, so nothing keeps
     // pointing at this object once it is gone.
-    while (!fUseOf.Empty()) TDependObj::UnlinkPair(fUseOf.Items(fUseOf.Count() - 1));
-    while (!fUseIn.Empty()) TDependObj::UnlinkPair(fUseIn.Items(fUseIn.Count() - 1));
+    fUseOf.DetachAll();
+    fUseIn.DetachAll();
 }
 
 void TDbObj::DetachAll() {
@@ -176,16 +198,10 @@ void TDbObj::SetDescription(std::string_view aValue) { fDescription = qorNormali
 
 TCustomSQLExec* TDbObj::SQLExec() const { return fObjs ? fObjs->SQLExec() : nullptr; }
 
-TDatabaseType TDbObj::DatabaseType() const {
-    if (!fObjs) return dbAbstract;
-    if (fObjs->GenTargetDef && fObjs->LinkedObjs()) return fObjs->LinkedObjs()->DatabaseType();
-    return fObjs->DatabaseType();
-}
+TDatabaseType TDbObj::DatabaseType() const { return fObjs ? fObjs->GenerationObjs()->DatabaseType() : dbAbstract; }
 
 TIBServerOptions* TDbObj::IBserverOptions() const {
-    if (!fObjs) return nullptr;
-    if (fObjs->GenTargetDef && fObjs->LinkedObjs()) return &fObjs->LinkedObjs()->IBServerOptions;
-    return &fObjs->IBServerOptions;
+    return fObjs ? &fObjs->GenerationObjs()->IBServerOptions : nullptr;
 }
 
 TCmpObjSetType TDbObj::CompareObjects() const { return fObjs ? fObjs->CompareObjects : AllCmpObjTypes; }

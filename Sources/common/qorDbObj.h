@@ -23,11 +23,14 @@ class TStatement;
 // The dependency links of one object (objects it is used in, or objects it uses), in the order
 // they were recorded. Owns its links. Links are made and destroyed in pairs, one in each of the
 // two objects (TDependObj::LinkPair, TDependObj::UnlinkPair), so no end ever outlives the other.
+// A link knows its slot, so taking one out costs no search: its slot is emptied, and the list
+// closes its gaps, keeping the order, the next time it is read. Destroying many objects that
+// share one used object therefore costs time in proportion to the links, not their square.
 class TDependList {
 public:
-    int Count() const { return static_cast<int>(fItems.size()); }
-    bool Empty() const { return fItems.empty(); }
-    TDependObj* Items(int aIndex) const { return fItems.at(static_cast<std::size_t>(aIndex)).get(); }
+    int Count() const { return static_cast<int>(Compacted().size()); }
+    bool Empty() const { return Compacted().empty(); }
+    TDependObj* Items(int aIndex) const { return Compacted().at(static_cast<std::size_t>(aIndex)).get(); }
     // The name of the object at the other end of the link at aIndex.
     const std::string& Strings(int aIndex) const;
     int IndexOf(const TDependObj* aLink) const;
@@ -35,16 +38,23 @@ public:
     TDependObj* FindObj(const class TDbObj* aObj) const;
 
     // Iteration in list order (the cascades iterate by index, since they may recurse).
-    auto begin() const { return fItems.begin(); }
-    auto end() const { return fItems.end(); }
+    auto begin() const { return Compacted().begin(); }
+    auto end() const { return Compacted().end(); }
 
 private:
     friend class TDependObj;
     friend class TDbObj;
+    using TItems = std::vector<std::unique_ptr<TDependObj>>;
+    // The links without gaps.
+    const TItems& Compacted() const;
     TDependObj* Append(std::unique_ptr<TDependObj> aLink);
+    // Destroys aLink, which this list holds, leaving a gap in its slot.
     void Erase(const TDependObj* aLink);
+    // Takes out the peer of every link here and destroys every link, in one pass.
+    void DetachAll();
 
-    std::vector<std::unique_ptr<TDependObj>> fItems;
+    mutable TItems fItems;
+    mutable std::size_t fGaps = 0;
 };
 
 // One metadata object. The kinds derive from it (TTblData, TPrcData ...) and override the virtual
@@ -237,8 +247,10 @@ public:
 
 private:
     friend class TDbObj;
-    TDbObj* fHolder = nullptr;    // the object whose list holds this link
-    TDependObj* fPeer = nullptr;  // the matching link at the other end
+    friend class TDependList;
+    TDependList* fList = nullptr;    // the list (of the object at this end) that holds this link
+    std::size_t fSlot = 0;           // this link's slot in it
+    TDependObj* fPeer = nullptr;     // the matching link at the other end
 };
 
 // The text with every "*/" broken up ("* /"), so that placed in a comment it cannot end the

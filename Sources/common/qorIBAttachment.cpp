@@ -30,10 +30,16 @@ void AddDpbString(std::string& aDpb, char aTag, const std::string& aName, const 
 }
 
 // The database parameter block for a parameter list; unknown names are refused so that a
-// misspelt parameter does not silently attach with other settings than intended.
+// misspelt parameter does not silently attach with other settings than intended. Error texts
+// name a parameter by its name only: a value (a password) never appears in them.
 std::string BuildDPB(const std::vector<std::string>& aParams) {
     std::string dpb(1, char(isc_dpb_version1));
-    for (const std::string& line : aParams) {
+    for (std::size_t i = 0; i < aParams.size(); ++i) {
+        const std::string& line = aParams[i];
+        if (line.find('=') == std::string::npos) {
+            if (qorTrim(line).empty()) continue;
+            throw EIBError("Database parameter line " + std::to_string(i + 1) + " has no \"=\" (name=value expected)");
+        }
         std::string name, value;
         if (!SplitParam(line, name, value)) continue;
         if (name.rfind("isc_dpb_", 0) == 0) name = name.substr(8);
@@ -265,7 +271,7 @@ void TIBTransaction::StartTransaction() {
 }
 
 void TIBTransaction::CloseCursors() {
-    for (TIBSQL* sql : std::vector<TIBSQL*>(fSQLObjects)) sql->Close();
+    for (TIBSQL* sql : std::vector<TIBSQL*>(fSQLObjects)) sql->CloseCursor();
 }
 
 void TIBTransaction::EndTransaction(TTransactionAction aAction) {

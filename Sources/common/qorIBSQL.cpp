@@ -56,16 +56,48 @@ TQORDate CivilFromDays(std::int64_t z) {
     return {static_cast<int>(yoe + era * 400 + (m <= 2)), m, d};
 }
 
-// A CHAR value in UTF8 (4 bytes per character) or UNICODE_FSS (3) arrives padded to its byte
-// length; it is cut to its declared number of characters, as the column defines it.
+// The most bytes one character takes in a character set (RDB$BYTES_PER_CHARACTER of the
+// multi-byte sets of Firebird 3); 1 for every other set.
+std::size_t MaxBytesPerChar(int aCharSetId) {
+    switch (aCharSetId) {
+        case 3: return 3;              // UNICODE_FSS
+        case 4: case 69: return 4;     // UTF8, GB18030
+        case 5: case 6: case 44:       // SJIS_0208, EUCJ_0208, KSC_5601
+        case 56: case 57: case 67:     // BIG_5, GB_2312, GBK
+        case 68: return 2;             // CP943C
+        default: return 1;
+    }
+}
+
+// The bytes of the character that starts at aData[0] (aLeft bytes remain) in a multi-byte set.
+std::size_t CharBytes(int aCharSetId, const unsigned char* aData, std::size_t aLeft) {
+    const unsigned char lead = aData[0];
+    if (lead < 0x80) return 1;
+    switch (aCharSetId) {
+        case 3:
+        case 4: return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        case 5:
+        case 68:  // Shift-JIS: A1..DF are single-byte katakana
+            return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+        case 69:  // GB18030: a digit as second byte makes a four-byte character
+            if (lead == 0x80 || lead == 0xFF) return 1;
+            return aLeft > 1 && aData[1] >= 0x30 && aData[1] <= 0x39 ? 4 : 2;
+        default:  // EUC-JP, KSC 5601, Big5, GB 2312, GBK: a high lead byte and one more
+            return lead == 0x80 || lead == 0xFF ? 1 : 2;
+    }
+}
+
+// A CHAR value in a multi-byte character set arrives blank-padded to its byte length (declared
+// characters × the set's most bytes per character); it is cut to its declared number of
+// characters, as the column defines it.
 std::string_view FixedText(const char* aData, short aLen, int aCharSetId) {
     const std::size_t len = static_cast<std::size_t>(aLen);
-    const std::size_t bytesPerChar = aCharSetId == 4 ? 4 : aCharSetId == 3 ? 3 : 1;
+    const std::size_t bytesPerChar = MaxBytesPerChar(aCharSetId);
     if (bytesPerChar == 1) return std::string_view(aData, len);
+    const auto* data = reinterpret_cast<const unsigned char*>(aData);
     std::size_t chars = len / bytesPerChar, pos = 0;
     while (pos < len && chars > 0) {
-        const unsigned char lead = static_cast<unsigned char>(aData[pos]);
-        pos += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        pos += CharBytes(aCharSetId, data + pos, len - pos);
         --chars;
     }
     return std::string_view(aData, std::min(pos, len));
@@ -77,15 +109,40 @@ void SetNoStatus(ISC_STATUS* aStatus) {
     aStatus[2] = 0;
 }
 
+// One unnamed parameter per "?" outside quotes and comments: the markers of a text that is
+// not scanned for names.
+std::vector<std::string> PositionalMarkers(const std::string& aText) {
+    std::vector<std::string> markers;
+    const std::size_t n = aText.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = aText[i];
+        if (IsQuote(c)) {
+            const std::size_t end = aText.find(c, i + 1);
+            i = end == std::string::npos ? n : end;
+        } else if (c == '-' && i + 1 < n && aText[i + 1] == '-') {
+            const std::size_t end = aText.find('\n', i);
+            i = end == std::string::npos ? n : end;
+        } else if (c == '/' && i + 1 < n && aText[i + 1] == '*') {
+            const std::size_t end = aText.find("*/", i + 2);
+            i = end == std::string::npos ? n : end + 1;
+        } else if (c == '?') {
+            markers.emplace_back();
+        }
+    }
+    return markers;
+}
+
 }  // namespace
 
 ISC_DATE IBEncodeDate(const TQORDate& aDate) {
+    QORCheckDate(aDate);
     return static_cast<ISC_DATE>(DaysFromCivil(aDate.Year, aDate.Month, aDate.Day) + kDaysTo1970FromMJDEpoch);
 }
 
 TQORDate IBDecodeDate(ISC_DATE aDate) { return CivilFromDays(std::int64_t(aDate) - kDaysTo1970FromMJDEpoch); }
 
 ISC_TIME IBEncodeTime(const TQORTime& aTime) {
+    QORCheckTime(aTime);
     return static_cast<ISC_TIME>(((aTime.Hour * 60 + aTime.Minute) * 60 + aTime.Second) * ISC_TIME_SECONDS_PRECISION +
                                  aTime.Fraction);
 }
@@ -213,13 +270,15 @@ TDBFieldType TIBXSQLVar::FieldType() const {
         case SQL_TIMESTAMP: return iftTimeStamp;
         case SQL_BLOB: return iftBlob;
         case SQL_BOOLEAN: return iftBoolean;
+        case SQL_ARRAY: return iftBinary;  // read as the bytes of its elements
         default: return iftUnknown;
     }
 }
 
 TQORValueView TIBXSQLVar::View() const {
     TQORValueView v;
-    if ((fVar->sqltype & 1) && *fVar->sqlind < 0) return v;
+    // Before the first row, past the last one and after Close there is no row: NULL.
+    if (!fOwner->HasRow() || ((fVar->sqltype & 1) && *fVar->sqlind < 0)) return v;
     const char* data = fVar->sqldata;
     switch (SQLType()) {
         case SQL_SHORT:
@@ -281,6 +340,14 @@ TQORValueView TIBXSQLVar::View() const {
             v.Kind = fVar->sqlsubtype == isc_blob_text ? vkText : vkBytes;
             v.Text = fBlob;
             break;
+        case SQL_ARRAY:
+            if (fBlobRow != fOwner->fFetchCount) {
+                fOwner->ReadArray(*fVar, *reinterpret_cast<const ISC_QUAD*>(data), fBlob);
+                fBlobRow = fOwner->fFetchCount;
+            }
+            v.Kind = vkBytes;
+            v.Text = fBlob;
+            break;
         case SQL_NULL: break;
         default: throw EQORError("Field " + fName + ": data type " + std::to_string(SQLType()) + " is not supported");
     }
@@ -319,11 +386,13 @@ void TIBSQL::Notification(TComponent* aComponent, TOperation Operation) {
         fHandle = 0;
         fPrepared = fOpen = false;
         fEof = true;
+        fHasRow = fHasSingleton = fSingletonRow = false;
     }
     if (aComponent == fTransaction) {
         fTransaction = nullptr;
         fOpen = false;
         fEof = true;
+        fHasRow = fHasSingleton = fSingletonRow = false;
     }
 }
 
@@ -381,6 +450,7 @@ void TIBSQL::SyncSQL() {
     } else {
         fProcessedSQL = text;
         fParamNames.clear();
+        fParams.Rebuild(PositionalMarkers(text));
     }
     fSQLChanged = false;
 }
@@ -539,6 +609,31 @@ void TIBSQL::ReadBlob(const ISC_QUAD& aId, std::string& aData) {
     IBCheck(status);
 }
 
+void TIBSQL::ReadArray(const XSQLVAR& aVar, const ISC_QUAD& aId, std::string& aData) {
+    aData.clear();
+    if (!fDatabase || !fTransaction) throw EIBError("Database not assigned.");
+    const std::string relation(aVar.relname, static_cast<std::size_t>(aVar.relname_length));
+    const std::string column(aVar.sqlname, static_cast<std::size_t>(aVar.sqlname_length));
+    ISC_STATUS_ARRAY status;
+    ISC_ARRAY_DESC desc{};
+    isc_array_lookup_bounds(status, fDatabase->Handle(), fTransaction->Handle(), relation.c_str(), column.c_str(),
+                            &desc);
+    IBCheck(status);
+    std::size_t elements = 1;
+    for (int d = 0; d < desc.array_desc_dimensions; ++d) {
+        const ISC_ARRAY_BOUND& b = desc.array_desc_bounds[d];
+        elements *= static_cast<std::size_t>(std::max(0, b.array_bound_upper - b.array_bound_lower + 1));
+    }
+    // A varying element carries its length in two more bytes.
+    const std::size_t elementSize = desc.array_desc_length + (desc.array_desc_dtype == blr_varying ? 2u : 0u);
+    aData.assign(elements * elementSize, '\0');
+    ISC_LONG length = static_cast<ISC_LONG>(aData.size());
+    ISC_QUAD id = aId;
+    isc_array_get_slice(status, fDatabase->Handle(), fTransaction->Handle(), &id, &desc, aData.data(), &length);
+    IBCheck(status);
+    aData.resize(std::min(aData.size(), static_cast<std::size_t>(std::max<ISC_LONG>(length, 0))));
+}
+
 // Binds a fixed-size value stored in the slot: its type (nullable), its size, no subtype.
 template <typename T>
 void TIBSQL::PutValue(XSQLVAR& aVar, InputSlot& aSlot, short aType, const T& aValue) {
@@ -564,6 +659,7 @@ void TIBSQL::BindParam(const TQORParamValue& aValue, XSQLVAR& aVar, InputSlot& a
         aSlot.Ind = -1;
         return;
     }
+    if (aSlot.DescType == SQL_ARRAY) throw EQORError("Array values cannot be written through a parameter");
     if (aSlot.DescType == SQL_BLOB) {
         // Any value for a blob is written as a new blob: text and bytes as they are, others as text.
         const bool raw = aValue.Kind == vkText || aValue.Kind == vkBytes;
@@ -616,12 +712,11 @@ void TIBSQL::ExecQuery() {
     const unsigned short dialect = static_cast<unsigned short>(fDatabase->SQLDialect);
     XSQLDA* in = fIn->sqld > 0 ? fIn.get() : nullptr;
     fRecNo = 0;
-    fSingletonRow = false;
     if (fStatementType == isc_info_sql_stmt_exec_procedure && fOut->sqld > 0) {
         isc_dsql_execute2(status, fTransaction->Handle(), &fHandle, dialect, in, fOut.get());
         IBCheck(status);
         ++fFetchCount;
-        fSingletonRow = true;
+        fSingletonRow = fHasSingleton = true;
         fEof = false;
         return;
     }
@@ -636,12 +731,14 @@ void TIBSQL::ExecQuery() {
 }
 
 bool TIBSQL::Next() {
+    fHasRow = false;
     if (fSingletonRow) {
         fSingletonRow = false;
         fRecNo = 1;
+        fHasRow = true;
         return true;
     }
-    if (!fOpen) {
+    if (!fOpen || fEof) {  // a cursor at its end is not fetched from again
         fEof = true;
         return false;
     }
@@ -654,6 +751,16 @@ bool TIBSQL::Next() {
     IBCheck(status);
     ++fRecNo;
     ++fFetchCount;
+    fHasRow = true;
+    return true;
+}
+
+bool TIBSQL::ShowSingletonRowAgain() {
+    if (!fHasSingleton) return false;
+    fSingletonRow = false;
+    fRecNo = 1;
+    fEof = false;
+    fHasRow = true;
     return true;
 }
 
@@ -673,10 +780,11 @@ void TIBSQL::Last() {
         std::copy(savedRow.begin(), savedRow.end(), fRowBuffer.begin());
         std::copy(savedIndicators.begin(), savedIndicators.end(), fIndicators.begin());
         ++fFetchCount;
+        fHasRow = true;
     }
 }
 
-void TIBSQL::Close() {
+void TIBSQL::CloseCursor() {
     fSingletonRow = false;
     if (fOpen && fHandle) {
         ISC_STATUS_ARRAY status;
@@ -685,6 +793,11 @@ void TIBSQL::Close() {
     }
     fOpen = false;
     fEof = true;
+}
+
+void TIBSQL::Close() {
+    CloseCursor();
+    fHasRow = fHasSingleton = false;
 }
 
 void TIBSQL::FreeHandle() {

@@ -74,9 +74,15 @@ public:
     void Last();
     bool Eof() const { return fEof; }
     bool Open() const { return fOpen; }
+    // Whether the fields show a row: not before the first fetch, past the last row or after
+    // Close (the fields then read as NULL). The end of the transaction keeps the row shown.
+    bool HasRow() const { return fHasRow; }
+    // The one row of an executed EXECUTE PROCEDURE (or INSERT ... RETURNING) shown again, as
+    // current row 1, without running the statement again; false for other statements.
+    bool ShowSingletonRowAgain();
     // Row number of the current row, 1-based; 0 before the first fetch.
     long long RecNo() const { return fRecNo; }
-    // Closes the cursor; the statement stays prepared.
+    // Closes the cursor; the statement stays prepared, the fields show no row.
     void Close();
     // Releases the statement handle (the attachment is going away or the text changed).
     void FreeHandle();
@@ -89,6 +95,7 @@ protected:
 
 private:
     friend class TIBXSQLVar;
+    friend class TIBTransaction;
     struct XSQLDAFree {
         void operator()(XSQLDA* p) const;
     };
@@ -111,6 +118,10 @@ private:
     static void PutValue(XSQLVAR& aVar, InputSlot& aSlot, short aType, const T& aValue);
     ISC_QUAD WriteBlob(const std::string& aData);
     void ReadBlob(const ISC_QUAD& aId, std::string& aData);
+    // The elements of an array value, as the client lays them out, in storage order.
+    void ReadArray(const XSQLVAR& aVar, const ISC_QUAD& aId, std::string& aData);
+    // Closes the cursor at the end of its transaction; the row shown stays readable.
+    void CloseCursor();
 
     TIBDatabase* fDatabase = nullptr;
     TIBTransaction* fTransaction = nullptr;
@@ -125,7 +136,9 @@ private:
     bool fPrepared = false;
     bool fOpen = false;
     bool fEof = true;
-    bool fSingletonRow = false;
+    bool fSingletonRow = false;   // the row of an EXECUTE PROCEDURE, not yet taken by Next
+    bool fHasSingleton = false;   // the output buffer holds that row
+    bool fHasRow = false;
     long long fRecNo = 0;
     long long fFetchCount = 0;  // rows fetched since prepare, for the blob cache of fields
     int fStatementType = 0;

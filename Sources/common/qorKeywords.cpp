@@ -126,14 +126,18 @@ const TWords ReservedFB20 = {
     "WAIT", "WRITE", "YEAR", "ROW_COUNT", "ROWS", "SAVEPOINT", "TRAILING", "TRIM", "USING"};
 const TWords ReservedFB25Plus = {"OVER"};
 // Besides the documented additions, Firebird 3 rejects CONNECT, DISCONNECT, INSENSITIVE, RECURSIVE,
-// SENSITIVE and START as unquoted names, so they are quoted too.
+// SENSITIVE and START, and since 3.0.4 LOCALTIME and LOCALTIMESTAMP, as unquoted names, so they
+// are quoted too.
 const TWords ReservedFB30Plus = {
     "BOOLEAN", "REGR_AVGX", "SCROLL", "CORR", "REGR_AVGY", "SQLSTATE", "COVAR_POP", "REGR_COUNT",
     "STDDEV_POP", "COVAR_SAMP", "REGR_INTERCEPT", "STDDEV_SAMP", "DELETING", "REGR_R2", "TRUE",
     "DETERMINISTIC", "REGR_SLOPE", "UNKNOWN", "FALSE", "REGR_SXX", "UPDATING", "INSERTING", "REGR_SXY",
     "VAR_POP", "OFFSET", "REGR_SYY", "VAR_SAMP", "OVER", "RETURN", "RDB$RECORD_VERSION", "ROW",
-    "CONNECT", "DISCONNECT", "INSENSITIVE", "RECURSIVE", "SENSITIVE", "START"};
-const TWords ReservedFB40Plus = {"BINARY", "VARBINARY", "TIMEZONE_HOUR", "TIMEZONE_MINUTE", "WITHOUT"};
+    "CONNECT", "DISCONNECT", "INSENSITIVE", "RECURSIVE", "SENSITIVE", "START", "LOCALTIME", "LOCALTIMESTAMP"};
+// Firebird 4 reserves, besides, the words of its new types and window clauses.
+const TWords ReservedFB40Plus = {"BINARY",    "VARBINARY", "TIMEZONE_HOUR", "TIMEZONE_MINUTE", "WITHOUT",
+                                 "DECFLOAT",  "INT128",    "LATERAL",       "LOCAL",           "PUBLICATION",
+                                 "RESETTING", "UNBOUNDED", "WINDOW"};
 const TWords ReservedIB2020Plus = {"NAME", "SUBSCRIBE", "DESCRIPTION", "SYSTEM"};
 
 struct TKeywordTables {

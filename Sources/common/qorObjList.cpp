@@ -26,32 +26,47 @@ TObjList::TObjList(bool aCaseSensitive) : fMap(KeyLess{aCaseSensitive}) {}
 
 TObjList::~TObjList() { Clear(); }
 
+void TObjList::Changed() {
+    fIndexValid = false;
+    ++fGeneration;
+}
+
+void TObjList::Refile(std::vector<std::pair<std::string, std::unique_ptr<TDbObj>>> aOld) {
+    // Sorted under the current rule first, each object keeping its place among equal keys.
+    std::stable_sort(aOld.begin(), aOld.end(),
+                     [this](const auto& a, const auto& b) { return fMap.key_comp()(a.first, b.first); });
+    fMap.clear();
+    for (auto& [key, obj] : aOld) fMap.emplace_hint(fMap.end(), std::move(key), std::move(obj));
+    Changed();
+}
+
 void TObjList::SetCaseSensitive(bool aValue) {
     if (aValue == CaseSensitive()) return;
-    Map old = std::move(fMap);
+    std::vector<std::pair<std::string, std::unique_ptr<TDbObj>>> old;
+    old.reserve(fMap.size());
+    for (auto& entry : fMap) old.emplace_back(entry.first, std::move(entry.second));
     fMap = Map(KeyLess{aValue});
-    for (auto& entry : old) fMap.try_emplace(entry.first, std::move(entry.second));
-    fIndexValid = false;
-    // What collided under the new rule is left in old and destroyed with it.
+    Refile(std::move(old));
 }
 
 TDbObj* TObjList::Add(const std::string& aKey, std::unique_ptr<TDbObj>& aObj) {
     if (!aObj) return nullptr;
-    auto [it, inserted] = fMap.try_emplace(aKey, nullptr);
-    if (!inserted) return nullptr;
-    it->second = std::move(aObj);
-    fIndexValid = false;
+    const auto pos = fMap.lower_bound(aKey);
+    if (pos != fMap.end() && !fMap.key_comp()(aKey, pos->first)) return nullptr;
+    const auto it = fMap.emplace_hint(pos, aKey, std::move(aObj));
+    Changed();
     return it->second.get();
 }
 
 TDbObj* TObjList::Find(std::string_view aKey) const {
-    const auto it = fMap.find(aKey);
-    return it == fMap.end() ? nullptr : it->second.get();
+    const auto it = fMap.lower_bound(aKey);
+    if (it == fMap.end() || fMap.key_comp()(aKey, it->first)) return nullptr;
+    return it->second.get();
 }
 
 int TObjList::IndexOf(std::string_view aKey) const {
-    const auto it = fMap.find(aKey);
-    if (it == fMap.end()) return -1;
+    const auto it = fMap.lower_bound(aKey);
+    if (it == fMap.end() || fMap.key_comp()(aKey, it->first)) return -1;
     Reindex();
     const auto pos = std::lower_bound(fIndex.begin(), fIndex.end(), it->first,
                                       [this](Map::const_iterator e, const std::string& k) {
@@ -65,7 +80,7 @@ std::unique_ptr<TDbObj> TObjList::Extract(const TDbObj* aObj) {
         if (it->second.get() == aObj) {
             std::unique_ptr<TDbObj> result = std::move(it->second);
             fMap.erase(it);
-            fIndexValid = false;
+            Changed();
             return result;
         }
     }
@@ -76,18 +91,19 @@ void TObjList::Clear() {
     fMap.clear();
     fIndex.clear();
     fIndexValid = true;
+    ++fGeneration;
 }
 
 void TObjList::Rekey(const std::function<std::string(TDbObj*)>& aKeyOf) {
-    std::vector<std::unique_ptr<TDbObj>> objects;
+    // Every key is computed while the list is still whole.
+    std::vector<std::string> keys;
+    keys.reserve(fMap.size());
+    for (const auto& entry : fMap) keys.push_back(aKeyOf(entry.second.get()));
+    std::vector<std::pair<std::string, std::unique_ptr<TDbObj>>> objects;
     objects.reserve(fMap.size());
-    for (auto& entry : fMap) objects.push_back(std::move(entry.second));
-    fMap.clear();
-    fIndexValid = false;
-    for (auto& obj : objects) {
-        const std::string key = aKeyOf(obj.get());
-        Add(key, obj);  // a colliding object stays in objects and is destroyed with it
-    }
+    auto key = keys.begin();
+    for (auto& entry : fMap) objects.emplace_back(std::move(*key++), std::move(entry.second));
+    Refile(std::move(objects));
 }
 
 void TObjList::Reindex() const {

@@ -1,7 +1,9 @@
-// One per-kind list of a collection: objects sorted by key, each key once, looked up, added and
-// removed in O(log n). Owns its objects.
+// One per-kind list of a collection: objects sorted by key, looked up and added in O(log n).
+// Add files each key once; re-sorting (a new case rule, re-keying) keeps every object, so equal
+// keys may then stand side by side, in their former order. Owns its objects.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,15 +23,15 @@ public:
         bool fCaseSensitive = true;
         bool operator()(std::string_view a, std::string_view b) const;
     };
-    using Map = std::map<std::string, std::unique_ptr<TDbObj>, KeyLess>;
+    using Map = std::multimap<std::string, std::unique_ptr<TDbObj>, KeyLess>;
 
     explicit TObjList(bool aCaseSensitive = true);
     ~TObjList();
     TObjList(const TObjList&) = delete;
     TObjList& operator=(const TObjList&) = delete;
 
-    // Case-sensitive lists tell ABC from abc; changing the rule re-sorts the list (of keys that
-    // then collide, the one first in the old order stays filed, the others are destroyed).
+    // Case-sensitive lists tell ABC from abc; changing the rule re-sorts the list and keeps every
+    // object (keys that then collide stay side by side in their former order).
     bool CaseSensitive() const { return fMap.key_comp().fCaseSensitive; }
     void SetCaseSensitive(bool aValue);
 
@@ -39,18 +41,22 @@ public:
     // Files aObj under aKey and returns it; when the key is there already the list keeps its
     // object and aObj stays with the caller (nullptr is returned, aObj is left untouched).
     TDbObj* Add(const std::string& aKey, std::unique_ptr<TDbObj>& aObj);
+    // The first object filed under aKey.
     TDbObj* Find(std::string_view aKey) const;
     bool Contains(std::string_view aKey) const { return Find(aKey) != nullptr; }
     // Whether key a comes before key b under the list's case rule.
     bool KeyBefore(std::string_view a, std::string_view b) const { return fMap.key_comp()(a, b); }
-    // Position in key order, -1 when absent.
+    // Position (of the first object with that key) in key order, -1 when absent.
     int IndexOf(std::string_view aKey) const;
     // Takes aObj out of the list and hands it back; nullptr when it is not filed here.
     std::unique_ptr<TDbObj> Extract(const TDbObj* aObj);
     // Destroys every object.
     void Clear();
-    // Files every object again under the key aKeyOf gives it now (first one wins on collision).
+    // Files every object again under the key aKeyOf gives it now, keeping every object.
     void Rekey(const std::function<std::string(TDbObj*)>& aKeyOf);
+    // Changes with every object added, taken out, destroyed or filed anew: a side index built
+    // from the list is valid only while the list's generation is the one it was built at.
+    std::uint64_t Generation() const { return fGeneration; }
 
     // Index access in key order (an index is built on first use after a change).
     TDbObj* Objects(int aIndex) const;
@@ -86,8 +92,12 @@ public:
 
 private:
     void Reindex() const;
+    void Changed();
+    // Refiles every object of aOld in its order, so objects with equal keys keep their order.
+    void Refile(std::vector<std::pair<std::string, std::unique_ptr<TDbObj>>> aOld);
 
     Map fMap;
+    std::uint64_t fGeneration = 0;
     mutable std::vector<Map::const_iterator> fIndex;
     mutable bool fIndexValid = true;
 };

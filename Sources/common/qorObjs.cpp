@@ -46,7 +46,15 @@ TCustomObjs::~TCustomObjs() {
     ConnectionOptions.UserName.clear();
     ConnectionOptions.Password.clear();
     TCustomObjs::Clear();
-    if (fLinkedObjs && fLinkedObjs->fLinkedObjs == this) fLinkedObjs->fLinkedObjs = nullptr;
+    for (TCustomObjs* other : fLinkedBy) other->fLinkedObjs = nullptr;
+    SetLinkedObjs(nullptr);
+}
+
+void TCustomObjs::SetLinkedObjs(TCustomObjs* aObjs) {
+    if (aObjs == fLinkedObjs) return;
+    if (fLinkedObjs) std::erase(fLinkedObjs->fLinkedBy, this);
+    fLinkedObjs = aObjs;
+    if (fLinkedObjs) fLinkedObjs->fLinkedBy.push_back(this);
 }
 
 std::vector<TObjList*> TCustomObjs::AllLists() {
@@ -55,7 +63,7 @@ std::vector<TObjList*> TCustomObjs::AllLists() {
 }
 
 void TCustomObjs::Clear() {
-    fGrantIndex.clear();
+    fGrantIndex.clear();  // rebuilt on next use: clearing Gnt below moves its generation on
     for (TObjList* list : AllLists()) list->Clear();
     IBServerOptions.IBDatabaseOptions.Clear();
     TermString = ";";
@@ -124,9 +132,16 @@ TDbObj* TCustomObjs::AddObj(std::unique_ptr<TDbObj>& aObj, bool FreeNotAdded) {
         if (FreeNotAdded) aObj.reset();
         return nullptr;
     }
-    const std::string key = aObj->ObjKeyDef();
-    TDbObj* filed = list->Add(key, aObj);
-    if (auto* grant = dynamic_cast<TGntData*>(filed)) IndexGrant(key, grant);
+    return FileObj(*list, aObj->ObjKeyDef(), aObj);
+}
+
+TDbObj* TCustomObjs::FileObj(TObjList& aList, const std::string& aKey, std::unique_ptr<TDbObj>& aObj) {
+    const bool indexUpToDate = &aList == &Gnt && fGrantIndexGeneration == Gnt.Generation();
+    TDbObj* filed = aList.Add(aKey, aObj);
+    if (filed && indexUpToDate) {
+        IndexGrant(aKey, static_cast<TGntData*>(filed));
+        fGrantIndexGeneration = Gnt.Generation();
+    }
     return filed;
 }
 
@@ -169,8 +184,16 @@ void TCustomObjs::IndexGrant(const std::string& aKey, TGntData* aGrant) {
     fGrantIndex[GrantMergeKey(*aGrant)].emplace_back(aKey, aGrant);
 }
 
+void TCustomObjs::SyncGrantIndex() {
+    if (fGrantIndexGeneration == Gnt.Generation()) return;
+    fGrantIndex.clear();
+    for (auto it = Gnt.begin(); it != Gnt.end(); ++it) IndexGrant(it.Key(), static_cast<TGntData*>(*it));
+    fGrantIndexGeneration = Gnt.Generation();
+}
+
 TGntData* TCustomObjs::AddGrant(std::unique_ptr<TGntData>& gntData) {
     if (!gntData) return nullptr;
+    SyncGrantIndex();
     TGntData& g = *gntData;
     // Of the filed grants it may merge into, the first in list order takes it.
     const std::pair<std::string, TGntData*>* target = nullptr;
@@ -193,23 +216,13 @@ TGntData* TCustomObjs::AddGrant(std::unique_ptr<TGntData>& gntData) {
         }
         return nullptr;
     }
-    const std::string key = g.ObjKeyDef();
     std::unique_ptr<TDbObj> obj(std::move(gntData));
-    TDbObj* filed = Gnt.Add(key, obj);
-    if (!filed) {
-        gntData.reset(static_cast<TGntData*>(obj.release()));
-        return nullptr;
-    }
-    auto* grant = static_cast<TGntData*>(filed);
-    IndexGrant(key, grant);
-    return grant;
+    TDbObj* filed = FileObj(Gnt, g.ObjKeyDef(), obj);
+    gntData.reset(static_cast<TGntData*>(obj.release()));  // back to the caller when not filed
+    return static_cast<TGntData*>(filed);
 }
 
-void TCustomObjs::SortGrants() {
-    Gnt.Rekey([](TDbObj* aObj) { return aObj->ObjKeyDef(); });
-    fGrantIndex.clear();
-    for (auto it = Gnt.begin(); it != Gnt.end(); ++it) IndexGrant(it.Key(), static_cast<TGntData*>(*it));
-}
+void TCustomObjs::SortGrants() { Gnt.Rekey([](TDbObj* aObj) { return aObj->ObjKeyDef(); }); }
 
 int TCustomObjs::ODSMajorVersionOfTarget() const {
     if (fCompareRole == crTargetRole) return IBServerOptions.IBDatabaseOptions.ODSMajorVersion;
@@ -320,20 +333,26 @@ namespace {
 
 // A script is read by people and tools, not only by the server that keeps descriptions in
 // system tables: for its length a script describes objects by statements instead (COMMENT ON
-// where Firebird 2.x knows it, DESCRIBE otherwise).
+// from Firebird 2.0 on, DESCRIBE for the older servers). Firebird 3 and later refuse both
+// DESCRIBE and updates of system tables. The switch acts on the options the objects generate
+// their descriptions from (the linked collection's while generating for it).
 class TScriptDescriptionMode {
 public:
-    explicit TScriptDescriptionMode(TIBServerOptions& aOptions)
-        : fMode(aOptions.IBCompareOptions.UpdateDescriptionMode), fSaved(fMode) {
+    explicit TScriptDescriptionMode(TCustomObjs& aObjs)
+        : fOptions(aObjs.GenerationObjs()->IBServerOptions),
+          fMode(fOptions.IBCompareOptions.UpdateDescriptionMode),
+          fSaved(fMode) {
         if (fMode != udSysTables) return;
-        const TIBSQLServerVersionSet commentVersions{st_Firebird_20, st_Firebird_21, st_Firebird_25};
-        fMode = commentVersions.Contains(aOptions.SQLServerVersion) ? udComment : udDescribe;
+        const TIBSQLServerVersionSet commentVersions{st_Firebird_20, st_Firebird_21, st_Firebird_25, st_Firebird_30,
+                                                     st_Firebird_40};
+        fMode = commentVersions.Contains(fOptions.SQLServerVersion) ? udComment : udDescribe;
     }
     ~TScriptDescriptionMode() { fMode = fSaved; }
     TScriptDescriptionMode(const TScriptDescriptionMode&) = delete;
     TScriptDescriptionMode& operator=(const TScriptDescriptionMode&) = delete;
 
 private:
+    TIBServerOptions& fOptions;
     TUpdateDescriptionType& fMode;
     TUpdateDescriptionType fSaved;
 };
@@ -424,7 +443,7 @@ void TObjs::ExtractScriptHeader(std::vector<std::string>& aScript) {
 
 void TObjs::ExtractMetadata() {
     if (DatabaseType() != dbInterBase) return;
-    const TScriptDescriptionMode descriptionMode(IBServerOptions);
+    const TScriptDescriptionMode descriptionMode(*this);
     MetaData.clear();
     TermString = ";";
     ExtractScriptHeader(MetaData);
@@ -491,7 +510,7 @@ void TObjs::ExtractMetadata(std::vector<std::string>& aScript) {
 
 void TObjs::ExtractTable(std::vector<std::string>& aScript, const std::string& aTableName,
                          TCmpObjSetType aTableObjs, bool aScriptHeader) {
-    const TScriptDescriptionMode descriptionMode(IBServerOptions);
+    const TScriptDescriptionMode descriptionMode(*this);
     TTblData* table = GetTable(aTableName);
     if (!table) table = GetTable(qorUpperCase(aTableName));
     if (!table) {

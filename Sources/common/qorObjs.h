@@ -8,6 +8,7 @@
 #include "qorIBOptions.h"
 #include "qorObjList.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,11 +55,19 @@ public:
     // FreeNotAdded is set and stays in aObj otherwise; an object whose key is filed already always
     // stays in aObj (the list keeps its first object).
     TDbObj* AddObj(std::unique_ptr<TDbObj>& aObj, bool FreeNotAdded);
-    // The same for a freshly built object of a known kind; what is not filed is destroyed.
+    // The same for an object of a known kind, typed. What is not filed (refused, or its key is
+    // filed already) is neither filed nor destroyed: it stays in aObj, also when aObj was handed
+    // over with std::move, so a pointer the caller kept to it stays valid.
     template <typename T>
-    T* AddObj(std::unique_ptr<T> aObj) {
-        std::unique_ptr<TDbObj> obj(std::move(aObj));
-        return static_cast<T*>(AddObj(obj, true));
+    T* AddObj(std::unique_ptr<T>& aObj) {
+        std::unique_ptr<TDbObj> obj(aObj.release());
+        TDbObj* filed = AddObj(obj, false);
+        aObj.reset(static_cast<T*>(obj.release()));
+        return static_cast<T*>(filed);
+    }
+    template <typename T>
+    T* AddObj(std::unique_ptr<T>&& aObj) {
+        return AddObj(aObj);
     }
     // Whether aObj may join: the extractor's name rules, then the OnAccept_Obj handler.
     bool AcceptObj(TDbObj* aObj);
@@ -76,6 +85,9 @@ public:
     // The per-kind list that holds objects of aObj's class; nullptr for a class without one.
     TObjList* ListOf(const TDbObj* aObj);
 
+    // The collection whose dialect and server options generated text follows: the linked one
+    // while GenTargetDef is set, else this one.
+    TCustomObjs* GenerationObjs() { return GenTargetDef && fLinkedObjs ? fLinkedObjs : this; }
     TCustomObjs* ObjsMaster() { return fCompareRole == crMasterRole ? this : fLinkedObjs; }
     TCustomObjs* ObjsTarget() { return fCompareRole == crTargetRole ? this : fLinkedObjs; }
     int ODSMajorVersionOfTarget() const;
@@ -96,7 +108,8 @@ public:
     TCompareRoleType CompareRole() const { return fCompareRole; }
     void SetCompareRole(TCompareRoleType aValue) { fCompareRole = aValue; }
     TCustomObjs* LinkedObjs() const { return fLinkedObjs; }
-    void SetLinkedObjs(TCustomObjs* aObjs) { fLinkedObjs = aObjs; }
+    // A collection that is destroyed clears the link of every collection linked to it.
+    void SetLinkedObjs(TCustomObjs* aObjs);
     TCustomDBStructure* DBStructure() const { return fDBStructure; }
     void SetDBStructure(TCustomDBStructure* aStructure) { fDBStructure = aStructure; }
     TCustomSQLExec* SQLExec() const { return fSQLExec; }
@@ -125,18 +138,24 @@ public:
     // Every per-kind list, in the order Clear destroys them.
     std::vector<TObjList*> AllLists();
 
-protected:
-    void IndexGrant(const std::string& aKey, TGntData* aGrant);
-
 private:
+    // The grant index describes Gnt only at the generation it was built at: whatever changed the
+    // list since (cleared, re-sorted, objects taken out) makes it be rebuilt before it is used.
+    void SyncGrantIndex();
+    void IndexGrant(const std::string& aKey, TGntData* aGrant);
+    // Files aObj under aKey in aList; a grant filed in Gnt joins an up-to-date grant index.
+    TDbObj* FileObj(TObjList& aList, const std::string& aKey, std::unique_ptr<TDbObj>& aObj);
+
     TCustomDBStructure* fDBStructure = nullptr;
     TCustomObjs* fLinkedObjs = nullptr;
+    std::vector<TCustomObjs*> fLinkedBy;  // the collections whose LinkedObjs is this one
     TDatabaseType fDatabaseType = dbAbstract;
     TCompareRoleType fCompareRole = crUnknownRole;
     TCustomSQLExec* fSQLExec = nullptr;
     // Grants by object, grantee and option, with the key each is filed under: AddGrant finds the
     // grant to merge into without scanning the whole list.
     std::unordered_map<std::string, std::vector<std::pair<std::string, TGntData*>>> fGrantIndex;
+    std::uint64_t fGrantIndexGeneration = 0;
 };
 
 class TObjs : public TCustomObjs {

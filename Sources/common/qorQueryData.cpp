@@ -39,7 +39,7 @@ bool ReadNumber(std::string_view aText, std::size_t& aPos, int& aValue, std::siz
 bool ParseDate(std::string_view aText, std::size_t& aPos, TQORDate& aDate) {
     return ReadNumber(aText, aPos, aDate.Year) && aPos < aText.size() && aText[aPos++] == '-' &&
            ReadNumber(aText, aPos, aDate.Month) && aPos < aText.size() && aText[aPos++] == '-' &&
-           ReadNumber(aText, aPos, aDate.Day);
+           ReadNumber(aText, aPos, aDate.Day) && QORIsValidDate(aDate);
 }
 
 bool ParseTime(std::string_view aText, std::size_t& aPos, TQORTime& aTime) {
@@ -60,7 +60,7 @@ bool ParseTime(std::string_view aText, std::size_t& aPos, TQORTime& aTime) {
             while (aPos < aText.size() && std::isdigit(static_cast<unsigned char>(aText[aPos]))) ++aPos;
         }
     }
-    return true;
+    return QORIsValidTime(aTime);
 }
 
 constexpr std::int64_t kPow10[] = {1,
@@ -82,6 +82,35 @@ constexpr std::int64_t kPow10[] = {1,
                                    10000000000000000,
                                    100000000000000000,
                                    1000000000000000000};
+
+// The exact decimal of a shortest floating point text such as "1.5e-07" or "-2e+20": the
+// mantissa's digits with the exponent moved into the scale, multiplied out when positive.
+bool ScaledFromFloatText(const std::string& aText, TQORScaledInt& aValue) {
+    const std::size_t e = aText.find_first_of("eE");
+    if (!QORStrToScaled(std::string_view(aText).substr(0, e), aValue)) return false;
+    if (e == std::string::npos) return true;
+    int exponent = 0;
+    const char* begin = aText.data() + e + 1 + (aText.size() > e + 1 && aText[e + 1] == '+' ? 1 : 0);
+    const auto r = std::from_chars(begin, aText.data() + aText.size(), exponent);
+    if (r.ec != std::errc() || r.ptr != aText.data() + aText.size()) return false;
+    int scale = aValue.Scale + exponent;
+    for (; scale > 0; --scale) {
+        if (aValue.Value > std::numeric_limits<std::int64_t>::max() / 10 ||
+            aValue.Value < std::numeric_limits<std::int64_t>::min() / 10)
+            return false;
+        aValue.Value *= 10;
+    }
+    aValue.Scale = scale;
+    return true;
+}
+
+template <typename TList>
+auto& ItemAt(const TList& aItems, int aIndex, const char* aWhat) {
+    if (aIndex < 0 || static_cast<std::size_t>(aIndex) >= aItems.size())
+        throw EQORError(std::string(aWhat) + " index " + std::to_string(aIndex) + " out of range (count " +
+                        std::to_string(aItems.size()) + ")");
+    return *aItems[static_cast<std::size_t>(aIndex)];
+}
 
 }  // namespace
 
@@ -181,6 +210,28 @@ bool QORStrToScaled(std::string_view aText, TQORScaledInt& aValue) {
     return true;
 }
 
+bool QORIsValidDate(const TQORDate& aDate) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (aDate.Year < 1 || aDate.Year > 9999 || aDate.Month < 1 || aDate.Month > 12 || aDate.Day < 1) return false;
+    const bool leap = (aDate.Year % 4 == 0 && aDate.Year % 100 != 0) || aDate.Year % 400 == 0;
+    return aDate.Day <= kDays[aDate.Month - 1] + (aDate.Month == 2 && leap ? 1 : 0);
+}
+
+bool QORIsValidTime(const TQORTime& aTime) {
+    return aTime.Hour >= 0 && aTime.Hour < 24 && aTime.Minute >= 0 && aTime.Minute < 60 && aTime.Second >= 0 &&
+           aTime.Second < 60 && aTime.Fraction >= 0 && aTime.Fraction < 10000;
+}
+
+void QORCheckDate(const TQORDate& aDate, const std::string& aWhat) {
+    if (!QORIsValidDate(aDate))
+        throw EQORError("Invalid date " + QORDateToStr(aDate) + (aWhat.empty() ? "" : " (" + aWhat + ")"));
+}
+
+void QORCheckTime(const TQORTime& aTime, const std::string& aWhat) {
+    if (!QORIsValidTime(aTime))
+        throw EQORError("Invalid time " + QORTimeToStr(aTime) + (aWhat.empty() ? "" : " (" + aWhat + ")"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // TQORValueAccess
 
@@ -211,12 +262,15 @@ TQORScaledInt TQORValueAccess::AsScaled() const {
         case vkBoolean: return {v.Bool ? 1 : 0, 0};
         case vkFloat:
         case vkDouble:
+            if (ScaledFromFloatText(AsString(), result)) return result;
+            break;
         case vkText:
-            if (QORStrToScaled(v.Kind == vkText ? std::string(v.Text) : AsString(), result)) return result;
+            if (QORStrToScaled(v.Text, result)) return result;
             break;
         default: break;
     }
-    throw EQORError("Cannot convert " + Describe() + " value \"" + AsString() + "\" to an exact number");
+    throw EQORError("Cannot convert " + Describe() + " value \"" + AsString() +
+                    "\" to an exact number (64-bit integer with a decimal scale)");
 }
 
 std::int64_t TQORValueAccess::AsInt64() const {
@@ -338,6 +392,8 @@ TQORField* TQORFields::FindField(std::string_view aName) const {
     return nullptr;
 }
 
+TQORField& TQORFields::operator[](int aIndex) const { return ItemAt(fItems, aIndex, "Field"); }
+
 TQORField& TQORFields::FieldByName(std::string_view aName) const {
     if (TQORField* f = FindField(aName)) return *f;
     throw EQORError("Field \"" + std::string(aName) + "\" not found");
@@ -386,18 +442,22 @@ void TQORParam::SetAsBoolean(bool aValue) {
 }
 
 void TQORParam::SetAsDate(const TQORDate& aValue) {
+    QORCheckDate(aValue, Describe());
     *fValue = TQORParamValue();
     fValue->Kind = vkDate;
     fValue->TimeStamp.Date = aValue;
 }
 
 void TQORParam::SetAsTime(const TQORTime& aValue) {
+    QORCheckTime(aValue, Describe());
     *fValue = TQORParamValue();
     fValue->Kind = vkTime;
     fValue->TimeStamp.Time = aValue;
 }
 
 void TQORParam::SetAsTimeStamp(const TQORTimeStamp& aValue) {
+    QORCheckDate(aValue.Date, Describe());
+    QORCheckTime(aValue.Time, Describe());
     *fValue = TQORParamValue();
     fValue->Kind = vkTimeStamp;
     fValue->TimeStamp = aValue;
@@ -409,6 +469,8 @@ TQORValueView TQORParam::View() const { return TQORValueView(*fValue); }
 
 // ---------------------------------------------------------------------------------------------
 // TQORParams
+
+TQORParam& TQORParams::operator[](int aIndex) const { return ItemAt(fItems, aIndex, "Parameter"); }
 
 TQORParam* TQORParams::FindParam(std::string_view aName) const {
     for (const auto& p : fItems)

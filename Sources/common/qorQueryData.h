@@ -65,6 +65,13 @@ std::string QORTimeStampToStr(const TQORTimeStamp& aTimeStamp);
 std::string QORScaledToStr(const TQORScaledInt& aValue);
 // Parses a decimal text ("-12.50", "3e2" is refused) exactly; false when it is not one.
 bool QORStrToScaled(std::string_view aText, TQORScaledInt& aValue);
+// Dates of the calendar Firebird stores (0001-01-01 to 9999-12-31) and times of one day
+// (00:00:00.0000 to 23:59:59.9999).
+bool QORIsValidDate(const TQORDate& aDate);
+bool QORIsValidTime(const TQORTime& aTime);
+// Raise EQORError naming aWhat ("parameter X", may be empty) when the date or time is impossible.
+void QORCheckDate(const TQORDate& aDate, const std::string& aWhat = "");
+void QORCheckTime(const TQORTime& aTime, const std::string& aWhat = "");
 
 enum TQORValueKind {
     vkNull,
@@ -117,6 +124,8 @@ public:
     std::string AsString() const;
     std::int32_t AsInteger() const;
     std::int64_t AsInt64() const;  // scaled values are rounded half away from zero
+    // Exact: a FLOAT or DOUBLE gives the decimal of its shortest text (1e-07 gives {1, -7});
+    // values beyond the 64-bit range, NaN and infinity raise EQORError.
     TQORScaledInt AsScaled() const;
     double AsDouble() const;
     bool AsBoolean() const;
@@ -153,7 +162,8 @@ protected:
 class TQORFields {
 public:
     int Count() const { return static_cast<int>(fItems.size()); }
-    TQORField& operator[](int aIndex) const { return *fItems.at(static_cast<std::size_t>(aIndex)); }
+    // Raises EQORError for an index outside 0 .. Count() - 1.
+    TQORField& operator[](int aIndex) const;
     TQORField* FindField(std::string_view aName) const;  // exact name, then without regard to case
     TQORField& FieldByName(std::string_view aName) const;  // raises EQORError when missing
     void Clear() { fItems.clear(); }
@@ -178,6 +188,7 @@ public:
     void SetAsFloat(float aValue);
     void SetAsDouble(double aValue);
     void SetAsBoolean(bool aValue);
+    // Impossible dates and times (30 February, 24:00) raise EQORError and leave the value as it was.
     void SetAsDate(const TQORDate& aValue);
     void SetAsTime(const TQORTime& aValue);
     void SetAsTimeStamp(const TQORTimeStamp& aValue);
@@ -200,7 +211,8 @@ private:
 class TQORParams {
 public:
     int Count() const { return static_cast<int>(fItems.size()); }
-    TQORParam& operator[](int aIndex) const { return *fItems.at(static_cast<std::size_t>(aIndex)); }
+    // Raises EQORError for an index outside 0 .. Count() - 1.
+    TQORParam& operator[](int aIndex) const;
     TQORParam* FindParam(std::string_view aName) const;  // without regard to case
     TQORParam& ParamByName(std::string_view aName) const;  // raises EQORError when missing
     // Replaces the list with one parameter per name (one per marker, "" for a plain "?"),

@@ -26,10 +26,23 @@ bool qorChangesDatabase(TStatType aTyp) {
 namespace {
 
 // Statements whose body holds ";" and that therefore end with "^" inside a SET TERM block.
-// A package reported as an ordinary statement is one too: its "^" must stand inside the block.
+// A package statement that writes the package's body (creating or changing it) is one too,
+// reported as an ordinary statement; dropping a package is a plain one-line statement.
+bool WritesPackageBody(const TStatement& st) {
+    switch (st.Operation) {
+        case odbCreate:
+        case odbAlter:
+        case odbEmpty:
+        case odbRestore:
+        case odbEmptyCreate:
+        case odbEmptyDrop: return true;
+        default: return false;
+    }
+}
+
 bool IsCompound(const TStatement& st) {
     return st.Typ == stProcedure || st.Typ == stTrigger || st.Typ == stPackage ||
-           (st.Typ == stStatement && st.ObjType == dboPackage);
+           (st.Typ == stStatement && st.ObjType == dboPackage && WritesPackageBody(st));
 }
 
 // Appends one piece of script text: each part between CR LF pairs becomes one entry, so a

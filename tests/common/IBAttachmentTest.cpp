@@ -1,6 +1,7 @@
 // The attachment layer against the real server: parameter lists, transactions with their
 // parameters, database information, attachment user names, the embedded engine.
 #include "IBTestAttachment.h"
+#include "qorUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -80,12 +81,31 @@ TEST(IBAttachmentTest, WrongPasswordRaisesTheServerTextAndStaysDetached) {
     EXPECT_FALSE(db->Connected());
 }
 
-TEST(IBAttachmentTest, UnknownParameterIsRefused) {
+// A refused line is named by its parameter name only: a value (or a password typed on a line
+// of its own) never reaches the error text.
+TEST(IBAttachmentTest, UnknownParameterIsRefusedWithoutItsValue) {
     ScratchDatabase scratch;
-    auto db = NewAttachment(scratch.ConnectionString());
-    db->Params.push_back("lc_ctpye=UTF8");
-    EXPECT_THROW(db->Open(), EIBError);
-    EXPECT_FALSE(db->Connected());
+    struct Case {
+        std::string line, expected, secret;
+    } cases[] = {
+        {"lc_ctpye=Secret-Value-1", "Unknown database parameter \"lc_ctpye\"", "Secret-Value-1"},
+        {"Secret-Value-2", "no \"=\"", "Secret-Value-2"},
+        {"user_name=" + std::string(300, 'x'), "longer than 255 bytes", std::string(300, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        auto db = NewAttachment(scratch.ConnectionString());
+        db->Params.push_back(c.line);
+        try {
+            db->Open();
+            ADD_FAILURE() << "attached";
+        } catch (const EIBError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+            EXPECT_EQ(qorLowerCase(text).find(qorLowerCase(c.secret)), std::string::npos) << text;
+        }
+        EXPECT_FALSE(db->Connected());
+    }
 }
 
 // What a reader in each transaction kind sees of a row that another attachment changes and

@@ -18,8 +18,6 @@ using namespace qor::kindskit;
 using velmora::test::ScratchDatabase;
 using Lines = std::vector<std::string>;
 
-bool Contains(const std::string& aText, const std::string& aPart) { return aText.find(aPart) != std::string::npos; }
-
 // An object filed under its name.
 template <typename T>
 T* Named(TObjs* aObjs, const std::string& aName) {
@@ -150,19 +148,9 @@ TEST(CompareConversion, ForeignKeysOfOtherTablesGoBeforeARecreatedTable) {
     EXPECT_FALSE(cmp.Master.GetConstraint("PK_T")->ObjCreated()) << "the key went with its table";
 }
 
-// The conversion texts of the other server versions: one column pair per case.
-struct VersionCase {
-    const char* what;
-    TIBSQLServerVersionType version;
-    bool allow;
-    TType master;
-    TType target;
-    const char* statement;  // a part of the script; "" for none
-    const char* warning;    // a part of some warning line; "" for none
-};
-
 TEST(CompareConversion, TextsOfTheOtherServerVersions) {
-    const VersionCase cases[] = {
+    // One column pair per case, in a table and column whose names need quotes and doubling.
+    const TVersionCase cases[] = {
         {"shorter string through the system tables", st_Firebird_25, true, VarChar(20), VarChar(40),
          "UPDATE RDB$FIELDS SET\r\n RDB$FIELD_LENGTH=20, RDB$CHARACTER_LENGTH=20,\r\n RDB$FIELD_TYPE=37\r\n"
          "  WHERE RDB$FIELD_NAME=(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS\r\n"
@@ -213,21 +201,15 @@ TEST(CompareConversion, TextsOfTheOtherServerVersions) {
          "WARNING:\r\nCannot perform safe conversion of \"O'T\".\"C'X\" datatype from VARCHAR(20) to INTEGER",
          "DataType conversion: VARCHAR(20) -> INTEGER /O'T(C'X)/"},
     };
-    for (const VersionCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        TKindsCompare cmp(c.version);
-        cmp.Comparer.IBCompareOptions().AllowDataTypeConversion = c.allow;
-        for (TObjs* objs : {&cmp.Master, &cmp.Target})
-            for (const char* dmn : {"D'N", "D_OLD"}) AddDomain(*objs, dmn, Integer());
-        cmp.Tables("O'T", {{"C'X", c.master}}, {{"C'X", c.target}});
-        cmp.Compare();
-        const std::string script = cmp.Script();
-        EXPECT_TRUE(Contains(script, c.statement)) << script;
-        if (*c.warning) {
-            bool found = false;
-            for (const std::string& line : cmp.Warnings()) found = found || Contains(line, c.warning);
-            EXPECT_TRUE(found) << script;
-        }
+    for (const TVersionCase& c : cases) {
+        RunVersionCase(
+            c,
+            [&c](TKindsCompare& cmp) {
+                for (TObjs* objs : {&cmp.Master, &cmp.Target})
+                    for (const char* dmn : {"D'N", "D_OLD"}) AddDomain(*objs, dmn, Integer());
+                cmp.Tables("O'T", {{"C'X", c.master}}, {{"C'X", c.target}});
+            },
+            [&c](bool aOk, const std::string& aScript) { EXPECT_TRUE(aOk) << c.what << "\n" << aScript; });
     }
 }
 

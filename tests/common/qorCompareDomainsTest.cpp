@@ -12,14 +12,6 @@ using namespace qor::kindskit;
 using velmora::test::ScratchDatabase;
 using Lines = std::vector<std::string>;
 
-bool Contains(const std::string& aText, const std::string& aPart) { return aText.find(aPart) != std::string::npos; }
-
-bool HasWarning(const TKindsCompare& aCmp, const std::string& aPart) {
-    for (const std::string& line : aCmp.Warnings())
-        if (Contains(line, aPart)) return true;
-    return false;
-}
-
 TEST(CompareDomains, DomainsAreCreatedAlteredAndDroppedOnTheServer) {
     ScratchDatabase db("WIN1252");
     db.ExecuteAll(
@@ -83,18 +75,9 @@ TEST(CompareDomains, DomainsAreCreatedAlteredAndDroppedOnTheServer) {
     EXPECT_EQ(Rows(db, "SELECT X FROM V_OLD"), Lines{"1"});
 }
 
-struct DomainCase {
-    const char* what;
-    TIBSQLServerVersionType version;
-    bool allow;
-    TType master;
-    TType target;
-    const char* statement;  // a part of the script; "" for none
-    const char* warning;    // a part of some warning line; "" for none
-};
-
 TEST(CompareDomains, TextsOfTheOtherServerVersions) {
-    const DomainCase cases[] = {
+    // One domain pair per case, under a name that needs quotes and doubling.
+    const TVersionCase cases[] = {
         {"longer string", st_Firebird_30, false, VarChar(40), VarChar(20), "ALTER DOMAIN \"D'X\" TYPE VARCHAR(40) CHARACTER SET UTF8",
          "Domain \"D'X\": DataType conversion VARCHAR(20) -> VARCHAR(40)"},
         {"shorter string through the system tables", st_Firebird_25, true, VarChar(10), VarChar(20),
@@ -130,19 +113,14 @@ TEST(CompareDomains, TextsOfTheOtherServerVersions) {
         {"blob sub-type refused on Firebird 3", st_Firebird_30, false, Blob(1), Blob(0), "BLOB-datatype conversion not supported",
          "Domain \"D'X\": Blob SUB_TYPE difference"},
     };
-    for (const DomainCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        TKindsCompare cmp(c.version);
-        cmp.Comparer.IBCompareOptions().AllowDataTypeConversion = c.allow;
-        AddDomain(cmp.Master, "D'X", c.master);
-        AddDomain(cmp.Target, "D'X", c.target);
-        cmp.Compare();
-        const std::string script = cmp.Script();
-        EXPECT_TRUE(Contains(script, c.statement)) << script;
-        if (*c.warning) {
-            EXPECT_TRUE(HasWarning(cmp, c.warning)) << script;
-            for (const TWrnLine& line : cmp.Comparer.WrnScript()) EXPECT_NE(line.Statement, nullptr) << line.Text;
-        }
+    for (const TVersionCase& c : cases) {
+        RunVersionCase(
+            c,
+            [&c](TKindsCompare& cmp) {
+                AddDomain(cmp.Master, "D'X", c.master);
+                AddDomain(cmp.Target, "D'X", c.target);
+            },
+            [&c](bool aOk, const std::string& aScript) { EXPECT_TRUE(aOk) << c.what << "\n" << aScript; });
     }
 }
 

@@ -19,15 +19,6 @@ using namespace qor::kindskit;
 using velmora::test::ScratchDatabase;
 using Lines = std::vector<std::string>;
 
-bool Contains(const std::string& aText, const std::string& aPart) { return aText.find(aPart) != std::string::npos; }
-
-// The warning line that names aPart, or an empty text.
-std::string WarningWith(const TKindsCompare& aCmp, const std::string& aPart) {
-    for (const std::string& line : aCmp.Warnings())
-        if (Contains(line, aPart)) return line;
-    return {};
-}
-
 TEST(CompareTables, NewTablesWithEveryKindOfColumnExecute) {
     ScratchDatabase db;
     TKindsCompare cmp;
@@ -169,7 +160,7 @@ TEST(CompareTables, ConversionsFirebird3AllowsKeepTheRows) {
           "ALTER TABLE T ALTER COLUMN Z TYPE BIGINT", "/* Alter Field (Computed)... */", "ALTER TABLE T DROP CC",
           "ALTER TABLE T ADD CC COMPUTED BY (I + 2)"})
         EXPECT_TRUE(Contains(script, expected)) << expected << "\n" << script;
-    EXPECT_FALSE(WarningWith(cmp, "DataType conversion: VARCHAR(20) -> VARCHAR(40) /T(V)/").empty());
+    EXPECT_TRUE(HasWarning(cmp, "DataType conversion: VARCHAR(20) -> VARCHAR(40) /T(V)/"));
     EXPECT_EQ(cmp.WarningStatement(0).rfind("ALTER TABLE T ALTER COLUMN", 0), 0u) << "the warning names its statement";
     EXPECT_TRUE(Contains(script, "ALTER TABLE T ALTER COLUMN ID POSITION 1")) << "the re-added column moves back";
 

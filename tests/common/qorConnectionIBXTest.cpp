@@ -30,6 +30,19 @@ struct Connected {
         Connection.OnAfterDisconnect = [this](TObject*) { Events.push_back("AfterDisconnect"); };
         Database->AfterConnect = [this](TObject*) { ++Attaches; };
     }
+    // Runs a statement without rows on the connection's transaction.
+    void Exec(const std::string& text) {
+        auto q = Connection.CreateQuery();
+        q->SQL().Add(text);
+        q->ExecSQL();
+    }
+    // The first column of the first row, as an integer.
+    int Scalar(const std::string& text) {
+        auto q = Connection.CreateQuery();
+        q->SQL().Add(text);
+        q->Open();
+        return q->Fields()[0].AsInteger();
+    }
 
     std::unique_ptr<TIBDatabase> Database;
     TQORConnectionIBX Connection;
@@ -117,16 +130,13 @@ TEST(qorConnectionIBXTest, MissingDatabaseIsReported) {
     EXPECT_FALSE(connection.Connected());
 }
 
-TEST(qorConnectionIBXTest, DetachCommitsTheOpenTransaction) {
+// Detaching, and handing the connection another attachment object, commit its open transaction.
+TEST(qorConnectionIBXTest, DetachOrAnotherAttachmentObjectCommitsTheOpenTransaction) {
     ScratchDatabase scratch;
     scratch.Execute("CREATE TABLE T (ID INTEGER)");
     Connected t(scratch.ConnectionString(), "UTF8");
     t.Connection.SetConnected(true);
-    {
-        auto q = t.Connection.CreateQuery();
-        q->SQL().Add("INSERT INTO T VALUES (7)");
-        q->ExecSQL();
-    }
+    t.Exec("INSERT INTO T VALUES (7)");
     t.Events.clear();
     t.Connection.SetConnected(false);
     EXPECT_FALSE(t.Connection.Connected());
@@ -135,41 +145,55 @@ TEST(qorConnectionIBXTest, DetachCommitsTheOpenTransaction) {
     EXPECT_EQ(t.Connection.TestConnectInfo(false), "") << "detached: no information";
 
     t.Connection.SetConnected(true);
-    auto q = t.Connection.CreateQuery();
-    q->SQL().Add("SELECT ID FROM T");
-    q->Open();
-    ASSERT_FALSE(q->Eof());
-    EXPECT_EQ(q->FieldByName("ID").AsInteger(), 7);
+    EXPECT_EQ(t.Scalar("SELECT MAX(ID) FROM T"), 7);
     const std::string info = t.Connection.TestConnectInfo(true);
     EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 1) << "version, and no client library named";
+
+    t.Exec("INSERT INTO T VALUES (8)");
+    auto other = NewAttachment(scratch.ConnectionString(), "UTF8");
+    t.Connection.SetDatabase(other.get());
+    EXPECT_FALSE(t.Connection.InTransaction());
+    EXPECT_TRUE(t.Errors.empty());
+    t.Connection.SetConnected(true);
+    EXPECT_EQ(t.Scalar("SELECT COUNT(*) FROM T"), 2) << "the second insert was committed";
 }
 
+// ReConnect attaches again whether the connection was attached or not.
 TEST(qorConnectionIBXTest, ReConnectReplacesParametersOnlyForACharacterSet) {
     ScratchDatabase scratch;
-    Connected t(scratch.ConnectionString(), "UTF8");
-    t.Connection.SetConnected(true);
-    const std::vector<std::string> before = t.Database->Params;
-    t.Events.clear();
-    t.Connection.ReConnect("");
-    EXPECT_TRUE(t.Connection.Connected());
-    EXPECT_EQ(t.Database->Params, before);
-    EXPECT_FALSE(t.Connection.InTransaction()) << "the next StartTransaction starts it";
+    for (bool detached : {false, true}) {
+        SCOPED_TRACE(detached ? "while detached" : "while attached");
+        Connected t(scratch.ConnectionString(), "UTF8");
+        t.Connection.SetConnected(true);
+        const auto detachIfWanted = [&] {
+            if (detached) t.Connection.SetConnected(false);
+            t.Events.clear();
+        };
+        const std::vector<std::string> before = t.Database->Params;
+        detachIfWanted();
+        t.Connection.ReConnect("");
+        EXPECT_TRUE(t.Connection.Connected());
+        EXPECT_EQ(t.Database->Params, before);
+        EXPECT_FALSE(t.Connection.InTransaction()) << "the next StartTransaction starts it";
 
-    t.Connection.ConnectionOptions().RoleName = "RDB$ADMIN";
-    t.Connection.ReConnect("WIN1251");
-    EXPECT_TRUE(t.Connection.Connected()) << (t.Errors.empty() ? "" : t.Errors[0]);
-    EXPECT_EQ(t.Database->Params,
-              (std::vector<std::string>{"user_name=" + TestCredentials().user,
-                                        "password=" + TestCredentials().password, "sql_role_name=RDB$ADMIN",
-                                        "lc_ctype=WIN1251"}));
-    EXPECT_TRUE(t.Events.empty()) << "ReConnect raises no events";
-    t.Connection.StartTransaction();
-    auto q = t.Connection.CreateQuery();
-    q->SQL().Clear();
-    q->SQL().Add("SELECT C.RDB$CHARACTER_SET_NAME FROM MON$ATTACHMENTS A JOIN RDB$CHARACTER_SETS C "
-                 "ON C.RDB$CHARACTER_SET_ID = A.MON$CHARACTER_SET_ID WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
-    q->Open();
-    EXPECT_EQ(qorTrim(q->Fields()[0].AsString()), "WIN1251");
+        t.Connection.ConnectionOptions().RoleName = "RDB$ADMIN";
+        detachIfWanted();
+        t.Connection.ReConnect("WIN1251");
+        EXPECT_TRUE(t.Connection.Connected()) << (t.Errors.empty() ? "" : t.Errors[0]);
+        EXPECT_EQ(t.Database->Params,
+                  (std::vector<std::string>{"user_name=" + TestCredentials().user,
+                                            "password=" + TestCredentials().password, "sql_role_name=RDB$ADMIN",
+                                            "lc_ctype=WIN1251"}));
+        EXPECT_TRUE(t.Events.empty()) << "ReConnect raises no events";
+        EXPECT_TRUE(t.Errors.empty());
+        t.Connection.StartTransaction();
+        auto q = t.Connection.CreateQuery();
+        q->SQL().Add("SELECT C.RDB$CHARACTER_SET_NAME FROM MON$ATTACHMENTS A JOIN RDB$CHARACTER_SETS C "
+                     "ON C.RDB$CHARACTER_SET_ID = A.MON$CHARACTER_SET_ID "
+                     "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+        q->Open();
+        EXPECT_EQ(qorTrim(q->Fields()[0].AsString()), "WIN1251");
+    }
 }
 
 TEST(qorConnectionIBXTest, CreateDatabaseClauses) {
@@ -268,4 +292,58 @@ TEST(qorConnectionIBXTest, PlainPathAttachesThroughTheEmbeddedEngine) {
     db.Open();
     db.DropDatabase();
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// With a host in the options the attachment object holds the full connection string and the
+// options the plain database name: the "Connect to:" line names the host once, before and
+// after CreateDatabase. An object naming another place than the options' host wins.
+TEST(qorConnectionIBXTest, ConnectLineNamesTheHostOnce) {
+    ScratchDatabase scratch;
+    Connected t(scratch.ConnectionString(), "UTF8");
+    TConnectionOptions& o = t.Connection.ConnectionOptions();
+    o.HostName = "127.0.0.1";
+    t.Connection.SetConnected(true);
+    ASSERT_TRUE(t.Connection.Connected());
+    EXPECT_EQ(t.Log.at(0), "Connect to: '" + scratch.ConnectionString() + "'...");
+    EXPECT_EQ(o.DatabaseName, scratch.Path());
+    t.Connection.SetConnected(false);
+
+    const std::string path = velmora::test::UniqueScratchPath("created-on-host");
+    o.DatabaseName = path;
+    ASSERT_TRUE(t.Connection.CreateDatabase()) << (t.Errors.empty() ? "" : t.Errors[0]);
+    EXPECT_EQ(t.Database->DatabaseName, "127.0.0.1:" + path);
+    EXPECT_EQ(o.DatabaseName, path);
+    t.Connection.SetConnected(false);
+    t.Log.clear();
+    t.Connection.SetConnected(true);
+    ASSERT_TRUE(t.Connection.Connected()) << (t.Errors.empty() ? "" : t.Errors[0]);
+    EXPECT_EQ(t.Log.at(0), "Connect to: '127.0.0.1:" + path + "'...");
+    EXPECT_EQ(o.DatabaseName, path);
+    EXPECT_EQ(t.Connection.DBConnectionString(), "127.0.0.1:" + path);
+    t.Connection.SetConnected(false);
+    t.Database->Open();
+    t.Database->DropDatabase();
+
+    o.HostName = "elsewhere";
+    t.Database->DatabaseName = scratch.ConnectionString();
+    t.Log.clear();
+    t.Connection.SetConnected(true);
+    EXPECT_EQ(t.Log.at(0), "Connect to: '" + scratch.ConnectionString() + "'...");
+    EXPECT_EQ(t.Connection.DBConnectionString(), scratch.ConnectionString());
+}
+
+// Attached, but the database information cannot be read: the error is reported, the
+// attachment ends and OnAfterConnect is not raised.
+TEST(qorConnectionIBXTest, FailingInformationReadDetachesWithoutAfterConnect) {
+    ScratchDatabase scratch;
+    Connected t(scratch.ConnectionString(), "UTF8");
+    t.Connection.Transaction().Params = {"no_such_item"};  // the reading statement cannot start
+    t.Connection.SetConnected(true);
+    EXPECT_EQ(t.Attaches, 1);
+    EXPECT_FALSE(t.Connection.Connected());
+    EXPECT_FALSE(t.Database->Connected());
+    EXPECT_EQ(t.Events, (std::vector<std::string>{"BeforeConnect"}));
+    ASSERT_FALSE(t.Errors.empty());
+    EXPECT_NE(t.Errors.back().find("Unknown transaction parameter"), std::string::npos) << t.Errors.back();
+    EXPECT_EQ(t.Log.size(), 1u) << "no server version line";
 }

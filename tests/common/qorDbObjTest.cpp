@@ -204,6 +204,39 @@ TEST(DbObjLinks, DestroyingEitherEndTakesTheLinkOutOfTheOther) {
     EXPECT_TRUE(keep->UseOf().Empty());
 }
 
+// Links taken out anywhere leave the others in the order they were recorded, whichever way
+// they go (a user destroyed, one pair unlinked, an object that uses itself).
+TEST(DbObjLinks, RemovedLinksLeaveTheOthersInRecordedOrder) {
+    TObjs objs;
+    TDmnData* d = File<TDmnData>(objs, "D");
+    std::vector<std::unique_ptr<TPrcData>> users;
+    for (const char* name : {"U1", "U2", "U3", "U4", "U5"}) {
+        users.push_back(std::make_unique<TPrcData>(&objs));
+        users.back()->SetObjName(name);
+        objs.LinkDepend(users.back().get(), d, {});
+    }
+    auto names = [d] {
+        std::vector<std::string> result;
+        for (int i = 0; i < d->UseIn().Count(); ++i) result.push_back(d->UseIn().Strings(i));
+        return result;
+    };
+    users[1].reset();
+    users[4].reset();
+    EXPECT_EQ(names(), (std::vector<std::string>{"U1", "U3", "U4"}));
+    TDependObj::UnlinkPair(users[2]->UseOf().Items(0));
+    EXPECT_TRUE(users[2]->UseOf().Empty());
+    objs.LinkDepend(users[2].get(), d, {});
+    EXPECT_EQ(names(), (std::vector<std::string>{"U1", "U4", "U3"})) << "a new link goes last";
+    EXPECT_EQ(d->UseIn().IndexOf(d->UseIn().FindObj(users[3].get())), 1);
+    for (const auto& link : d->UseIn()) EXPECT_EQ(link->Peer()->Peer(), link.get());
+
+    objs.LinkDepend(users[0].get(), users[0].get(), {});  // uses itself
+    users[0].reset();
+    EXPECT_EQ(names(), (std::vector<std::string>{"U4", "U3"}));
+    users.clear();
+    EXPECT_TRUE(d->UseIn().Empty());
+}
+
 TEST(DbObjLinks, DestroyingATwinClearsTheOtherTwinsLink) {
     TObjs master, target;
     TTblData* m = Table(master, "T", {});
@@ -211,6 +244,19 @@ TEST(DbObjLinks, DestroyingATwinClearsTheOtherTwinsLink) {
     Pair(m, t.get());
     t.reset();
     EXPECT_EQ(m->RefObj(), nullptr);
+}
+
+TEST(DbObjLinks, DestroyingALinkedCollectionClearsTheLinkToIt) {
+    TObjs master;
+    {
+        TObjs target;
+        master.SetLinkedObjs(&target);  // one way only
+        EXPECT_EQ(master.LinkedObjs(), &target);
+    }
+    EXPECT_EQ(master.LinkedObjs(), nullptr);
+    TObjs other;
+    master.SetLinkedObjs(&other);
+    other.SetLinkedObjs(&master);
 }
 
 TEST(DbObjLinks, RemoveDependDestroysBothEndsOfEveryLinkToTheObject) {

@@ -12,6 +12,38 @@ using Steps = std::vector<std::string>;
 
 namespace {
 
+// A table whose text tells whether it was written without its computed columns.
+class TShownTable : public TTblData {
+public:
+    using TTblData::TTblData;
+    std::string Def() override {
+        return "CREATE TABLE " + ObjFullName() + (SkipComputedDef() ? " (without computed columns)" : "");
+    }
+};
+
+class TShownTrigger : public TTrgData {
+public:
+    using TTrgData::TTrgData;
+    std::string Def() override { return "CREATE TRIGGER " + ObjFullName() + "\r\n" + Body(); }
+};
+
+// A table with plain columns and computed ones (their expression is their body).
+TShownTable* ShownTable(TObjs& aObjs, const std::string& aName, const std::vector<std::string>& aPlain,
+                        const std::vector<std::string>& aComputed = {}) {
+    auto tbl = std::make_unique<TShownTable>(&aObjs);
+    tbl->SetObjName(aName);
+    for (const auto* names : {&aPlain, &aComputed}) {
+        for (const std::string& name : *names) {
+            auto fld = std::make_unique<TTestColumn>(&aObjs, tbl.get());
+            fld->SetObjName(name);
+            fld->OwnName = aName;
+            if (names == &aComputed) fld->SetBody("(1 + 1)");
+            tbl->Flds.Add(std::move(fld));
+        }
+    }
+    return aObjs.AddObj(std::move(tbl));
+}
+
 class CascadeTest : public ::testing::Test {
 protected:
     // T(ID, C) with V_BOTTOM over T.C, V_MID over V_BOTTOM and A_TOP over V_MID, in master and
@@ -220,6 +252,89 @@ TEST_F(CascadeTest, NewProcedureIsCreatedWithItsDescriptionsWhenDescriptionsAreC
     p->SetObjCreated(false);
     p->CreateDependDef();
     EXPECT_EQ(db.Steps(), (Steps{"create P"}));
+}
+
+// A new computed column needs the table it reads from; that table is created without its own
+// computed columns, unless the new column reads one of them, and the setting is put back after.
+TEST(CascadeCreateTest, ComputedColumnCreatesTheTableItReadsWithoutItsComputedColumns) {
+    for (const bool readsComputedColumn : {false, true}) {
+        TComparePair db;
+        TShownTable* b = ShownTable(db.Master, "B", {"X"}, {"BC"});
+        TShownTable* a = ShownTable(db.Master, "A", {"ID"}, {"AC"});
+        TFldData* ac = a->Flds.Find("AC");
+        db.Master.LinkDepend(ac, b, {});
+        if (readsComputedColumn) db.Master.LinkDepend(ac, b, "BC");
+        db.InitCreatedFlags();
+        ac->SetObjCreated(false);
+
+        ac->CreateDependDef();
+
+        ASSERT_EQ(db.Steps(), (Steps{"create B", "create AC"})) << readsComputedColumn;
+        EXPECT_EQ(db.TextOf(0), readsComputedColumn ? "CREATE TABLE B\r\n" : "CREATE TABLE B (without computed columns)\r\n");
+        const TStatement* added = db.Exec.Statement(db.Exec.StatementsCount() - 1);
+        EXPECT_EQ(added->ObjName, "AC");
+        EXPECT_EQ(added->OwnName, "A");
+        EXPECT_FALSE(b->SkipComputedDef()) << "put back";
+        EXPECT_TRUE(ac->ObjCreated());
+    }
+}
+
+// The base rule for an object that is a table; the real table kind replaces its DoBeforeCreate with
+// its columns' flags, so a kind that keeps the base behaviour stands in for it here.
+class TBaseRuleTable : public TShownTable {
+public:
+    using TShownTable::TShownTable;
+    void DoBeforeCreate() override { TDbObj::DoBeforeCreate(); }
+};
+
+TEST_F(CascadeTest, TableCreatesTheTablesItNeedsFirstButNotItself) {
+    auto owned = std::make_unique<TBaseRuleTable>(&db.Master);
+    owned->SetObjName("A");
+    TTblData* a = db.Master.AddObj(std::move(owned));
+    ShownTable(db.Master, "B", {"ID"});
+    db.Master.LinkDepend(a, db.Master.GetTable("B"), {});
+    db.Master.LinkDepend(a, a, {});  // a key that references its own table
+    db.InitCreatedFlags();
+
+    a->CreateDependDef();
+
+    EXPECT_EQ(db.Steps(), (Steps{"create B", "create A"}));
+    for (const auto& link : a->UseOf()) EXPECT_FALSE(link->Active);
+}
+
+TEST_F(CascadeTest, TriggerCreatesTheViewItUsesAndRecordsTheBodyItWasCreatedWith) {
+    TViwData* v = View(db.Master, "V", "SELECT 1 X FROM RDB$DATABASE");
+    TShownTrigger* trg = File<TShownTrigger>(db.Master, "TR");
+    trg->SetBody("AS BEGIN END");
+    db.Master.LinkDepend(trg, v, {});
+    TPrcData* user = Procedure(db.Master, "P_USER", "AS BEGIN EXIT; END");
+    db.Master.LinkDepend(user, trg, {});
+    db.InitCreatedFlags();
+
+    trg->CreateDependDef();
+
+    EXPECT_EQ(db.Steps(), (Steps{"create V", "create TR"}));
+    EXPECT_EQ(db.Exec.Statement(1)->Typ, stTrigger);
+    EXPECT_EQ(db.TextOf(1), "CREATE TRIGGER TR\r\nAS BEGIN END\r\n");
+    EXPECT_TRUE(trg->UseOf().Items(0)->Active) << "a trigger's link to a view stays active";
+    EXPECT_EQ(trg->CreateBody, "AS BEGIN END");
+    EXPECT_FALSE(trg->UseIn().Items(0)->Active);
+    EXPECT_TRUE(trg->ObjCreated());
+    EXPECT_TRUE(v->ObjCreated());
+}
+
+TEST_F(CascadeTest, DroppingAViewDropsTheComputedColumnsThatReadIt) {
+    TShownTable* t = ShownTable(db.Target, "T", {"ID"}, {"C"});
+    TViwData* v = View(db.Target, "V", "SELECT 1 X FROM RDB$DATABASE");
+    db.Target.LinkDepend(t->Flds.Find("C"), v, {});
+    db.InitCreatedFlags();
+
+    v->DropDependDef();
+
+    EXPECT_EQ(db.Steps(), (Steps{"drop C", "drop V"}));
+    EXPECT_EQ(db.Exec.Statement(0)->OwnName, "T");
+    EXPECT_FALSE(t->Flds.Find("C")->ObjCreated());
+    EXPECT_TRUE(t->ObjCreated());
 }
 
 // The same cascade against the real server: the statements it generates for a column change

@@ -353,3 +353,208 @@ TEST(qorIBXQueryTest, ForwardOnlyNavigationAndProcedures) {
     upd->ExecSQL();
     EXPECT_EQ(static_cast<TQORIBXQuery&>(*upd).RowsAffected(), 2);
 }
+
+// Without the scanner the "?" markers are positional parameters from the moment the text is
+// set: values set before Prepare survive it, and an index beyond them is a query error.
+TEST(qorIBXQueryTest, PositionalParametersBeforeAndAfterPrepare) {
+    Fixture f;
+    for (bool paramCheckFirst : {true, false}) {
+        for (bool prepareFirst : {false, true}) {
+            SCOPED_TRACE(std::string(paramCheckFirst ? "ParamCheck before the text" : "ParamCheck after the text") +
+                         (prepareFirst ? ", values after Prepare" : ", values before Prepare"));
+            auto q = f.Connection.CreateQuery();
+            if (paramCheckFirst) q->SetParamCheck(false);
+            q->SQL().Add("SELECT CAST(? AS INTEGER) - CAST(? AS INTEGER), '?:x' FROM RDB$DATABASE");
+            if (!paramCheckFirst) q->SetParamCheck(false);
+            if (prepareFirst) q->Prepare();
+            ASSERT_EQ(q->Params().Count(), 2);
+            q->Params()[0].SetAsInteger(50);
+            q->Params()[1].SetAsInteger(8);
+            EXPECT_THROW(q->Params()[2], EQORError);
+            q->Open();
+            EXPECT_EQ(q->Fields()[0].AsInteger(), 42);
+            EXPECT_EQ(q->Fields()[1].AsString(), "?:x");
+        }
+    }
+}
+
+// A CHAR value arrives padded to the byte length of its declared characters; it is cut back to
+// those characters in every multi-byte character set, read in the column's own set.
+TEST(qorIBXQueryTest, FixedCharValuesOfMultiByteCharacterSets) {
+    struct Case {
+        std::string charset;
+        int id;
+        std::string value;  // as the UTF8 connection writes and reads it: two characters
+    } cases[] = {
+        {"SJIS_0208", 5, "あa"}, {"EUCJ_0208", 6, "あa"}, {"GB18030", 69, "\xF0\xA0\x80\x80中"},
+        {"GBK", 67, "中a"},      {"KSC_5601", 44, "한a"},  {"BIG_5", 56, "中a"},
+        {"CP943C", 68, "あa"},   {"UTF8", 4, "я€"},       {"UNICODE_FSS", 3, "яa"},
+        {"GB_2312", 57, "中a"},
+    };
+    std::string ddl = "CREATE TABLE MB (ID INTEGER";
+    for (const Case& c : cases) ddl += ", C_" + c.charset + " CHAR(3) CHARACTER SET " + c.charset;
+    Fixture f(ddl + ")");
+    std::string values = "INSERT INTO MB VALUES (1";
+    for (std::size_t i = 0; i < std::size(cases); ++i) values += ", :V" + std::to_string(i);
+    auto ins = f.Query(values + ")");
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        ins->ParamByName("V" + std::to_string(i)).SetAsString(cases[i].value);
+    ins->ExecSQL();
+    f.Connection.Commit();
+
+    // Through the UTF8 connection every value is its two characters and one blank.
+    auto utf8 = f.Query("SELECT * FROM MB");
+    utf8->Open();
+    for (const Case& c : cases) EXPECT_EQ(utf8->FieldByName("C_" + c.charset).AsString(), c.value + " ") << c.charset;
+
+    // Without transliteration each value comes in its column's set: the same bytes as the
+    // server's own VARCHAR of the value.
+    velmora::test::AttachedStatement raw(f.Scratch.ConnectionString(), "NONE");
+    std::string select = "SELECT ";
+    for (const Case& c : cases)
+        select += "C_" + c.charset + ", CAST(C_" + c.charset + " AS VARCHAR(3) CHARACTER SET " + c.charset + "), ";
+    ASSERT_TRUE(raw.Open(select + "ID FROM MB"));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].charset);
+        const TQORField& fixed = raw.SQL.Fields()[static_cast<int>(2 * i)];
+        const TQORField& varying = raw.SQL.Fields()[static_cast<int>(2 * i + 1)];
+        EXPECT_EQ(fixed.CharSetId(), cases[i].id);
+        EXPECT_EQ(fixed.AsBytes(), varying.AsBytes());
+        EXPECT_EQ(fixed.AsBytes().back(), ' ');
+    }
+}
+
+// At the end of the data there is no current row: every field reads as NULL.
+TEST(qorIBXQueryTest, FieldsAtTheEndOfTheDataAreNull) {
+    Fixture f("CREATE TABLE T (ID INTEGER, NAME VARCHAR(10));INSERT INTO T VALUES (7, 'seven')");
+    auto empty = f.Query("SELECT ID, NAME FROM T WHERE ID < 0");
+    empty->Open();
+    ASSERT_TRUE(empty->Eof());
+    EXPECT_TRUE(empty->FieldByName("ID").IsNull());
+    EXPECT_EQ(empty->FieldByName("ID").AsString(), "");
+    EXPECT_TRUE(empty->FieldByName("NAME").IsNull());
+
+    auto q = f.Query("SELECT ID, NAME FROM T");
+    q->Open();
+    EXPECT_EQ(q->FieldByName("ID").AsInteger(), 7);
+    q->Next();
+    ASSERT_TRUE(q->Eof());
+    EXPECT_TRUE(q->FieldByName("ID").IsNull()) << "past the last row";
+    q->Last();
+    EXPECT_EQ(q->FieldByName("NAME").AsString(), "seven") << "Last shows the last row";
+    q->Close();
+    EXPECT_TRUE(q->FieldByName("ID").IsNull()) << "closed";
+}
+
+// A statement whose first fetch fails leaves the query closed.
+TEST(qorIBXQueryTest, FailingFirstFetchLeavesTheQueryClosed) {
+    Fixture f;
+    auto q = f.Query("SELECT CAST('x' AS INTEGER) FROM RDB$DATABASE");
+    q->Prepare();
+    EXPECT_THROW(q->Open(), EIBError);
+    EXPECT_FALSE(q->Active());
+    q->SQL().Clear();
+    q->SQL().Add("SELECT 1 FROM RDB$DATABASE");
+    q->Open();
+    EXPECT_TRUE(q->Active());
+    EXPECT_EQ(q->Fields()[0].AsInteger(), 1);
+}
+
+// An array column does not break a SELECT *: NULL reads as NULL, a value as the bytes of its
+// elements in order; writing one through a parameter is refused with a clear text.
+TEST(qorIBXQueryTest, ArrayColumnsReadAsTheBytesOfTheirElements) {
+    Fixture f(
+        "CREATE TABLE ARR (ID INTEGER, A INTEGER[1:3], S VARCHAR(5));"
+        "INSERT INTO ARR (ID, S) VALUES (1, 'one');INSERT INTO ARR (ID, S) VALUES (2, 'two')");
+    // The value is written through the client's array interface.
+    f.Connection.StartTransaction();
+    TIBDatabase& db = *f.Database;
+    TIBTransaction& tr = f.Connection.Transaction();
+    ISC_STATUS_ARRAY status;
+    ISC_ARRAY_DESC desc{};
+    isc_array_lookup_bounds(status, db.Handle(), tr.Handle(), "ARR", "A", &desc);
+    ASSERT_EQ(IBStatusText(status), "");
+    ISC_LONG elements[3] = {10, -20, 30};
+    ISC_QUAD arrayId{};
+    ISC_LONG length = sizeof elements;
+    isc_array_put_slice(status, db.Handle(), tr.Handle(), &arrayId, &desc, elements, &length);
+    ASSERT_EQ(IBStatusText(status), "");
+    std::vector<char> daBuffer(XSQLDA_LENGTH(1));
+    XSQLDA* in = reinterpret_cast<XSQLDA*>(daBuffer.data());
+    in->version = SQLDA_VERSION1;
+    in->sqln = in->sqld = 1;
+    in->sqlvar[0].sqltype = SQL_ARRAY;
+    in->sqlvar[0].sqllen = sizeof arrayId;
+    in->sqlvar[0].sqldata = reinterpret_cast<char*>(&arrayId);
+    isc_dsql_execute_immediate(status, db.Handle(), tr.Handle(), 0, "UPDATE ARR SET A = ? WHERE ID = 2", 3, in);
+    ASSERT_EQ(IBStatusText(status), "");
+    f.Connection.Commit();
+
+    auto q = f.Query("SELECT * FROM ARR ORDER BY ID");
+    q->Open();
+    ASSERT_FALSE(q->Eof());
+    EXPECT_TRUE(q->FieldByName("A").IsNull());
+    EXPECT_EQ(q->FieldByName("A").FieldType(), iftBinary);
+    EXPECT_EQ(q->FieldByName("S").AsString(), "one");
+    q->Next();
+    ASSERT_FALSE(q->Eof());
+    EXPECT_FALSE(q->FieldByName("A").IsNull());
+    EXPECT_EQ(q->FieldByName("A").AsBytes(), std::string(reinterpret_cast<const char*>(elements), sizeof elements));
+    EXPECT_EQ(q->FieldByName("S").AsString(), "two");
+
+    auto upd = f.Query("UPDATE ARR SET A = :A WHERE ID = 1");
+    upd->ParamByName("A").Assign(q->FieldByName("A"));
+    try {
+        upd->ExecSQL();
+        ADD_FAILURE() << "an array value was written through a parameter";
+    } catch (const EQORError& e) {
+        EXPECT_NE(std::string(e.what()).find("Array values"), std::string::npos) << e.what();
+    }
+}
+
+// A statement run by ExecSQL, or a procedure row opened, is never run again by First or Last:
+// that would repeat its changes. A SELECT is run again to get back to its first row.
+TEST(qorIBXQueryTest, FirstAndLastNeverRepeatAStatementWithoutCursor) {
+    Fixture f("CREATE TABLE T (ID INTEGER);CREATE GENERATOR G");
+    auto count = [&f] {
+        auto c = f.Query("SELECT COUNT(*) FROM T");
+        c->Open();
+        return c->Fields()[0].AsInteger();
+    };
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "Open" : "ExecSQL");
+        auto ins = f.Query("INSERT INTO T (ID) VALUES (GEN_ID(G, 1)) RETURNING ID");
+        if (open)
+            ins->Open();
+        else
+            ins->ExecSQL();
+        const int id = ins->FieldByName("ID").AsInteger();
+        ins->Next();
+        ins->First();
+        ins->Last();
+        ins->First();
+        EXPECT_EQ(count(), open ? 2 : 1) << "the insert ran once";
+        if (!open) {
+            EXPECT_EQ(ins->FieldByName("ID").AsInteger(), id) << "First shows the returned row again";
+        }
+    }
+}
+
+// A query follows its connection to another attachment object (prepared again there).
+TEST(qorIBXQueryTest, QueryFollowsTheConnectionToAnotherAttachment) {
+    Fixture f("CREATE TABLE T (ID INTEGER);INSERT INTO T VALUES (1)");
+    ScratchDatabase other;
+    other.ExecuteAll("CREATE TABLE T (ID INTEGER);INSERT INTO T VALUES (1);INSERT INTO T VALUES (2)");
+    auto q = f.Query("SELECT COUNT(*) FROM T");
+    q->Open();
+    EXPECT_EQ(q->Fields()[0].AsInteger(), 1);
+    q->Close();
+    auto otherDb = NewAttachment(other.ConnectionString(), "UTF8");
+    f.Connection.SetDatabase(otherDb.get());
+    f.Connection.SetConnected(true);
+    q->Open();
+    EXPECT_EQ(q->Fields()[0].AsInteger(), 2);
+    f.Connection.SetDatabase(f.Database.get());
+    q->Open();
+    EXPECT_EQ(q->Fields()[0].AsInteger(), 1);
+}

@@ -195,6 +195,42 @@ struct TKindsCompare {
     }
 };
 
+inline bool Contains(const std::string& aText, const std::string& aPart) { return aText.find(aPart) != std::string::npos; }
+
+inline bool HasWarning(const TKindsCompare& aCmp, const std::string& aPart) {
+    for (const std::string& line : aCmp.Warnings())
+        if (Contains(line, aPart)) return true;
+    return false;
+}
+
+// One case of a text table: a master and a target type on one server version, a part of the
+// script expected and a part of some warning line (whose statement must be set); "" for none.
+struct TVersionCase {
+    const char* what;
+    TIBSQLServerVersionType version;
+    bool allow;  // AllowDataTypeConversion
+    TType master;
+    TType target;
+    const char* statement;
+    const char* warning;
+};
+
+// Compares the objects aBuild files for the case and checks the script and the warnings.
+template <typename Build, typename Check>
+void RunVersionCase(const TVersionCase& aCase, Build aBuild, Check aCheck) {
+    TKindsCompare cmp(aCase.version);
+    cmp.Comparer.IBCompareOptions().AllowDataTypeConversion = aCase.allow;
+    aBuild(cmp);
+    cmp.Compare();
+    const std::string script = cmp.Script();
+    aCheck(Contains(script, aCase.statement), script);
+    if (*aCase.warning) {
+        bool named = true;
+        for (const TWrnLine& line : cmp.Comparer.WrnScript()) named = named && line.Statement;
+        aCheck(HasWarning(cmp, aCase.warning) && named, script);
+    }
+}
+
 // The rows of a query on the server, each as its trimmed values joined by "|" (NULL as <null>).
 inline std::vector<std::string> Rows(const velmora::test::ScratchDatabase& aDb, const std::string& aSql) {
     velmora::test::AttachedStatement q(aDb.ConnectionString());

@@ -3,6 +3,8 @@
 // writes of itself.
 #include "qorObjsTestKit.h"
 
+#include "IBTestAttachment.h"
+
 #include "qorComp_Clt.h"
 #include "qorComp_Ctr.h"
 #include "qorComp_Dmn.h"
@@ -85,6 +87,24 @@ TEST(ObjsAddObj, DuplicateKeyKeepsTheFirstAndLeavesTheSecondToTheCaller) {
     EXPECT_EQ(second.get(), secondRaw) << "neither filed nor destroyed";
     EXPECT_EQ(objs.GetTable("T"), filed);
     EXPECT_EQ(objs.Tbl.Count(), 1);
+}
+
+TEST(ObjsAddObj, TypedShortcutLeavesWhatIsNotFiledWithTheCaller) {
+    TObjs objs;
+    TTblData* filed = Table(objs, "T", {});
+    auto second = std::make_unique<TTblData>(&objs);
+    second->SetObjName("T");
+    TTblData* kept = second.get();
+    EXPECT_EQ(objs.AddObj(std::move(second)), nullptr);
+    ASSERT_EQ(second.get(), kept) << "neither filed nor destroyed";
+    EXPECT_EQ(kept->ObjName(), "T");
+    EXPECT_EQ(objs.GetTable("T"), filed);
+
+    objs.OnAccept_Obj = [](TObject*, TDbObj*, bool& aAccept) { aAccept = false; };
+    auto refused = std::make_unique<TTblData>(&objs);
+    refused->SetObjName("R");
+    EXPECT_EQ(objs.AddObj(refused), nullptr);
+    EXPECT_NE(refused, nullptr) << "a refused object stays with the caller too";
 }
 
 TEST(ObjsAddObj, KeysAreCaseSensitiveForFirebirdOnly) {
@@ -231,6 +251,56 @@ TEST(ObjsGrants, KeyIsTheUnquotedText) {
     EXPECT_EQ(objs.IBServerOptions.SQLDialect, 3) << "the dialect is put back";
 }
 
+// The grant index must never outlive what it describes: grants destroyed or re-sorted by
+// changing Gnt directly, or by a new case rule, are not merged into afterwards.
+TEST(ObjsGrants, ChangingTheListDirectlyNeverLeavesAStaleGrantToMergeInto) {
+    TObjs objs;
+    ConfigureFirebird(objs, nullptr);
+    Grant(objs, "T", "U", {gntSelect});
+    objs.Gnt.Clear();
+    TGntData* filed = Grant(objs, "T", "U", {gntUpdate});
+    ASSERT_NE(filed, nullptr) << "nothing is left to merge into";
+    EXPECT_EQ(objs.Gnt.Count(), 1);
+    EXPECT_EQ(filed->Def(), "GRANT UPDATE ON T TO U");
+
+    std::unique_ptr<TDbObj> taken = objs.Gnt.Extract(filed);
+    ASSERT_TRUE(taken);
+    taken.reset();
+    EXPECT_NE(Grant(objs, "T", "U", {gntDelete}), nullptr);
+
+    // Keys equal but for case collide once the lists ignore case; both grants stay merge targets.
+    TObjs mssql;
+    ConfigureFirebird(mssql, nullptr);
+    TGntData* upper = Grant(mssql, "T", "U", {gntSelect});
+    TGntData* lower = Grant(mssql, "T", "u", {gntSelect});
+    mssql.SetDatabaseType(dbMSSQL);
+    EXPECT_EQ(mssql.Gnt.Count(), 2);
+    EXPECT_EQ(Grant(mssql, "T", "u", {gntInsert}), nullptr);
+    EXPECT_EQ(lower->Privilege, (TGrantPrivilegeSet{gntSelect, gntInsert}));
+    EXPECT_EQ(upper->Privilege, (TGrantPrivilegeSet{gntSelect}));
+}
+
+TEST(ObjsLists, NewCaseRuleAndReKeyingKeepEveryObjectInOrder) {
+    TObjs objs;
+    objs.SetDatabaseType(dbInterBase);
+    TTblData* upper = Table(objs, "ABC", {});
+    TTblData* lower = Table(objs, "abc", {});
+    TTblData* other = Table(objs, "B", {});
+    objs.SetDatabaseType(dbMSSQL);
+    ASSERT_EQ(objs.Tbl.Count(), 3) << "colliding keys are kept side by side";
+    EXPECT_EQ(objs.Tbl.As<TTblData>(), (std::vector<TTblData*>{upper, lower, other}));
+    EXPECT_EQ(objs.GetTable("Abc"), upper) << "the first of equal keys is found";
+    EXPECT_EQ(Table(objs, "ABC", {}), nullptr) << "a taken key is still not filed again";
+    objs.SetDatabaseType(dbInterBase);
+    EXPECT_EQ(objs.Tbl.As<TTblData>(), (std::vector<TTblData*>{upper, other, lower}));
+
+    // Re-keyed to one key for all: every object stays, in its former order.
+    objs.Tbl.Rekey([](TDbObj*) { return std::string("SAME"); });
+    EXPECT_EQ(objs.Tbl.As<TTblData>(), (std::vector<TTblData*>{upper, other, lower}));
+    EXPECT_EQ(objs.Tbl.IndexOf("SAME"), 0);
+    EXPECT_EQ(objs.Tbl.Keys(2), "SAME");
+}
+
 TEST(ObjsLookups, FindByKeyColumnParameterAndRole) {
     TObjs objs;
     TTblData* t = Table(objs, "T", {"A"});
@@ -337,9 +407,9 @@ TEST_F(ObjsScriptTest, WholeCollectionInKindOrderWithDescriptionsAndTermBlocks) 
         "",  // collations
         "CREATE TABLE T (ID INTEGER);",
         "",
-        "DESCRIBE TABLE T\r\n'Main''s table';",
+        "COMMENT ON TABLE T IS\r\n'Main''s table';",
         "",
-        "DESCRIBE FIELD ID TABLE T\r\n'Key';",
+        "COMMENT ON COLUMN T.ID IS\r\n'Key';",
         "",
         "",  // exceptions
         "",  // generators
@@ -360,15 +430,68 @@ TEST_F(ObjsScriptTest, WholeCollectionInKindOrderWithDescriptionsAndTermBlocks) 
     EXPECT_EQ(objs.IBServerOptions.IBCompareOptions.UpdateDescriptionMode, udSysTables) << "the mode is put back";
 }
 
-TEST_F(ObjsScriptTest, FirebirdTwoDescribesByCommentAndNoBlockWithoutProcedures) {
-    objs.IBServerOptions.SQLServerVersion = st_Firebird_25;
+TEST_F(ObjsScriptTest, DescriptionStatementsFollowTheServerVersionAndNoBlockWithoutProcedures) {
     objs.ScriptOptions.Connect = false;
     objs.ScriptOptions.DBCharSet = false;
     AddTable();
+    const std::pair<TIBSQLServerVersionType, const char*> cases[] = {
+        {st_Firebird_20, "COMMENT ON TABLE T IS\r\n'Main''s table';"},
+        {st_Firebird_25, "COMMENT ON TABLE T IS\r\n'Main''s table';"},
+        {st_Firebird_30, "COMMENT ON TABLE T IS\r\n'Main''s table';"},
+        {st_Firebird_40, "COMMENT ON TABLE T IS\r\n'Main''s table';"},
+        {st_FireBird_15, "DESCRIBE TABLE T\r\n'Main''s table';"},
+        {st_InterBase_6x, "DESCRIBE TABLE T\r\n'Main''s table';"},
+        {st_InterBase_75, "DESCRIBE TABLE T\r\n'Main''s table';"},
+    };
+    for (const auto& [version, expected] : cases) {
+        objs.IBServerOptions.SQLServerVersion = version;
+        objs.ExtractMetadata();
+        const Lines& m = objs.MetaData;
+        EXPECT_NE(std::find(m.begin(), m.end(), expected), m.end()) << "version " << int(version);
+        for (const std::string& line : m) EXPECT_EQ(line.find("SET TERM"), std::string::npos) << line;
+    }
+}
+
+// While the master generates for the target, its descriptions follow the target's options:
+// the script's switch away from system-table updates must act on those.
+TEST_F(ObjsScriptTest, DescriptionSwitchActsOnTheOptionsTheTextIsGeneratedFrom) {
+    TObjs target;
+    target.SetDatabaseType(dbInterBase);
+    target.IBServerOptions.SQLServerVersion = st_Firebird_30;
+    objs.IBServerOptions.SQLServerVersion = st_InterBase_75;
+    objs.SetLinkedObjs(&target);
+    objs.GenTargetDef = true;
+    AddTable();
+
     objs.ExtractMetadata();
+
     const Lines& m = objs.MetaData;
     EXPECT_NE(std::find(m.begin(), m.end(), "COMMENT ON TABLE T IS\r\n'Main''s table';"), m.end());
-    for (const std::string& line : m) EXPECT_EQ(line.find("SET TERM"), std::string::npos) << line;
+    for (const std::string& line : m) EXPECT_EQ(line.find("RDB$DESCRIPTION"), std::string::npos) << line;
+    EXPECT_EQ(target.IBServerOptions.IBCompareOptions.UpdateDescriptionMode, udSysTables) << "the mode is put back";
+    objs.SetLinkedObjs(nullptr);
+}
+
+// The script written for a Firebird 3 database runs there, descriptions included.
+TEST_F(ObjsScriptTest, Firebird3ScriptWithDescriptionsExecutesOnTheServer) {
+    velmora::test::ScratchDatabase server;
+    objs.ScriptOptions.Connect = false;
+    objs.ScriptOptions.DBCharSet = false;
+    objs.ScriptOptions.SQLDialect = false;
+    AddTable();
+    Lines script;
+    objs.ExtractMetadata(script);
+    for (std::string entry : script) {
+        if (entry.find_first_not_of("\r\n ") == std::string::npos) continue;
+        if (entry.ends_with(";")) entry.pop_back();
+        EXPECT_NO_THROW(server.Execute(entry)) << entry;
+    }
+    velmora::test::AttachedStatement check(server.ConnectionString());
+    ASSERT_TRUE(check.Open("SELECT CAST(R.RDB$DESCRIPTION AS VARCHAR(40)), CAST(F.RDB$DESCRIPTION AS VARCHAR(40)) "
+                           "FROM RDB$RELATIONS R JOIN RDB$RELATION_FIELDS F ON F.RDB$RELATION_NAME = R.RDB$RELATION_NAME "
+                           "WHERE R.RDB$RELATION_NAME = 'T' AND F.RDB$FIELD_NAME = 'ID'"));
+    EXPECT_EQ(check.SQL.Fields()[0].AsString(), "Main's table");
+    EXPECT_EQ(check.SQL.Fields()[1].AsString(), "Key");
 }
 
 TEST_F(ObjsScriptTest, HeaderShowsNoPasswordAndNamesTheServerVersion) {
@@ -390,8 +513,8 @@ TEST_F(ObjsScriptTest, OneTableOrTheNotFoundComment) {
     AddTable();
     Lines script;
     objs.ExtractTable(script, "t", TCmpObjSetType{coDescription}, false);
-    EXPECT_EQ(script, (Lines{"CREATE TABLE T (ID INTEGER);\r\n", "DESCRIBE TABLE T\r\n'Main''s table';", "",
-                             "DESCRIBE FIELD ID TABLE T\r\n'Key';", ""}))
+    EXPECT_EQ(script, (Lines{"CREATE TABLE T (ID INTEGER);\r\n", "COMMENT ON TABLE T IS\r\n'Main''s table';", "",
+                             "COMMENT ON COLUMN T.ID IS\r\n'Key';", ""}))
         << "found by its upper-cased name";
     script.clear();
     objs.ExtractTable(script, "NO*/NE", AllCmpObjTypes, true);

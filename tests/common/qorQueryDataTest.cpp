@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <limits>
 
 using namespace qor;
 
@@ -116,4 +118,87 @@ TEST(qorQueryDataTest, StatementTextLinesAreJoinedByCrLf) {
     sql.Clear();
     EXPECT_EQ(sql.Count(), 0);
     EXPECT_EQ(changes, 3);
+}
+
+// Impossible dates and times are refused, both when set and when encoded for the server,
+// instead of rolling over into another day.
+TEST(qorQueryDataTest, ImpossibleDatesAndTimesAreRefused) {
+    const TQORDate badDates[] = {{2023, 2, 30}, {2023, 2, 29}, {2100, 2, 29}, {2023, 4, 31}, {2023, 13, 1},
+                                 {2023, 0, 1},  {2023, 1, 0},  {0, 1, 1},     {10000, 1, 1}, {-5, 1, 1}};
+    for (const TQORDate& d : badDates) {
+        SCOPED_TRACE(QORDateToStr(d));
+        TQORParam p("D");
+        EXPECT_THROW(p.SetAsDate(d), EQORError);
+        EXPECT_THROW(p.SetAsTimeStamp({d, {}}), EQORError);
+        EXPECT_THROW(IBEncodeDate(d), EQORError);
+        EXPECT_TRUE(p.IsNull()) << "a refused value leaves the parameter as it was";
+    }
+    const TQORTime badTimes[] = {{24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0}, {0, 0, 0, 10000}, {-1, 0, 0, 0},
+                                 {0, 0, 0, -1}};
+    for (const TQORTime& t : badTimes) {
+        SCOPED_TRACE(QORTimeToStr(t));
+        TQORParam p("T");
+        EXPECT_THROW(p.SetAsTime(t), EQORError);
+        EXPECT_THROW(IBEncodeTime(t), EQORError);
+    }
+    TQORParam text("S");
+    text.SetAsString("2023-02-30");
+    EXPECT_THROW(text.AsDate(), EQORError);
+    text.SetAsString("2023-02-28 24:00:00");
+    EXPECT_THROW(text.AsTimeStamp(), EQORError);
+    // The limits themselves are fine.
+    for (const TQORDate& d : {TQORDate{2000, 2, 29}, TQORDate{2024, 2, 29}, TQORDate{1, 1, 1}, TQORDate{9999, 12, 31}})
+        EXPECT_NO_THROW(IBEncodeDate(d)) << QORDateToStr(d);
+    EXPECT_NO_THROW(IBEncodeTime({23, 59, 59, 9999}));
+}
+
+// DOUBLE values whose shortest text has an exponent convert exactly; only values beyond the
+// 64-bit range (and NaN, infinity) are refused.
+TEST(qorQueryDataTest, ExactValueOfDoublesShownWithAnExponent) {
+    struct Case {
+        double value;
+        TQORScaledInt expected;
+    } cases[] = {
+        {1e-7, {1, -7}},
+        {-2.5e-10, {-25, -11}},
+        {1e18, {1000000000000000000, 0}},
+        {1.5e17, {150000000000000000, 0}},
+        {123.25, {12325, -2}},
+        {-9e18, {-9000000000000000000, 0}},
+    };
+    for (const Case& c : cases) {
+        TQORParam p("P");
+        p.SetAsDouble(c.value);
+        EXPECT_EQ(p.AsScaled(), c.expected) << p.AsString();
+    }
+    for (double bad : {1e20, -1e19, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        TQORParam p("P");
+        p.SetAsDouble(bad);
+        try {
+            p.AsScaled();
+            ADD_FAILURE() << "converted " << p.AsString();
+        } catch (const EQORError& e) {
+            EXPECT_NE(std::string(e.what()).find("parameter P"), std::string::npos) << e.what();
+        }
+    }
+    TQORParam f("F");
+    f.SetAsFloat(1e-7f);
+    EXPECT_EQ(f.AsScaled(), (TQORScaledInt{1, -7}));
+}
+
+// An index outside the parameter or field list is a query error that says so.
+TEST(qorQueryDataTest, IndexOutsideTheListIsAQueryError) {
+    TQORParams params;
+    params.Rebuild({"A"});
+    EXPECT_NO_THROW(params[0]);
+    TQORFields fields;
+    for (auto access : {std::function<void()>([&] { params[1]; }), std::function<void()>([&] { params[-1]; }),
+                        std::function<void()>([&] { fields[0]; })}) {
+        try {
+            access();
+            ADD_FAILURE() << "no error";
+        } catch (const EQORError& e) {
+            EXPECT_NE(std::string(e.what()).find("out of range"), std::string::npos) << e.what();
+        }
+    }
 }

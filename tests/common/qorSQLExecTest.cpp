@@ -86,6 +86,10 @@ const RenderCase RenderCases[] = {
      },
      false,
      {"SET TERM ^ ;", "", "CREATE PACKAGE PK", "AS", "BEGIN", "  PROCEDURE X;", "END", "^", "", "SET TERM ; ^", ""}},
+    {"dropping a package is a plain statement outside any block",
+     [](TSQLExec& e) { e.Add("DROP PACKAGE PK", stStatement, "PK", dboPackage, odbDrop); },
+     false,
+     {"DROP PACKAGE PK;", ""}},
     {"comments: as stored, no empty line; a CR LF comment is one empty line",
      [](TSQLExec& e) {
          e.AddComment("/* Create Domains... */");

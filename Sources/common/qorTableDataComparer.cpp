@@ -1,0 +1,1175 @@
+#include "qorTableDataComparer.h"
+
+#include "qorConnectionIBX.h"
+#include "qorEncoding.h"
+#include "qorKeywords.h"
+#include "qorProcessMessages.h"
+#include "qorUtils.h"
+#include "qorValueFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace qor {
+
+namespace {
+
+constexpr const char* kCRLF = "\r\n";
+constexpr std::size_t kFileBufferSize = 1 << 20;
+constexpr int kRowsPerTurn = 1000;
+constexpr std::uint64_t kMaxBlobFileOffset = 0xFFFFFFFFull;  // the blob reference holds 8 hex digits
+
+// ---------------------------------------------------------------------------------------------
+// names
+
+// A column or table name as the catalogue stores it: a double-quoted name without its quotes.
+std::string BareName(const std::string& aName) {
+    if (aName.empty() || aName.front() != '"') return aName;
+    std::size_t pos = 0;
+    return qorReadQuoted(aName, pos);
+}
+
+// The error of side lists of different lengths ("data", "DataFields").
+std::string CountMismatchText(const char* aWhat, const char* aProperty) {
+    return std::string("The number of ") + aWhat + " fields in Master and Target do not match.\r\nPlease correct: " +
+           "TableOptionsMaster." + aProperty + ", TableOptionsTarget." + aProperty + " properties.";
+}
+
+bool Contains(const std::vector<std::string>& aList, const std::string& aName) {
+    return std::find(aList.begin(), aList.end(), aName) != aList.end();
+}
+
+int IndexIn(const std::vector<std::string>& aList, const std::string& aName) {
+    const auto it = std::find(aList.begin(), aList.end(), aName);
+    return it == aList.end() ? -1 : static_cast<int>(it - aList.begin());
+}
+
+// The list with every entry trimmed and blank entries left out.
+std::vector<std::string> CleanList(const std::vector<std::string>& aList) {
+    std::vector<std::string> result;
+    for (const std::string& s : aList) {
+        std::string t = qorTrim(s);
+        if (!t.empty()) result.push_back(std::move(t));
+    }
+    return result;
+}
+
+const std::vector<std::string>& FirstNotEmpty(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                                              const std::vector<std::string>& c) {
+    return !a.empty() ? a : !b.empty() ? b : c;
+}
+
+bool IsPlainUpperName(const std::string& aName) {
+    if (aName.empty()) return false;
+    for (unsigned char ch : aName)
+        if (!(std::isupper(ch) || std::isdigit(ch) || ch == '_' || ch == '$')) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// value comparison
+
+enum class TValueClass { Null, Number, Text, Date, Time, TimeStamp, Boolean, Other };
+
+TValueClass ClassOf(TQORValueKind aKind) {
+    switch (aKind) {
+        case vkNull: return TValueClass::Null;
+        case vkInteger:
+        case vkFloat:
+        case vkDouble: return TValueClass::Number;
+        case vkText:
+        case vkBytes: return TValueClass::Text;
+        case vkDate: return TValueClass::Date;
+        case vkTime: return TValueClass::Time;
+        case vkTimeStamp: return TValueClass::TimeStamp;
+        case vkBoolean: return TValueClass::Boolean;
+    }
+    return TValueClass::Other;
+}
+
+template <typename T>
+int Sign(const T& a, const T& b) {
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+// Exact numbers of any scale compare exactly; a floating value against another number by value.
+int CompareNumbers(const TQORValueView& m, const TQORValueView& t) {
+    if (m.Kind == vkInteger && t.Kind == vkInteger) {
+        if (m.Scale == t.Scale) return Sign(m.Int, t.Int);
+        // The value with more decimals is divided down (never multiplied, which could overflow):
+        // the quotient decides, or when it equals the other value the remainder's sign does.
+        const bool masterFiner = m.Scale < t.Scale;
+        const std::int64_t fine = masterFiner ? m.Int : t.Int, coarse = masterFiner ? t.Int : m.Int;
+        const int digits = std::abs(m.Scale - t.Scale);
+        std::int64_t quotient = 0, remainder = fine;  // beyond 18 digits the whole value is fraction
+        if (digits <= 18) {
+            std::int64_t power = 1;
+            for (int i = 0; i < digits; ++i) power *= 10;
+            quotient = fine / power;
+            remainder = fine % power;
+        }
+        const int fineOrder = quotient != coarse ? Sign(quotient, coarse) : Sign<std::int64_t>(remainder, 0);
+        return masterFiner ? fineOrder : -fineOrder;
+    }
+    auto value = [](const TQORValueView& v) -> long double {
+        if (v.Kind != vkInteger) return v.Dbl;
+        return static_cast<long double>(v.Int) * std::pow(10.0L, v.Scale);
+    };
+    return Sign(value(m), value(t));
+}
+
+std::string_view TrimSpaces(std::string_view s, bool aLeading) {
+    if (aLeading)
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+// Byte order in which the shorter value counts as padded with zero bytes: the order of the
+// server's OCTETS strings, by which text keys are read.
+int CompareZeroPadded(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    if (const int c = n ? std::memcmp(a.data(), b.data(), n) : 0) return c < 0 ? -1 : 1;
+    std::string_view rest = a.size() > n ? a.substr(n) : b.substr(n);
+    if (rest.find_first_not_of('\0') == std::string_view::npos) return 0;
+    return a.size() > n ? 1 : -1;
+}
+
+int CompareExact(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    if (const int c = n ? std::memcmp(a.data(), b.data(), n) : 0) return c < 0 ? -1 : 1;
+    return Sign(a.size(), b.size());
+}
+
+std::int64_t TimeStampTicks(const TQORTimeStamp& ts) {
+    const std::int64_t days = static_cast<std::int64_t>(IBEncodeDate(ts.Date));
+    return days * 864000000LL + static_cast<std::int64_t>(IBEncodeTime(ts.Time));
+}
+
+struct TTextRule {
+    bool Order = false;  // key order: trailing blanks are insignificant, bytes zero-padded
+    bool Trim = false;   // TrimCharFields: leading and trailing blanks are insignificant
+    bool MasterFixed = false, TargetFixed = false;  // CHAR values come padded to their length
+};
+
+std::string_view PreparedText(const TQORValueView& v, bool aFixed, const TTextRule& r) {
+    std::string_view s = v.Text;
+    if (v.Kind == vkBytes) {
+        if (aFixed && !r.Order)
+            while (!s.empty() && s.back() == '\0') s.remove_suffix(1);
+        return s;
+    }
+    if (r.Trim || r.Order || aFixed) s = TrimSpaces(s, r.Trim);
+    return s;
+}
+
+// The built-in comparison of a master value with a target value: nulls first, as the server
+// orders them; values of kinds that cannot be compared count as equal.
+int CompareViews(const TQORValueView& m, const TQORValueView& t, const TTextRule& r) {
+    const TValueClass cm = ClassOf(m.Kind), ct = ClassOf(t.Kind);
+    if (cm == TValueClass::Null || ct == TValueClass::Null) {
+        if (cm == ct) return 0;
+        return cm == TValueClass::Null ? -1 : 1;
+    }
+    const bool dateLike = (cm == TValueClass::Date || cm == TValueClass::TimeStamp) &&
+                          (ct == TValueClass::Date || ct == TValueClass::TimeStamp);
+    if (cm != ct && !dateLike) return 0;
+    switch (cm) {
+        case TValueClass::Number: return CompareNumbers(m, t);
+        case TValueClass::Text: {
+            const std::string_view a = PreparedText(m, r.MasterFixed, r), b = PreparedText(t, r.TargetFixed, r);
+            return r.Order ? CompareZeroPadded(a, b) : CompareExact(a, b);
+        }
+        case TValueClass::Date:
+        case TValueClass::TimeStamp: {
+            TQORTimeStamp a = m.TimeStamp, b = t.TimeStamp;
+            if (m.Kind == vkDate) a.Time = TQORTime();
+            if (t.Kind == vkDate) b.Time = TQORTime();
+            return Sign(TimeStampTicks(a), TimeStampTicks(b));
+        }
+        case TValueClass::Time:
+            return Sign(IBEncodeTime(m.TimeStamp.Time), IBEncodeTime(t.TimeStamp.Time));
+        case TValueClass::Boolean: return Sign(m.Bool, t.Bool);
+        default: return 0;
+    }
+}
+
+bool IsFixedText(const TQORField& f) { return f.FieldType() == iftChar; }
+
+// ---------------------------------------------------------------------------------------------
+// literals
+
+// Without a configured format the text is one the server reads back as exactly the value, so
+// that a second comparison after the update finds the rows equal.
+std::string FloatLiteral(const TQORValueView& v, const TScriptOptions& o) {
+    if (!o.FloatFormat.empty()) return qorFormatFloat(o.FloatFormat, v.Dbl);
+    if (std::fabs(v.Dbl) < 2147483647.0 && v.Dbl == std::trunc(v.Dbl)) return std::to_string(static_cast<long long>(v.Dbl));
+    if (o.LocalSQL) return qorFormatFloat("0.###########", v.Dbl);
+    return v.Kind == vkFloat ? qorIBSingleFloatLiteral(static_cast<float>(v.Dbl)) : qorIBFloatLiteral(v.Dbl);
+}
+
+std::string HexLiteral(std::string_view aBytes) {
+    if (aBytes.empty()) return "''";
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s = "X'";
+    for (unsigned char c : aBytes) {
+        s += digits[c >> 4];
+        s += digits[c & 15];
+    }
+    return s + "'";
+}
+
+std::string DateTimeLiteral(const TQORValueView& v, const TScriptOptions& o) {
+    const bool fraction = v.TimeStamp.Time.Fraction != 0;
+    std::string format;
+    switch (v.Kind) {
+        case vkDate: format = o.DateFormat.empty() ? "dd/mm/yyyy" : o.DateFormat; break;
+        case vkTime: format = !o.TimeFormat.empty() ? o.TimeFormat : fraction ? "hh:mm:ss.ffff" : "hh:mm:ss"; break;
+        default:
+            format = !o.DateTimeFormat.empty() ? o.DateTimeFormat
+                     : fraction               ? "dd/mm/yyyy hh:mm:ss.ffff"
+                                              : "dd/mm/yyyy hh:mm:ss";
+            break;
+    }
+    return qorQuotedStr(qorFormatDateTime(format, v.TimeStamp), dbInterBase);
+}
+
+// ---------------------------------------------------------------------------------------------
+// files
+
+// A file written through a large buffer; the first failure is kept as text.
+class TOutFile {
+public:
+    ~TOutFile() {
+        std::string ignored;
+        Close(ignored);
+    }
+    bool Open(const std::string& aName, std::string& aError) {
+        fFile = std::fopen(aName.c_str(), "wb");
+        if (!fFile) {
+            aError = "Cann't create file " + aName + ": " + std::strerror(errno);
+            return false;
+        }
+        fName = aName;
+        std::setvbuf(fFile, nullptr, _IOFBF, kFileBufferSize);
+        fSize = 0;
+        return true;
+    }
+    bool IsOpen() const { return fFile != nullptr; }
+    std::uint64_t Size() const { return fSize; }
+    bool Write(std::string_view aBytes, std::string& aError) {
+        if (aBytes.empty()) return true;
+        if (std::fwrite(aBytes.data(), 1, aBytes.size(), fFile) != aBytes.size()) {
+            aError = "Cann't write file " + fName + ": " + std::strerror(errno);
+            return false;
+        }
+        fSize += aBytes.size();
+        return true;
+    }
+    bool Close(std::string& aError) {
+        if (!fFile) return true;
+        const bool ok = std::fclose(fFile) == 0;
+        fFile = nullptr;
+        if (!ok) aError = "Cann't write file " + fName + ": " + std::strerror(errno);
+        return ok;
+    }
+
+private:
+    std::FILE* fFile = nullptr;
+    std::string fName;
+    std::uint64_t fSize = 0;
+};
+
+std::string ProgramDirectory() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+std::string DatabaseNameOf(TQORCustomConnection& aConnection) {
+    if (!aConnection.ConnectionOptions().DatabaseName.empty()) return aConnection.ConnectionOptions().DatabaseName;
+    if (auto* ibx = dynamic_cast<TQORConnectionIBX*>(&aConnection); ibx && ibx->Database())
+        return ibx->Database()->DatabaseName;
+    return {};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TCmpTableOptions
+
+std::string TCmpTableOptions::QuoteIdent(const std::string& aIdent) const {
+    if (!fConnection) return aIdent;
+    const TIBEngineOptions& o = fConnection->IBServerOptions();
+    return QuoteIdentByDialect(aIdent, fConnection->DatabaseType(), o.SQLServerVersion, o.SQLDialect);
+}
+
+void TCmpTableOptions::Assign(const TCmpTableOptions& Source) {
+    KeyFields = Source.KeyFields;
+    DataFields = Source.DataFields;
+    ExcludeFields = Source.ExcludeFields;
+    AllowSystemTables = Source.AllowSystemTables;
+}
+
+// ---------------------------------------------------------------------------------------------
+// the state of one run
+
+struct TTableDataComparer::TSide {
+    TSide(TCmpTableOptions& aOptions, const char* aWhich) : Options(aOptions), Which(aWhich) {}
+    TCmpTableOptions& Options;
+    const char* Which;  // "master" or "target"
+    std::unique_ptr<TQORQuery> Query;  // reads the rows
+    std::vector<std::string> EventData, EventKeys, EventExclude;
+    bool DataDerived = false, KeysDerived = false;
+    std::string QuotedTable;
+    std::vector<TQORField*> Data;  // the compared columns of the current row, by position
+    std::vector<TQORField*> Keys;
+    int Count = 0, Passed = 0;
+
+    const TCmpColumnInfo* Column(const std::string& aName) const {
+        for (const TCmpColumnInfo& c : Options.Columns)
+            if (c.Name == aName) return &c;
+        return nullptr;
+    }
+    std::string Quote(const std::string& aName) const {
+        return !aName.empty() && aName.front() == '"' ? aName : Options.QuoteIdent(aName);
+    }
+    std::string QuotedList(const std::vector<std::string>& aNames) const {
+        std::string s;
+        for (const std::string& n : aNames) s += (s.empty() ? "" : ", ") + Quote(n);
+        return s;
+    }
+    bool AtEnd() const { return !Query || Query->Eof(); }
+};
+
+struct TTableDataComparer::TRun {
+    TRun(TCmpTableOptions& aMaster, TCmpTableOptions& aTarget) : Master(aMaster, "master"), Target(aTarget, "target") {}
+    TSide Master, Target;
+    std::unique_ptr<TQORQuery> UpdateQuery;  // immediate updates on the target
+    TOutFile Script;
+    TqorEncoding* Encoding = nullptr;
+    TOutFile Blob;
+    bool BlobFailed = false;
+    bool MasterHasBlob = false;
+    std::vector<TQORField*> ConditionFields;  // target columns of the key condition
+};
+
+// ---------------------------------------------------------------------------------------------
+// TTableDataComparer
+
+TTableDataComparer::TTableDataComparer() {
+    SetScriptFileName((std::filesystem::path(ProgramDirectory()) / "Result.SQL").string());
+}
+
+TTableDataComparer::~TTableDataComparer() {
+    SetQORConnectionMaster(nullptr);
+    SetQORConnectionTarget(nullptr);
+    SetSQLExec(nullptr);
+}
+
+void TTableDataComparer::Notification(TComponent* aComponent, TOperation Operation) {
+    TComponent::Notification(aComponent, Operation);
+    if (Operation != opRemove) return;
+    if (aComponent == fTableOptionsMaster.fConnection) fTableOptionsMaster.fConnection = nullptr;
+    if (aComponent == fTableOptionsTarget.fConnection) fTableOptionsTarget.fConnection = nullptr;
+    if (aComponent == fSQLExec) fSQLExec = nullptr;
+}
+
+void TTableDataComparer::SetConnection(TCmpTableOptions& aOptions, TQORCustomConnection* aValue) {
+    TQORCustomConnection* old = aOptions.fConnection;
+    if (old == aValue) return;
+    aOptions.fConnection = aValue;
+    // The other side may still refer to the old connection.
+    if (old && old != fTableOptionsMaster.fConnection && old != fTableOptionsTarget.fConnection) {
+        old->RemoveFreeNotification(this);
+        RemoveFreeNotification(old);
+    }
+    if (aValue) aValue->FreeNotification(this);
+}
+
+void TTableDataComparer::SetQORConnectionMaster(TQORCustomConnection* aValue) {
+    SetConnection(fTableOptionsMaster, aValue);
+}
+
+void TTableDataComparer::SetQORConnectionTarget(TQORCustomConnection* aValue) {
+    SetConnection(fTableOptionsTarget, aValue);
+}
+
+void TTableDataComparer::SetSQLExec(TSQLExec* aValue) {
+    if (fSQLExec == aValue) return;
+    if (fSQLExec) {
+        fSQLExec->RemoveFreeNotification(this);
+        RemoveFreeNotification(fSQLExec);
+    }
+    fSQLExec = aValue;
+    if (fSQLExec) fSQLExec->FreeNotification(this);
+}
+
+void TTableDataComparer::SetUpdateImmediately(bool aValue) {
+    fUpdateImmediately = aValue;
+    ScriptOptions.GenerateScript = !aValue;
+}
+
+void TTableDataComparer::SetScriptFileName(const std::string& aValue) {
+    fScriptFileName = aValue;
+    BlobFileName = aValue.empty() ? std::string() : std::filesystem::path(aValue).replace_extension(".LOB").string();
+}
+
+void TTableDataComparer::DoLogNextLine(const std::string& LogLine) {
+    if (OnLogNextLine) OnLogNextLine(this, LogLine);
+    fMsgManager.AddMsg(LogLine, mt_Inf);
+}
+
+void TTableDataComparer::DoErrMsg(const std::string& aMsg) {
+    ++fErrors;
+    if (OnErrorMessage)
+        OnErrorMessage(this, "Error: " + aMsg);
+    else
+        ShowMessage("Error: " + aMsg);
+    fMsgManager.AddMsg(aMsg, mt_Err);
+}
+
+void TTableDataComparer::DoWrnMsg(const std::string& aMsg) {
+    if (OnLogNextLine)
+        OnLogNextLine(this, "Warning: " + aMsg);
+    else
+        ShowMessage("Warning: " + aMsg);
+    fMsgManager.AddMsg(aMsg, mt_Wrn);
+}
+
+bool TTableDataComparer::Attach(TQORCustomConnection& aConnection, const std::string& aWhich, bool& aWasConnected) {
+    aWasConnected = aConnection.Connected();
+    if (aWasConnected) return true;
+    DoLogNextLine("Connecting to " + aWhich + "-database...: " + DatabaseNameOf(aConnection));
+    // The client's own error text is reported once, by this component.
+    std::string error;
+    TErrorMessageEvent saved = aConnection.OnErrorMessage;
+    aConnection.OnErrorMessage = [&error](TObject*, const std::string& aText) {
+        error += (error.empty() ? "" : "\r\n") + aText;
+    };
+    try {
+        aConnection.SetConnected(true);
+    } catch (const std::exception& e) {
+        error += (error.empty() ? "" : "\r\n") + std::string(e.what());
+    }
+    aConnection.OnErrorMessage = saved;
+    if (!aConnection.Connected()) {
+        DoErrMsg(error.empty() ? "Cann't connect to " + aWhich + "-database: " + DatabaseNameOf(aConnection) : error);
+        return false;
+    }
+    DoLogNextLine("Connecting: Successfull...");
+    return true;
+}
+
+void TTableDataComparer::Detach(TQORCustomConnection& aConnection, bool aWasConnected, const std::string& aWhich) {
+    if (aWasConnected || !aConnection.Connected()) return;
+    aConnection.SetConnected(false);
+    DoLogNextLine("Disconnecting from " + aWhich + " database: Ok.");
+}
+
+bool TTableDataComparer::CompareData() {
+    fRecInserted = fRecUpdated = fRecDeleted = fRecEqual = fErrors = 0;
+    fMsgManager.Clear();
+    for (TCmpTableOptions* o : {&fTableOptionsMaster, &fTableOptionsTarget}) {
+        o->AllFields.clear();
+        o->PKeyFields.clear();
+        o->UniqueFields.clear();
+    }
+    if (fSQLExec) fSQLExec->Clear();
+
+    TQORCustomConnection* master = QORConnectionMaster();
+    TQORCustomConnection* target = QORConnectionTarget();
+    if (!master) {
+        DoErrMsg("TTableDataComparer: Master connection not assigned...");
+        return false;
+    }
+    if (!TableNameTarget().empty() && !target) {
+        DoErrMsg("TTableDataComparer: Target connection not assigned...");
+        return false;
+    }
+    const TCmpTableOptions& m = fTableOptionsMaster;
+    const TCmpTableOptions& t = fTableOptionsTarget;
+    if (CleanList(m.DataFields).size() != CleanList(t.DataFields).size()) {
+        DoErrMsg(CountMismatchText("data", "DataFields"));
+        return false;
+    }
+    if (CleanList(m.KeyFields).size() != CleanList(t.KeyFields).size()) {
+        DoErrMsg(CountMismatchText("key", "KeyFields"));
+        return false;
+    }
+    if (CleanList(m.ExcludeFields).size() != CleanList(t.ExcludeFields).size()) {
+        DoErrMsg(CountMismatchText("exclude", "ExcludeFields"));
+        return false;
+    }
+
+    TRun run(fTableOptionsMaster, fTableOptionsTarget);
+    bool targetWasConnected = true, masterWasConnected = true;
+    const bool useTarget = target && !TableNameTarget().empty();
+    if (target) {
+        if (!Attach(*target, "target", targetWasConnected)) return false;
+        if (useTarget) {
+            run.Target.Query = target->CreateQuery();
+            run.UpdateQuery = target->CreateQuery();
+        }
+    }
+    if (!Attach(*master, "master", masterWasConnected)) {
+        run.Target.Query.reset();
+        run.UpdateQuery.reset();
+        if (target) Detach(*target, targetWasConnected, "target");
+        return false;
+    }
+    run.Master.Query = master->CreateQuery();
+
+    CompareTables(run);
+
+    run.Master.Query.reset();
+    run.Target.Query.reset();
+    run.UpdateQuery.reset();
+    if (target) Detach(*target, targetWasConnected, "target");
+    Detach(*master, masterWasConnected, "master");
+    if (fErrors != 0) DoLogNextLine("Errors: " + std::to_string(fErrors));
+    return true;
+}
+
+void TTableDataComparer::CompareTables(TRun& aRun) {
+    // The names are resolved for this run only (the catalogue's spelling, the master's name for
+    // a script without target table); the properties keep what the host set.
+    const std::string masterName = TableNameMaster(), targetName = TableNameTarget();
+    CompareTablesResolved(aRun);
+    SetTableNameMaster(masterName);
+    SetTableNameTarget(targetName);
+}
+
+void TTableDataComparer::CompareTablesResolved(TRun& aRun) {
+    TQORCustomConnection* source = QORConnectionTarget() ? QORConnectionTarget() : QORConnectionMaster();
+    fConnectionOptions.Assign(source->ConnectionOptions());
+    fIBServerOptions.Assign(source->IBServerOptions());
+    if (fSQLExec) {
+        fSQLExec->ConnectionOptions.Assign(fConnectionOptions);
+        fSQLExec->IBServerOptions.Assign(fIBServerOptions);
+        fSQLExec->ScriptFileName = fScriptFileName;
+        fSQLExec->BlobFileName = BlobFileName;
+    }
+
+    for (TSide* side : {&aRun.Master, &aRun.Target}) {
+        side->Options.DataList.clear();
+        side->Options.KeyList.clear();
+        side->Options.ExcludeList.clear();
+        side->Options.BlobFields.clear();
+        side->Options.Columns.clear();
+    }
+    if (OnGetDataFields) OnGetDataFields(this, aRun.Master.EventData, aRun.Target.EventData);
+    if (OnGetKeyFields) OnGetKeyFields(this, aRun.Master.EventKeys, aRun.Target.EventKeys);
+    if (OnGetExcludeFields) OnGetExcludeFields(this, aRun.Master.EventExclude, aRun.Target.EventExclude);
+
+    bool ok = ResolveColumns(aRun.Target) && ResolveColumns(aRun.Master);
+    if (ok && !aRun.Target.Query) {
+        // Script-only use: every master row becomes an INSERT into a table of the same name.
+        TCmpTableOptions& t = aRun.Target.Options;
+        t.fTableName = TableNameMaster();
+        t.DataList = aRun.Master.Options.DataList;
+        t.KeyList = aRun.Master.Options.KeyList;
+        t.Columns = aRun.Master.Options.Columns;
+    }
+    ok = ok && AlignSides(aRun);
+
+    if (ok && !fMsgManager.IsErr() && !fScriptFileName.empty() && ScriptOptions.GenerateScript) {
+        std::string error;
+        aRun.Encoding = TqorEncoding::qorGetEncoding(Encode);
+        if (!aRun.Script.Open(fScriptFileName, error) || !aRun.Script.Write(aRun.Encoding->Preamble(), error)) {
+            DoErrMsg(error);
+            ok = false;
+        }
+    }
+    if (ok && !fMsgManager.IsErr()) {
+        try {
+            Merge(aRun);
+        } catch (const std::exception& e) {
+            DoErrMsg(e.what());
+        }
+    }
+    std::string error;
+    if (!aRun.Script.Close(error)) DoErrMsg(error);
+    error.clear();
+    if (!aRun.Blob.Close(error)) DoErrMsg(error);
+    for (TSide* side : {&aRun.Master, &aRun.Target}) {
+        side->Options.DataList.clear();
+        side->Options.KeyList.clear();
+        side->Options.ExcludeList.clear();
+        side->Options.BlobFields.clear();
+    }
+}
+
+// Reads the table's columns from the catalogue; false when the table does not exist.
+static bool ReadTableColumns(TQORQuery& q, std::string& aTable, std::vector<TCmpColumnInfo>& aColumns) {
+    auto exists = [&q](const std::string& aName) {
+        q.Close();
+        q.SQL().Clear();
+        q.SQL().Add("Select rdb$relation_name");
+        q.SQL().Add("from rdb$relations");
+        q.SQL().Add("where rdb$relation_name = :RELATION_NAME");
+        q.ParamByName("RELATION_NAME").SetAsString(aName);
+        q.Open();
+        const bool found = !q.Eof() && qorTrim(q.Fields()[0].AsString()) == aName;
+        q.Close();
+        return found;
+    };
+    // The name as stored; a plain name written in lower case finds its upper-case table.
+    aTable = BareName(aTable);
+    if (!exists(aTable)) {
+        const std::string upper = qorUpperCase(aTable);
+        if (upper == aTable || !IsPlainUpperName(upper) || !exists(upper)) return false;
+        aTable = upper;
+    }
+    q.SQL().Clear();
+    q.SQL().Add(
+        "Select rf.rdb$field_position, rf.rdb$field_name, f.rdb$field_type, f.rdb$field_length, "
+        "f.rdb$character_length, f.rdb$character_set_id,");
+    q.SQL().Add("  case when f.rdb$computed_blr is Null then 0 else 1 end");
+    q.SQL().Add("from rdb$relation_fields rf");
+    q.SQL().Add("join rdb$fields f on f.rdb$field_name = rf.rdb$field_source");
+    q.SQL().Add("where rf.rdb$relation_name = :RELATION_NAME");
+    q.SQL().Add("order by rf.rdb$field_position, rf.rdb$field_name");
+    q.ParamByName("RELATION_NAME").SetAsString(aTable);
+    q.Open();
+    aColumns.clear();
+    for (; !q.Eof(); q.Next()) {
+        TCmpColumnInfo c;
+        c.Name = qorTrim(q.Fields()[1].AsString());
+        c.FieldType = q.Fields()[2].IsNull() ? 0 : q.Fields()[2].AsInteger();
+        c.FieldLength = q.Fields()[3].IsNull() ? 0 : q.Fields()[3].AsInteger();
+        c.CharLength = q.Fields()[4].IsNull() ? 0 : q.Fields()[4].AsInteger();
+        c.CharSetId = q.Fields()[5].IsNull() ? 0 : q.Fields()[5].AsInteger();
+        c.Computed = q.Fields()[6].AsInteger() != 0;
+        aColumns.push_back(c);
+    }
+    q.Close();
+    return true;
+}
+
+bool TTableDataComparer::ResolveColumns(TSide& aSide) {
+    TCmpTableOptions& o = aSide.Options;
+    std::vector<std::string> data = CleanList(FirstNotEmpty(aSide.EventData, o.DataFields, CustomDataFields));
+    std::vector<std::string> keys = CleanList(FirstNotEmpty(aSide.EventKeys, o.KeyFields, CustomKeyFields));
+    std::vector<std::string> exclude =
+        CleanList(FirstNotEmpty(aSide.EventExclude, o.ExcludeFields, ExcludeDataFields));
+    aSide.DataDerived = data.empty();
+    aSide.KeysDerived = keys.empty();
+    if (!aSide.Query) {
+        o.DataList = data;
+        o.KeyList = keys;
+        o.ExcludeList = exclude;
+        return true;
+    }
+    const std::string database = DatabaseNameOf(*o.Connection());
+    try {
+        if (!ReadTableColumns(*aSide.Query, o.fTableName, o.Columns)) {
+            DoErrMsg("Table: " + o.fTableName + " not exists." + kCRLF + "Database: " + database);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        DoErrMsg(e.what());
+        return false;
+    }
+    // Configured names are the catalogue's names; a plain name written in lower case finds its
+    // upper-case column.
+    auto resolve = [&aSide](std::vector<std::string>& aList) {
+        for (std::string& name : aList) {
+            const std::string bare = BareName(name);
+            if (aSide.Column(bare)) {
+                name = bare;
+            } else if (name.front() != '"' && aSide.Column(qorUpperCase(name)) && IsPlainUpperName(qorUpperCase(name))) {
+                name = qorUpperCase(name);
+            }
+        }
+    };
+    resolve(data);
+    resolve(keys);
+    resolve(exclude);
+    for (const TCmpColumnInfo& c : o.Columns)
+        if (!(c.Computed && IgnoreComputedFields)) o.AllFields.push_back(c.Name);
+    if (data.empty())
+        for (const std::string& name : o.AllFields)
+            if (!Contains(exclude, name)) data.push_back(name);
+    // Blob columns cannot order the rows, so they never become key columns by default.
+    if (keys.empty())
+        for (const std::string& name : o.AllFields)
+            if (!Contains(exclude, name) && !aSide.Column(name)->IsBlob()) keys.push_back(name);
+    o.DataList = data;
+    o.KeyList = keys;
+    o.ExcludeList = exclude;
+    if (data.empty()) {
+        DoErrMsg("There are no data-fields for comparison. Table: " + o.fTableName + " Database: " + database);
+        return false;
+    }
+    if (keys.empty()) {
+        DoErrMsg("There are no key-fields for comparison. Table: " + o.fTableName + " Database: " + database);
+        return false;
+    }
+    return true;
+}
+
+bool TTableDataComparer::AlignSides(TRun& aRun) {
+    TCmpTableOptions& m = aRun.Master.Options;
+    TCmpTableOptions& t = aRun.Target.Options;
+    // Column lists read from two catalogues pair by name, never by position: a column added at
+    // another position on one side must not receive the values of its neighbour.
+    auto align = [this, &m, &t](std::vector<std::string>& aMaster, std::vector<std::string>& aTarget, bool aWarn) {
+        std::vector<std::string> common;
+        for (const std::string& name : aMaster)
+            if (Contains(aTarget, name))
+                common.push_back(name);
+            else if (aWarn)
+                DoWrnMsg("Column " + name + " of table " + m.fTableName + " is missing in the target; it is not compared.");
+        if (aWarn)
+            for (const std::string& name : aTarget)
+                if (!Contains(aMaster, name))
+                    DoWrnMsg("Column " + name + " of table " + t.fTableName + " is missing in the master; it is not compared.");
+        aMaster = common;
+        aTarget = common;
+    };
+    if (aRun.Target.Query) {
+        if (aRun.Master.DataDerived && aRun.Target.DataDerived) align(m.DataList, t.DataList, true);
+        if (aRun.Master.KeysDerived && aRun.Target.KeysDerived) align(m.KeyList, t.KeyList, false);
+    }
+    // The key columns are always read and written with the row.
+    for (TCmpTableOptions* o : {&m, &t})
+        for (const std::string& key : o->KeyList)
+            if (!Contains(o->DataList, key)) o->DataList.push_back(key);
+    if (m.DataList.size() != t.DataList.size()) {
+        DoErrMsg(CountMismatchText("data", "DataFields"));
+        return false;
+    }
+    if (m.KeyList.size() != t.KeyList.size()) {
+        DoErrMsg(CountMismatchText("key", "KeyFields"));
+        return false;
+    }
+    if (aRun.Target.Query && m.KeyList.empty()) {
+        DoErrMsg("There are no key-fields for comparison. Table: " + m.fTableName +
+                 " Database: " + DatabaseNameOf(*m.Connection()));
+        return false;
+    }
+    for (TSide* side : {&aRun.Master, &aRun.Target})
+        for (const std::string& name : side->Options.DataList)
+            if (const TCmpColumnInfo* c = side->Column(name); c && c->IsBlob()) side->Options.BlobFields.push_back(name);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// the merge
+
+// Text keys are read in the byte order of their values as this connection delivers them
+// (trailing blanks insignificant), whatever the column's collation: the merge compares them by
+// that same rule. Other keys are read by the server's own order, which agrees with the value
+// comparison.
+std::string TTableDataComparer::OrderExpression(const TSide& aSide, const std::string& aName) const {
+    const std::string quoted = aSide.Quote(aName);
+    const TCmpColumnInfo* c = aSide.Column(BareName(aName));
+    if (!c || !c->IsText() || c->CharSetId == 1) return quoted;  // OCTETS values are bytes already
+    std::string inner = quoted;
+    int bytes = std::max(c->FieldLength, 1);
+    const std::string charset = aSide.Options.Connection() ? aSide.Options.Connection()->IBServerOptions().DBCharSet() : "";
+    if (c->CharSetId != 0 && IsPlainUpperName(charset) && charset != "NONE" && charset != "OCTETS") {
+        // The bytes the connection delivers are those of its own character set.
+        const int chars = std::max(c->CharLength > 0 ? c->CharLength : c->FieldLength, 1);
+        inner = "CAST(" + quoted + " AS VARCHAR(" + std::to_string(chars) + ") CHARACTER SET " + charset + ")";
+        bytes = std::min(chars * 4, 32765);
+    }
+    inner = (TrimCharFields ? "TRIM(BOTH FROM " : "TRIM(TRAILING FROM ") + inner + ")";
+    return "CAST(" + inner + " AS VARCHAR(" + std::to_string(bytes) + ") CHARACTER SET OCTETS)";
+}
+
+std::string TTableDataComparer::SelectText(const TSide& aSide) const {
+    const TCmpTableOptions& o = aSide.Options;
+    if (o.DataList.empty()) return std::string("select *") + kCRLF + " from " + aSide.QuotedTable;
+    std::vector<std::string> order = o.KeyList;
+    if (order.empty())
+        for (const std::string& name : o.DataList)
+            if (const TCmpColumnInfo* c = aSide.Column(BareName(name)); !c || !c->IsBlob()) order.push_back(name);
+    std::string orderBy;
+    for (const std::string& name : order) orderBy += (orderBy.empty() ? "" : ", ") + OrderExpression(aSide, name);
+    std::string text = "select " + aSide.QuotedList(o.DataList) + kCRLF + "from " + aSide.QuotedTable;
+    if (!orderBy.empty()) text += std::string(kCRLF) + " Order by " + orderBy;
+    return text;
+}
+
+int TTableDataComparer::CountRows(TSide& aSide, const std::string& aText) {
+    TQORQuery& q = *aSide.Query;
+    q.Close();
+    q.SQL().Clear();
+    q.SQL().Add(aText.empty() ? "Select count(*) from " + aSide.QuotedTable : aText);
+    q.Open();
+    const int count = q.Eof() || q.Fields().Count() == 0 ? 0 : static_cast<int>(q.Fields()[0].AsInt64());
+    q.Close();
+    return count;
+}
+
+bool TTableDataComparer::OpenSide(TSide& aSide, const std::string& aText, bool aSupplied) {
+    TQORQuery& q = *aSide.Query;
+    const TCmpTableOptions& o = aSide.Options;
+    q.Close();
+    q.SQL().Clear();
+    q.SQL().Add(aText);
+    q.Open();
+    TQORFields& fields = q.Fields();
+    aSide.Data.clear();
+    aSide.Keys.clear();
+    const std::size_t count = aSupplied ? static_cast<std::size_t>(fields.Count())
+                                        : std::min<std::size_t>(o.DataList.size(), static_cast<std::size_t>(fields.Count()));
+    for (std::size_t i = 0; i < count; ++i) aSide.Data.push_back(&fields[static_cast<int>(i)]);
+    for (const std::string& key : o.KeyList) {
+        const int index = IndexIn(o.DataList, key);
+        TQORField* field = !aSupplied && index >= 0 && index < static_cast<int>(count) ? aSide.Data[static_cast<std::size_t>(index)]
+                                                                                       : fields.FindField(BareName(key));
+        if (!field) {
+            DoErrMsg("Key field " + key + " is not in the select of the " + aSide.Which + " table " + o.fTableName + ".");
+            return false;
+        }
+        aSide.Keys.push_back(field);
+    }
+    return true;
+}
+
+void TTableDataComparer::ReportProgress(TRun& aRun) {
+    if (OnProgressUpdateMaster) OnProgressUpdateMaster(this, aRun.Master.Passed, aRun.Master.Count);
+    if (OnProgressUpdateTarget && aRun.Target.Query) OnProgressUpdateTarget(this, aRun.Target.Passed, aRun.Target.Count);
+}
+
+void TTableDataComparer::Merge(TRun& aRun) {
+    TSide& m = aRun.Master;
+    TSide& t = aRun.Target;
+    m.QuotedTable = m.Quote(m.Options.fTableName);
+    t.QuotedTable = t.Quote(t.Options.fTableName);
+
+    if (OnProgressUpdateMaster || OnProgressUpdateTarget) {
+        std::string masterCount, targetCount;
+        if (OnGetCountSQL) OnGetCountSQL(this, masterCount, targetCount);
+        m.Count = CountRows(m, masterCount);
+        if (t.Query) t.Count = CountRows(t, targetCount);
+    }
+
+    std::string masterSQL, targetSQL;
+    if (OnGetSelectSQL) OnGetSelectSQL(this, masterSQL, targetSQL);
+    const bool masterSupplied = !masterSQL.empty(), targetSupplied = !targetSQL.empty();
+    if (!masterSupplied) {
+        masterSQL = SelectText(m);
+        DoLogNextLine(std::string("Select-SQL for master table:") + kCRLF + masterSQL);
+    }
+    if (t.Query && !targetSupplied) {
+        targetSQL = SelectText(t);
+        DoLogNextLine(std::string("Select-SQL for target table:") + kCRLF + targetSQL);
+    }
+
+    try {
+        if (OpenSide(m, masterSQL, masterSupplied) && (!t.Query || OpenSide(t, targetSQL, targetSupplied))) {
+            // The key condition names the target's key columns that are no blobs (or, without
+            // keys, every column that is no blob).
+            aRun.ConditionFields.clear();
+            for (TQORField* f : t.Query ? (t.Keys.empty() ? t.Data : t.Keys) : std::vector<TQORField*>())
+                if (!f->IsBlob()) aRun.ConditionFields.push_back(f);
+            aRun.MasterHasBlob = IncludeBlobs && std::any_of(m.Data.begin(), m.Data.end(), [](TQORField* f) { return f->IsBlob(); });
+            WriteHeader(aRun);
+            MergeRows(aRun);
+        }
+    } catch (const std::exception& e) {
+        DoErrMsg(e.what());
+    }
+
+    for (TSide* side : {&m, &t}) {
+        if (!side->Query) continue;
+        try {
+            side->Query->Close();
+            if (side->Options.Connection()->InTransaction()) side->Options.Connection()->Commit();
+        } catch (const std::exception& e) {
+            DoErrMsg(e.what());
+        }
+    }
+    const long long all = static_cast<long long>(fRecEqual) + fRecInserted + fRecUpdated + fRecDeleted;
+    DoLogNextLine("Equal: " + std::to_string(fRecEqual) + ", " + "Inserted: " + std::to_string(fRecInserted) + ", " +
+                  "Updated: " + std::to_string(fRecUpdated) + ", " + "Deleted: " + std::to_string(fRecDeleted) + ", " +
+                  "All: " + std::to_string(all) + ".");
+}
+
+void TTableDataComparer::MergeRows(TRun& aRun) {
+    TSide& m = aRun.Master;
+    TSide& t = aRun.Target;
+    const bool progress = OnProgressUpdateMaster || OnProgressUpdateTarget;
+    int rows = 0;
+    auto stopped = [this, &rows] {
+        // The host gets a turn now and then, so that its window moves during a long comparison.
+        if (++rows % kRowsPerTurn == 0) qorProcessMessages();
+        if (!qorStopRequested()) return false;
+        DoWrnMsg("The comparison was stopped.");
+        return true;
+    };
+    while (!m.AtEnd() && !t.AtEnd()) {
+        if (stopped()) return;
+        const int order = CompareKeys(aRun);
+        if (order < 0) {
+            ProduceInsert(aRun);
+            m.Query->Next();
+            ++m.Passed;
+        } else if (order > 0) {
+            ProduceDelete(aRun);
+            t.Query->Next();
+            ++t.Passed;
+        } else {
+            if (RowsDiffer(aRun))
+                ProduceUpdate(aRun);
+            else
+                ++fRecEqual;
+            m.Query->Next();
+            t.Query->Next();
+            ++m.Passed;
+            ++t.Passed;
+        }
+        if (progress) ReportProgress(aRun);
+    }
+    for (; !m.AtEnd(); m.Query->Next()) {
+        if (stopped()) return;
+        ProduceInsert(aRun);
+        ++m.Passed;
+        if (progress) ReportProgress(aRun);
+    }
+    for (; !t.AtEnd(); t.Query->Next()) {
+        if (stopped()) return;
+        ProduceDelete(aRun);
+        ++t.Passed;
+        if (progress) ReportProgress(aRun);
+    }
+}
+
+int TTableDataComparer::CompareFields(TQORField& aMaster, TQORField& aTarget, bool aOrder) {
+    if (OnCompareFields) return OnCompareFields(this, aMaster, aTarget);
+    TTextRule rule;
+    rule.Order = aOrder;
+    rule.Trim = TrimCharFields;
+    rule.MasterFixed = IsFixedText(aMaster);
+    rule.TargetFixed = IsFixedText(aTarget);
+    return CompareViews(aMaster.View(), aTarget.View(), rule);
+}
+
+int TTableDataComparer::CompareKeys(TRun& aRun) {
+    TSide& m = aRun.Master;
+    TSide& t = aRun.Target;
+    const bool keys = !m.Keys.empty();
+    const std::vector<TQORField*>& mf = keys ? m.Keys : m.Data;
+    const std::vector<TQORField*>& tf = keys ? t.Keys : t.Data;
+    const std::size_t n = std::min(mf.size(), tf.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!CompareBlobs && (mf[i]->IsBlob() || tf[i]->IsBlob())) continue;
+        if (const int c = CompareFields(*mf[i], *tf[i], true)) return c;
+    }
+    return 0;
+}
+
+bool TTableDataComparer::RowsDiffer(TRun& aRun) {
+    TSide& m = aRun.Master;
+    TSide& t = aRun.Target;
+    const std::size_t n = std::min(m.Data.size(), t.Data.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!CompareBlobs && (m.Data[i]->IsBlob() || t.Data[i]->IsBlob())) continue;
+        if (CompareFields(*m.Data[i], *t.Data[i], false) != 0) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// statements
+
+void TTableDataComparer::WriteHeader(TRun& aRun) {
+    if (ScriptOptions.DBCharSet) {
+        const std::string text = fIBServerOptions.DBCharSetDef();
+        if (!text.empty()) Produce(aRun, text, stCharSet, dboUnknown, odbSet, {});
+    }
+    if (ScriptOptions.SQLDialect) {
+        const std::string text = fIBServerOptions.SQLDialectDef();
+        if (!text.empty()) Produce(aRun, text, stSet, dboUnknown, odbSet, {});
+    }
+    if (ScriptOptions.Connect) {
+        // The executor's statement carries the password to attach; the file never does.
+        TConnectionOptions withoutPassword;
+        withoutPassword.Assign(fConnectionOptions);
+        withoutPassword.Password.clear();
+        const std::string text = fIBServerOptions.ConnectDatabaseDef(fConnectionOptions);
+        if (!text.empty())
+            Produce(aRun, text, stConnect, dboUnknown, odbSet, {}, fIBServerOptions.ConnectDatabaseDef(withoutPassword));
+    }
+    if (aRun.MasterHasBlob && !BlobFileName.empty()) {
+        namespace fs = std::filesystem;
+        const fs::path blob = fs::absolute(BlobFileName);
+        const fs::path script = fs::absolute(fScriptFileName.empty() ? BlobFileName : fScriptFileName);
+        const std::string shown = blob.parent_path() == script.parent_path() ? blob.filename().string() : blob.string();
+        // The file exists from here on, so that executing the script finds it even when no
+        // blob value is written.
+        if (OpenBlobFile(aRun))
+            Produce(aRun, "SET BLOBFILE " + qorQuotedStr(shown, dbInterBase), stSetBlobFile, dboUnknown, odbSet,
+                    blob.string());
+    }
+}
+
+bool TTableDataComparer::OpenBlobFile(TRun& aRun) {
+    if (aRun.Blob.IsOpen()) return true;
+    if (aRun.BlobFailed) return false;
+    std::string error;
+    if (!aRun.Blob.Open(BlobFileName, error)) {
+        DoErrMsg(error);
+        aRun.BlobFailed = true;
+        return false;
+    }
+    return true;
+}
+
+std::string TTableDataComparer::BlobLiteral(TRun& aRun, std::string_view aBytes) {
+    if (BlobFileName.empty()) {
+        if (!aRun.BlobFailed) DoErrMsg("BlobFileName is not specified. Cann't save BLOBs.");
+        aRun.BlobFailed = true;
+        return "Null";
+    }
+    if (!OpenBlobFile(aRun)) return "Null";
+    const std::uint64_t offset = aRun.Blob.Size();
+    std::string error;
+    if (offset + aBytes.size() > kMaxBlobFileOffset) {
+        error = "Blob file " + BlobFileName + " would exceed 4 GB; further blob values are written as Null.";
+    } else if (aRun.Blob.Write(aBytes, error)) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, ":h%08X_%08X", static_cast<unsigned>(offset),
+                      static_cast<unsigned>(aBytes.size()));
+        return buffer;
+    }
+    DoErrMsg(error);
+    aRun.BlobFailed = true;
+    std::string ignored;
+    aRun.Blob.Close(ignored);
+    return "Null";
+}
+
+std::string TTableDataComparer::Literal(TRun& aRun, TQORField& aField, bool aMasterSide) {
+    const TQORValueView v = aField.View();
+    if (v.Kind == vkNull) return "Null";
+    if (aField.IsBlob()) return aMasterSide ? BlobLiteral(aRun, v.Text) : "Null";
+    switch (v.Kind) {
+        case vkInteger: return v.Scale == 0 ? std::to_string(v.Int) : QORScaledToStr({v.Int, v.Scale});
+        case vkFloat:
+        case vkDouble: return FloatLiteral(v, ScriptOptions);
+        case vkText: return qorQuotedStr(TrimCharFields ? TrimSpaces(v.Text, true) : v.Text, dbInterBase);
+        case vkBytes: return HexLiteral(v.Text);
+        case vkDate:
+        case vkTime:
+        case vkTimeStamp: return DateTimeLiteral(v, ScriptOptions);
+        case vkBoolean: return v.Bool ? "TRUE" : "FALSE";
+        case vkNull: break;
+    }
+    return {};
+}
+
+std::string TTableDataComparer::MasterValue(TRun& aRun, std::size_t aIndex) {
+    if (fUpdateImmediately) return ":DATA" + std::to_string(aIndex + 1);
+    TQORField& field = *aRun.Master.Data[aIndex];
+    std::string text = Literal(aRun, field, true);
+    if (OnGetDataValue) OnGetDataValue(this, field, text);
+    return text;
+}
+
+std::string TTableDataComparer::KeyCondition(TRun& aRun) {
+    const std::vector<std::string>& names = aRun.Target.Options.KeyList.empty() ? aRun.Target.Options.DataList
+                                                                                  : aRun.Target.Options.KeyList;
+    const std::vector<TQORField*>& fields = aRun.Target.Keys.empty() ? aRun.Target.Data : aRun.Target.Keys;
+    std::string condition;
+    int parameter = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        TQORField& f = *fields[i];
+        if (f.IsBlob()) continue;
+        ++parameter;
+        const std::string name = i < names.size() ? aRun.Target.Quote(names[i]) : aRun.Target.Quote(f.FieldName());
+        condition += condition.empty() ? "" : " and ";
+        if (f.IsNull())
+            condition += name + " is Null";
+        else
+            condition += name + " = " + (fUpdateImmediately ? ":KEY" + std::to_string(parameter) : Literal(aRun, f, false));
+    }
+    return condition;
+}
+
+void TTableDataComparer::ProduceInsert(TRun& aRun) {
+    if (!AllowedOperations.Contains(dcopInsert)) return;
+    TSide& m = aRun.Master;
+    std::string values;
+    for (std::size_t i = 0; i < m.Data.size(); ++i) values += (i ? ", " : "") + MasterValue(aRun, i);
+    const std::string text = "INSERT INTO " + aRun.Target.QuotedTable + " (" +
+                             aRun.Target.QuotedList(aRun.Target.Options.DataList) + ")" + kCRLF + "VALUES(" + values + ")";
+    if (Produce(aRun, text, stInsert, dboTable, odbInsert, TableNameTarget())) ++fRecInserted;
+}
+
+void TTableDataComparer::ProduceUpdate(TRun& aRun) {
+    if (!AllowedOperations.Contains(dcopUpdate)) return;
+    TSide& m = aRun.Master;
+    TSide& t = aRun.Target;
+    std::string pieces;
+    const std::size_t n = std::min({m.Data.size(), t.Data.size(), t.Options.DataList.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        if (CompareFields(*m.Data[i], *t.Data[i], false) == 0) continue;
+        pieces += (pieces.empty() ? "" : ",") + std::string(kCRLF) + t.Quote(t.Options.DataList[i]) + "=" + MasterValue(aRun, i);
+    }
+    if (pieces.empty()) return;
+    const std::string text = "UPDATE " + t.QuotedTable + " SET " + pieces + kCRLF + "WHERE " + KeyCondition(aRun);
+    if (Produce(aRun, text, stUpdate, dboTable, odbUpdate, TableNameTarget())) ++fRecUpdated;
+}
+
+void TTableDataComparer::ProduceDelete(TRun& aRun) {
+    if (!AllowedOperations.Contains(dcopDelete)) return;
+    const std::string text = "DELETE FROM " + aRun.Target.QuotedTable + " WHERE " + KeyCondition(aRun);
+    if (Produce(aRun, text, stDelete, dboTable, odbDelete, TableNameTarget())) ++fRecDeleted;
+}
+
+bool TTableDataComparer::Produce(TRun& aRun, const std::string& aText, TStatType aTyp, TDbObject aObjType,
+                                 TDbOperation aOperation, const std::string& aObjName, const std::string& aFileText) {
+    bool accept = true;
+    if (OnAddResultSQL) OnAddResultSQL(this, accept, aText, aTyp, aObjName, aObjType, aOperation);
+    if (!accept) return false;
+    const bool dml = aTyp == stInsert || aTyp == stUpdate || aTyp == stDelete;
+    if (fUpdateImmediately && dml) ExecuteImmediately(aRun, aText);
+    if (ScriptOptions.GenerateScript) {
+        if (fSQLExec) fSQLExec->Add(aText, aTyp, aObjName, aObjType, aOperation);
+        if (aRun.Script.IsOpen()) {
+            std::string error;
+            if (!aRun.Script.Write(aRun.Encoding->GetBytes((aFileText.empty() ? aText : aFileText) + ";" + kCRLF), error)) {
+                DoErrMsg(error);
+                aRun.Script.Close(error);
+            }
+        }
+    }
+    return true;
+}
+
+void TTableDataComparer::ExecuteImmediately(TRun& aRun, const std::string& aText) {
+    if (!aRun.UpdateQuery) return;
+    TQORQuery& q = *aRun.UpdateQuery;
+    try {
+        q.Close();
+        q.SetParamCheck(true);
+        q.SQL().Clear();
+        q.SQL().Add(aText);
+        TQORParams& params = q.Params();
+        for (int i = 0; i < params.Count(); ++i) {
+            TQORParam& p = params[i];
+            const std::string name = qorUpperCase(p.Name());
+            const bool data = name.starts_with("DATA");
+            int index = 0;
+            if (!qorTryStrToInt(std::string_view(name).substr(data ? 4 : 3), index) || index < 1) continue;
+            const std::vector<TQORField*>& source = data ? aRun.Master.Data : aRun.ConditionFields;
+            if (static_cast<std::size_t>(index) <= source.size()) p.Assign(*source[static_cast<std::size_t>(index) - 1]);
+        }
+        if (BeforeOpen) BeforeOpen(this, q);
+        q.ExecSQL();
+    } catch (const std::exception& e) {
+        DoErrMsg(e.what());
+    }
+    q.SQL().Clear();
+}
+
+}  // namespace qor
