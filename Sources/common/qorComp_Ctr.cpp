@@ -1,7 +1,6 @@
 #include "qorComp_Ctr.h"
 
 #include "qorComp_Tbl.h"
-#include "qorIBOptions.h"
 #include "qorObjs.h"
 #include "qorSQLExec.h"
 #include "qorUtils.h"
@@ -48,13 +47,7 @@ std::string TCtrData::GetCaption() {
 std::string TCtrData::GetObjKeyDef() {
     if (!ObjName().empty()) return ObjName();
     // Keyed by the unquoted text, so that two unnamed constraints pair whatever the quoting rules.
-    TIBServerOptions* options = IBserverOptions();
-    if (!options) return Def();
-    const int saved = options->SQLDialect;
-    options->SQLDialect = 1;
-    std::string key = Def();
-    options->SQLDialect = saved;
-    return key;
+    return UnquotedDef();
 }
 
 std::string TCtrData::SeqOf(const TDbObj& aQuoter, const TFldList& aFlds) {

@@ -76,13 +76,7 @@ std::string TGntData::DropDef() {
 
 std::string TGntData::GetObjKeyDef() {
     // Keyed by the unquoted text, so that the key does not depend on the quoting rules.
-    TIBServerOptions* options = IBserverOptions();
-    if (!options) return Def();
-    const int saved = options->SQLDialect;
-    options->SQLDialect = 1;
-    std::string key = Def();
-    options->SQLDialect = saved;
-    return key;
+    return UnquotedDef();
 }
 
 }  // namespace qor

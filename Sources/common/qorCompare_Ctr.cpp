@@ -1,6 +1,7 @@
 #include "qorCompare_Ctr.h"
 
 #include "qorComp_Ctr.h"
+#include "qorCompareGroup.h"
 #include "qorObjs.h"
 #include "qorSQLExec.h"
 
@@ -66,18 +67,14 @@ void CreateConstraints(TObjs& aMaster, TObjs& aTarget, TCmpObjSetType aCompareOb
     for (const TCreateGroup& group : kCreateGroups) {
         if (!aCompareObjects.Contains(group.Guard)) continue;
         if (group.MSSQLOnly && aTarget.DatabaseType() != dbMSSQL) continue;
-        bool created = false;
+        TCompareGroup statements(exec, group.Comment, group.ClosingComment);
         for (TDbObj* obj : aMaster.Ctr) {
             auto* ctr = static_cast<TCtrData*>(obj);
             if (!group.Types.Contains(ctr->ctType()) || !pass.Contains(ctr->ctType()) || ctr->ObjCreated()) continue;
-            if (!created && exec) {
-                exec->AddComment(group.Comment);
-                if (group.ReconnectAfterComment) exec->AddReConnect();
-            }
-            created = true;
+            if (statements.Enter() && group.ReconnectAfterComment && exec) exec->AddReConnect();
             ctr->CreateDependDef();
         }
-        if (group.ClosingComment && created && exec) exec->AddComment("\r\n");
+        statements.Close();
     }
 }
 

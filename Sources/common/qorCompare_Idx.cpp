@@ -1,6 +1,7 @@
 #include "qorCompare_Idx.h"
 
 #include "qorComp_Idx.h"
+#include "qorCompareGroup.h"
 #include "qorDescriptionDef.h"
 #include "qorObjs.h"
 #include "qorSQLExec.h"
@@ -29,61 +30,48 @@ void AfterCreate(TCustomSQLExec* aExec, TIdxData& aIdx, TCmpObjSetType aCompareO
 void DropIndices(TObjs& aMaster, TObjs& aTarget, TCmpObjSetType aCompareObjects) {
     (void)aMaster;
     (void)aCompareObjects;
-    TCustomSQLExec* exec = aTarget.SQLExec();
-    bool dropped = false;
-    for (TDbObj* idx : aTarget.Idx) {
-        if (idx->CompExclude || idx->RefObj() || !idx->ObjCreated()) continue;
-        if (!dropped && exec) exec->AddComment("/* Drop Index... */");
-        dropped = true;
-        idx->DropDependDef();
-    }
-    if (dropped && exec) exec->AddComment("\r\n");
+    DropUnpaired(aTarget.Idx, aTarget.SQLExec(), "/* Drop Index... */");
 }
 
 void CreateIndices(TObjs& aMaster, TObjs& aTarget, TCmpObjSetType aCompareObjects) {
     (void)aTarget;
     TCustomSQLExec* exec = aMaster.SQLExec();
-    bool created = false;
+    TCompareGroup group(exec, "/* Create index... */");
     for (TDbObj* obj : aMaster.Idx) {
         auto* idx = static_cast<TIdxData*>(obj);
         // Paired and existing indices are left to AlterIndices; so is one a cascade created.
         if (idx->CompExclude || idx->ObjCreated()) continue;
-        if (!created && exec) exec->AddComment("/* Create index... */");
-        created = true;
+        group.Enter();
         idx->CreateDependDef();
         AfterCreate(exec, *idx, aCompareObjects);
     }
-    if (created && exec) exec->AddComment("\r\n");
+    group.Close();
 }
 
 void AlterIndices(TObjs& aMaster, TObjs& aTarget, TCmpObjSetType aCompareObjects) {
     (void)aTarget;
     TCustomSQLExec* exec = aMaster.SQLExec();
-    bool headed = false;
-    auto head = [&headed, exec] {
-        if (!headed && exec) exec->AddComment("/* Alter index (Drop, Create)... */");
-        headed = true;
-    };
+    TCompareGroup group(exec, "/* Alter index (Drop, Create)... */");
     for (TDbObj* obj : aMaster.Idx) {
         auto* idx = static_cast<TIdxData*>(obj);
         auto* twin = dynamic_cast<TIdxData*>(idx->RefObj());
         if (idx->CompExclude || !twin) continue;
         if (idx->Def() == twin->Def()) {
             if (idx->Active != twin->Active) {
-                head();
+                group.Enter();
                 AddActivation(exec, *idx);
                 twin->Active = idx->Active;
             }
             if (aCompareObjects.Contains(coDescription) && idx->Description() != twin->Description())
                 AddDescription(exec, idx);
         } else {
-            head();
+            group.Enter();
             twin->DropDependDef();
             idx->CreateDependDef();
             AfterCreate(exec, *idx, aCompareObjects);
         }
     }
-    if (headed && exec) exec->AddComment("\r\n");
+    group.Close();
 }
 
 }  // namespace qor

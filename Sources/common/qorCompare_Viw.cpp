@@ -1,6 +1,7 @@
 #include "qorCompare_Viw.h"
 
 #include "qorComp_Viw.h"
+#include "qorCompareGroup.h"
 #include "qorDescriptionDef.h"
 #include "qorObjs.h"
 #include "qorSQLExec.h"
@@ -30,40 +31,30 @@ void UpdateDescriptions(TCustomSQLExec* aExec, TViwData& aView, const TViwData& 
 void DropViews(TObjs& aMaster, TObjs& aTarget, TCmpObjSetType aCompareObjects) {
     (void)aMaster;
     (void)aCompareObjects;
-    TCustomSQLExec* exec = aTarget.SQLExec();
-    bool dropped = false;
-    for (TDbObj* view : aTarget.Viw) {
-        if (view->CompExclude || view->RefObj() || !view->ObjCreated()) continue;
-        if (!dropped) Comment(exec, view->GenComment("Drop View..."));
-        dropped = true;
-        view->DropDependDef();
-        view->SetCurrentDefinition({});
-    }
-    if (dropped) Comment(exec, "\r\n");
+    DropUnpaired(aTarget.Viw, aTarget.SQLExec(), "/* Drop View... */",
+                 [](TDbObj& aView) { aView.SetCurrentDefinition({}); });
 }
 
 void CreateViews(TObjs& aMaster, TObjs& aTarget, TCmpObjSetType aCompareObjects) {
     (void)aTarget;
     (void)aCompareObjects;
-    TCustomSQLExec* exec = aMaster.SQLExec();
-    bool created = false;
+    TCompareGroup group(aMaster.SQLExec(), "/* Create Views... */");
     for (TDbObj* obj : aMaster.Viw) {
         auto* view = static_cast<TViwData*>(obj);
         // Existing views are left to AlterViews; so is one that a view read by it made exist.
         if (view->CompExclude || view->ObjCreated()) continue;
-        if (!created) Comment(exec, view->GenComment("Create Views..."));
-        created = true;
+        group.Enter();
         // Creating also writes the descriptions and gives the twin this definition.
         view->CreateDependDef();
         view->SetReCreate(false);
     }
-    if (created) Comment(exec, "\r\n");
+    group.Close();
 }
 
 void AlterViews(TObjs& aMaster, TObjs& aTarget, TCmpObjSetType aCompareObjects) {
     (void)aTarget;
     TCustomSQLExec* exec = aMaster.SQLExec();
-    bool headed = false;
+    TCompareGroup group(exec, "/* Alter View (Drop, Create)... */", false);
     for (TDbObj* obj : aMaster.Viw) {
         auto* view = static_cast<TViwData*>(obj);
         auto* twin = dynamic_cast<TViwData*>(view->RefObj());
@@ -72,8 +63,7 @@ void AlterViews(TObjs& aMaster, TObjs& aTarget, TCmpObjSetType aCompareObjects) 
             if (aCompareObjects.Contains(coDescription)) UpdateDescriptions(exec, *view, *twin);
             continue;
         }
-        if (!headed) Comment(exec, view->GenComment("Alter View (Drop, Create)..."));
-        headed = true;
+        group.Enter();
         Comment(exec, view->GenComment("Drop altered view: " + twin->ObjName() + (view->ReCreate() ? " (recreate)" : "")));
         twin->DropDependDef();
         twin->SetCurrentDefinition({});

@@ -284,6 +284,16 @@ TStatement* TDbObj::AddStatement(const std::string& aText, TStatType aTyp, const
 
 void TDbObj::AddDescriptionOf(TDbObj* aObj) { AddDescription(SQLExec(), aObj); }
 
+std::string TDbObj::UnquotedDef() {
+    TIBServerOptions* options = IBserverOptions();
+    if (!options) return Def();
+    const int saved = options->SQLDialect;
+    options->SQLDialect = 1;
+    std::string text = Def();
+    options->SQLDialect = saved;
+    return text;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The cascade. Each link is acted on once: acting on it makes it inactive.
 

@@ -175,6 +175,9 @@ protected:
     TStatement* AddStatement(const std::string& aText, TStatType aTyp, const std::string& aObjName,
                              TDbObject aObjType, TDbOperation aOperation, const std::string& aOwnName = "");
     void AddDescriptionOf(TDbObj* aObj);
+    // Def computed in SQL dialect 1 for the length of the call, so that no identifier in it is
+    // quoted: the key of the kinds filed under their text.
+    std::string UnquotedDef();
     // Empty-body bookkeeping of procedures and triggers: the text is stored as given (with its
     // leading blank) so that the statements show it unchanged.
     void AssignBodyText(std::string aBody) { fBody = std::move(aBody); }

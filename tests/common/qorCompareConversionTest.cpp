@@ -91,6 +91,7 @@ TEST(CompareConversion, ATableTurningGlobalTemporaryIsRecreatedThroughTheCascade
         TTblData* t = objs->GetTable("T");
         auto* ix = Named<TIdxData>(objs, "IX_T_A");
         ix->TblName = "T";
+        ix->Flds.AddName("A");
         auto* trg = Named<TTrgData>(objs, "T_BI");
         trg->SetOwnObj(t);
         trg->SetBody("AS BEGIN NEW.A = 1; END");
@@ -105,11 +106,14 @@ TEST(CompareConversion, ATableTurningGlobalTemporaryIsRecreatedThroughTheCascade
 
     const Lines statements = cmp.Statements();
     ASSERT_GE(statements.size(), 5u) << cmp.Script();
-    EXPECT_EQ(statements.back(), "CREATE GLOBAL TEMPORARY TABLE T(ID INTEGER NOT NULL,\r\nA INTEGER)\r\n ON COMMIT PRESERVE ROWS\r\n");
-    EXPECT_EQ(statements[statements.size() - 2], "DROP TABLE T\r\n");
-    EXPECT_FALSE(cmp.Master.GetIndex("IX_T_A")->ObjCreated()) << "the index is created again by its step";
+    // After the table, the view and the index come back through their own steps.
+    const Lines tail(statements.end() - 4, statements.end());
+    EXPECT_EQ(tail, (Lines{"DROP TABLE T\r\n",
+                           "CREATE GLOBAL TEMPORARY TABLE T(ID INTEGER NOT NULL,\r\nA INTEGER)\r\n ON COMMIT PRESERVE ROWS\r\n",
+                           "CREATE VIEW V_T\r\n AS \r\nSELECT ID, A FROM T\r\n", "CREATE INDEX IX_T_A ON T(A)\r\n"}));
+    EXPECT_TRUE(cmp.Master.GetIndex("IX_T_A")->ObjCreated()) << "the index is created again by its step";
     EXPECT_FALSE(cmp.Master.GetTrigger("T_BI")->ObjCreated());
-    EXPECT_FALSE(cmp.Master.GetView("V_T")->ObjCreated());
+    EXPECT_TRUE(cmp.Master.GetView("V_T")->ObjCreated());
     EXPECT_TRUE(cmp.Master.GetProcedure("P_T")->RestoreBody()) << "the procedure gets its body back later";
     ASSERT_EQ(cmp.Warnings().size(), 1u);
     EXPECT_EQ(cmp.Warnings()[0], "Table T: re-created, its rows are not kept");
@@ -134,6 +138,7 @@ TEST(CompareConversion, ForeignKeysOfOtherTablesGoBeforeARecreatedTable) {
             auto* ctr = Named<TCtrData>(objs, name);
             ctr->SetCtType(name[0] == 'F' ? ctFKey : ctPKey);
             ctr->SetTblName(name[0] == 'F' ? "CHILD" : "T");
+            ctr->Flds.AddName(name[0] == 'F' ? "T_ID" : "ID");
             if (name[0] == 'F') ctr->SetRefTblName("T");
         }
     }
@@ -143,9 +148,8 @@ TEST(CompareConversion, ForeignKeysOfOtherTablesGoBeforeARecreatedTable) {
     for (int i = 0; i < cmp.Exec.StatementsCount(); ++i)
         if (const TStatement* st = cmp.Exec.Statement(i); st->Operation == odbDrop || st->Operation == odbCreate)
             steps.push_back(st->ObjName);
-    EXPECT_EQ(steps, (Lines{"FK_CHILD_T", "T", "T"})) << cmp.Script();
-    EXPECT_FALSE(cmp.Master.GetConstraint("FK_CHILD_T")->ObjCreated());
-    EXPECT_FALSE(cmp.Master.GetConstraint("PK_T")->ObjCreated()) << "the key went with its table";
+    // The key went with its table; the constraint step creates both again, the key first.
+    EXPECT_EQ(steps, (Lines{"FK_CHILD_T", "T", "T", "PK_T", "FK_CHILD_T"})) << cmp.Script();
 }
 
 TEST(CompareConversion, TextsOfTheOtherServerVersions) {

@@ -88,9 +88,8 @@ TEST(CompareTables, ColumnsAreAddedDroppedAndRepositionedKeepingTheRows) {
     cmp.Compare();
 
     EXPECT_EQ(cmp.Statements(),
-              (Lines{"ALTER TABLE T ADD B INTEGER DEFAULT 7\r\n", "ALTER TABLE T DROP OLD_C\r\n",
-                     "/* Drop: IX_GONE (TIdxData) */\r\nDROP INDEX IX_GONE\r\n", "DROP VIEW V_GONE\r\n",
-                     "DROP TABLE GONE\r\n", "ALTER TABLE T ALTER COLUMN B POSITION 1\r\n",
+              (Lines{"/* Drop: IX_GONE (TIdxData) */\r\nDROP INDEX IX_GONE\r\n", "DROP VIEW V_GONE\r\n",
+                     "ALTER TABLE T ADD B INTEGER DEFAULT 7\r\n", "ALTER TABLE T DROP OLD_C\r\n", "DROP TABLE GONE\r\n", "ALTER TABLE T ALTER COLUMN B POSITION 1\r\n",
                      "ALTER TABLE T ALTER COLUMN ID POSITION 2\r\n", "ALTER TABLE T ALTER COLUMN A POSITION 3\r\n"}))
         << cmp.Script();
     EXPECT_TRUE(Contains(cmp.Script(), "/* Drop table-fields... */"));

@@ -3,13 +3,13 @@
 // scratch database and reading back what the server holds.
 #pragma once
 
+#include "qorKindsTestKit.h"
 #include "qorObjsTestKit.h"
 
 #include "qorComp_Ctr.h"
 #include "qorComp_Idx.h"
 #include "qorUtils.h"
 
-#include "IBTestAttachment.h"
 #include "ScratchDatabase.h"
 
 #include <gtest/gtest.h>
@@ -175,20 +175,7 @@ inline void ExecuteGenerated(const velmora::test::ScratchDatabase& aDb, const TC
     }
 }
 
-// The rows of a query, each row's values trimmed and joined by "|" (NULL as "<null>").
-inline std::vector<std::string> Rows(const velmora::test::ScratchDatabase& aDb, const std::string& aSql) {
-    velmora::test::AttachedStatement q(aDb.ConnectionString());
-    std::vector<std::string> rows;
-    for (bool more = q.Open(aSql); more; more = q.SQL.Next()) {
-        std::string row;
-        for (int i = 0; i < q.SQL.Fields().Count(); ++i) {
-            const TQORField& field = q.SQL.Fields()[i];
-            row += (i ? "|" : "") + (field.IsNull() ? std::string("<null>") : qorTrim(field.AsString()));
-        }
-        rows.push_back(row);
-    }
-    q.Transaction.Commit();
-    return rows;
-}
+// The rows of a query, each row's trimmed values joined by "|" (NULL as "<null>").
+using kindskit::Rows;
 
 }  // namespace qor::testkit
