@@ -2,8 +2,6 @@
 
 #include "qorUtils.h"
 
-#include <cctype>
-
 namespace qor {
 
 namespace {
@@ -11,13 +9,6 @@ namespace {
 // At most this many attaches adopt the database's character set and dialect; the second one
 // normally settles it, a third only happens when the database changes meanwhile.
 constexpr int kMaxAttachAttempts = 3;
-
-bool IsPlainName(const std::string& aName) {
-    if (aName.empty()) return false;
-    for (unsigned char c : aName)
-        if (!std::isalnum(c) && c != '_' && c != '$') return false;
-    return true;
-}
 
 }  // namespace
 
@@ -250,7 +241,7 @@ std::vector<std::string> TQORConnectionIBX::CreateDatabaseClauses() const {
     if (s.IBDatabaseOptions.PageSize != 0) clauses.push_back("PAGE_SIZE " + std::to_string(s.IBDatabaseOptions.PageSize));
     if (!s.DBCharSet().empty()) {
         // The name stands unquoted in the statement: only a plain name may go there.
-        if (!IsPlainName(s.DBCharSet())) throw EIBError("Invalid character set name \"" + s.DBCharSet() + "\"");
+        if (!IsPlainCharSetName(s.DBCharSet())) throw EIBError("Invalid character set name \"" + s.DBCharSet() + "\"");
         clauses.push_back("DEFAULT CHARACTER SET " + s.DBCharSet());
     }
     return clauses;

@@ -42,11 +42,12 @@ void Pair(TDbObj* a, TDbObj* b) {
     b->SetRefObj(a);
 }
 
-// Columns pair by name within a pair of tables or views.
+// Columns pair by name within a pair of tables or views: the list files them under their names,
+// so a key with the structure's name prefix cut off would find nothing there.
 void LinkRefColumns(const TFldList& aList, const TFldList& aOther) {
     for (const auto& item : aList) {
         if (!item.Obj) continue;
-        if (TFldData* twin = aOther.Find(item.Obj->ObjKeyDef())) Pair(item.Obj.get(), twin);
+        if (TFldData* twin = aOther.Find(item.Name)) Pair(item.Obj.get(), twin);
     }
 }
 
@@ -134,7 +135,12 @@ constexpr int kConstraintsSecondPass = 32;
 TCustomDBComparer::TCustomDBComparer() = default;
 
 TCustomDBComparer::~TCustomDBComparer() {
-    if (fInternalSQLExec) ForgetSQLExec(fInternalSQLExec.get());
+    // Nobody hears the removal of these lists once the comparer is gone.
+    for (TCustomSQLExec* list : {fSQLExec, fInternalSQLExec.get()}) {
+        if (!list) continue;
+        list->RemoveStatementObserver(this);
+        ForgetSQLExec(list);
+    }
 }
 
 void TCustomDBComparer::ForgetSQLExec(const TCustomSQLExec* aSQLExec) {
@@ -143,9 +149,23 @@ void TCustomDBComparer::ForgetSQLExec(const TCustomSQLExec* aSQLExec) {
         if (s && s->Objs() && s->Objs()->SQLExec() == aSQLExec) s->Objs()->SetSQLExec(nullptr);
 }
 
+void TCustomDBComparer::StatementsFreeing(const TCustomSQLExec&, const TStatement* aStatement) {
+    for (TWrnLine& line : fWrnScript)
+        if (!aStatement || line.Statement == aStatement) line.Statement = nullptr;
+}
+
+void TCustomDBComparer::ReleaseStructure(TCustomDBStructure& aStructure) {
+    TCustomObjs* objs = aStructure.Objs();
+    if (!objs) return;
+    if (TCustomObjs* linked = objs->LinkedObjs(); linked && linked->LinkedObjs() == objs) linked->SetLinkedObjs(nullptr);
+    objs->SetLinkedObjs(nullptr);
+    if (objs->SQLExec() && (objs->SQLExec() == fSQLExec || objs->SQLExec() == fInternalSQLExec.get()))
+        objs->SetSQLExec(nullptr);
+}
+
 void TCustomDBComparer::SetStructure(TCustomDBStructure*& aField, TCustomDBStructure* aValue,
                                      TCompareRoleType aRole) {
-    if (aField && aField != aValue && aField->Objs()) aField->Objs()->SetLinkedObjs(nullptr);
+    if (aField && aField != aValue) ReleaseStructure(*aField);
     TComponent* old = aField;
     aField = aValue;
     Unreference(old);
@@ -201,15 +221,28 @@ TCustomSQLExec* TCustomDBComparer::SQLExec() const { return fSQLExec ? fSQLExec 
 
 void TCustomDBComparer::SetSQLExec(TCustomSQLExec* aValue) {
     if (fSQLExec == aValue) return;
+    TCustomSQLExec* const before = SQLExec();
+    if (fSQLExec) fSQLExec->RemoveStatementObserver(this);
     TComponent* old = fSQLExec;
     fSQLExec = aValue;
     Unreference(old);
-    if (fSQLExec) fSQLExec->FreeNotification(this);
+    if (fSQLExec) {
+        fSQLExec->FreeNotification(this);
+        fSQLExec->AddStatementObserver(this);
+    }
+    if (before && before != SQLExec()) {
+        // The list written before is no longer heard of: nothing may keep pointing into it.
+        ForgetSQLExec(before);
+        for (TWrnLine& line : fWrnScript) line.Statement = nullptr;
+    }
 }
 
 TCustomSQLExec* TCustomDBComparer::EnsureSQLExec() {
     if (fSQLExec) return fSQLExec;
-    if (!fInternalSQLExec) fInternalSQLExec = std::make_unique<TSQLExec>();
+    if (!fInternalSQLExec) {
+        fInternalSQLExec = std::make_unique<TSQLExec>();
+        fInternalSQLExec->AddStatementObserver(this);
+    }
     // The internal list reports through the comparer's handlers of this run.
     fInternalSQLExec->OnErrorMessage = OnErrorMessage;
     fInternalSQLExec->OnLogNextLine = OnLogNextLine;
@@ -263,8 +296,10 @@ void TCustomDBComparer::DoErrorMessage(const std::string& aText) {
         ShowMessage(aText);
 }
 
-void TCustomDBComparer::ReportMissing(const std::string& aProp) {
-    DoErrorMessage(ClassName() + "(" + Name + "): property " + aProp + " not assigned.");
+std::string TCustomDBComparer::ReportMissing(const std::string& aProp) {
+    std::string text = ClassName() + "(" + Name + "): property " + aProp + " not assigned.";
+    DoErrorMessage(text);
+    return text;
 }
 
 void TCustomDBComparer::ExtractAndCompareDatabases() {
@@ -286,16 +321,22 @@ TIBServerOptions& TDBComparer::TargetOptions() const {
     return t->IBServerOptions;
 }
 
+bool TDBComparer::CheckProps(bool aHasExtractor, const char* aExtractorProp, bool aHasStructure,
+                             const char* aStructureProp) {
+    // A missing component is an extraction error: the comparison is off until the next run.
+    for (const auto& [present, prop] : {std::pair{aHasExtractor, aExtractorProp}, std::pair{aHasStructure, aStructureProp}})
+        if (!present) fMsgMngr.AddMsg(ReportMissing(prop), mt_Err);
+    if (aHasExtractor && aHasStructure) return true;
+    AllowCompare = false;
+    return false;
+}
+
 bool TDBComparer::CheckTargetProps() {
-    if (!ExtractorTarget()) ReportMissing("ExtractorTarget");
-    if (!TObjs()) ReportMissing("DBStructureTarget");
-    return ExtractorTarget() && TObjs();
+    return CheckProps(ExtractorTarget(), "ExtractorTarget", TObjs(), "DBStructureTarget");
 }
 
 bool TDBComparer::CheckMasterProps() {
-    if (!ExtractorMaster()) ReportMissing("ExtractorMaster");
-    if (!MObjs()) ReportMissing("DBStructureMaster");
-    return ExtractorMaster() && MObjs();
+    return CheckProps(ExtractorMaster(), "ExtractorMaster", MObjs(), "DBStructureMaster");
 }
 
 void TDBComparer::PrepareExtractor(TCustomExtract& aExtractor, TCustomDBStructure& aStructure) {
@@ -416,12 +457,14 @@ void TDBComparer::CompareDatabases() {
 
     TCustomSQLExec* exec = EnsureSQLExec();
     exec->Clear();
+    master.IBServerOptions.IBCompareOptions.Assign(IBCompareOptions());
+    target.IBServerOptions.IBCompareOptions.Assign(IBCompareOptions());
+    // After the compare options: the list renders with the ones the header was written for
+    // (GenerateCOMMIT: COMMIT lines instead of SET AUTODDL ON).
     if (auto* sqlExec = dynamic_cast<TSQLExec*>(exec)) {
         sqlExec->IBServerOptions.Assign(target.IBServerOptions);
         sqlExec->ConnectionOptions.Assign(target.ConnectionOptions);
     }
-    master.IBServerOptions.IBCompareOptions.Assign(IBCompareOptions());
-    target.IBServerOptions.IBCompareOptions.Assign(IBCompareOptions());
     master.SetSQLExec(exec);
     target.SetSQLExec(exec);
     ConnectionOptions().Assign(target.ConnectionOptions);
@@ -523,9 +566,11 @@ std::vector<std::string> TDBComparer::StepsFor(TCmpObjSetType aCompareObjects, T
     return names;
 }
 
+const std::vector<TCompareStep>& TDBComparer::Steps() const { return CompareSteps(); }
+
 void TDBComparer::RunSteps() {
     const TDatabaseType targetType = TObjs()->DatabaseType();
-    for (const TCompareStep& step : CompareSteps()) {
+    for (const TCompareStep& step : Steps()) {
         if (!step.Applies(CompareObjects, targetType)) continue;
         if (!step.ReportErrors) {
             step.Run(*this);
@@ -562,6 +607,13 @@ void TDBComparer::CompareDatabaseCharset() {
     if (!target.IBCompareOptions.DbCharsetCompare) return;
     const std::string& charset = m->IBServerOptions.DBCharSet();
     if (charset == target.DBCharSet()) return;
+    // The name stands unquoted in ALTER DATABASE and SET NAMES: only a plain name may go there.
+    if (!charset.empty() && !IsPlainCharSetName(charset)) {
+        const std::string text = "Invalid character set name \"" + charset + "\"";
+        DoErrorMessage(text);
+        fMsgMngr.AddMsg(text, mt_Err);
+        return;
+    }
 
     // From Firebird 3 on the system tables are read-only: the character set changes by ALTER
     // DATABASE there.

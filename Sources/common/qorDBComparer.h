@@ -8,6 +8,7 @@
 #include "qorEvents.h"
 #include "qorIBOptions.h"
 #include "qorMsgManager.h"
+#include "qorSQLExec.h"
 #include "qorTypes.h"
 
 #include <memory>
@@ -18,14 +19,15 @@ namespace qor {
 
 class TCustomDBStructure;
 class TCustomExtract;
-class TCustomSQLExec;
 class TObjs;
-class TStatement;
 
 // One line of the warnings script: the warning and the statement that performs the risky change.
 struct TWrnLine {
     std::string Text;
-    TStatement* Statement = nullptr;  // not owned: it belongs to the statement list
+    // Not owned: it belongs to the comparer's statement list. The line lets go of it (nullptr)
+    // when the statement is freed (the list cleared, the statement deleted or replaced, the list
+    // destroyed) and when the comparer is given another list; the text stays.
+    TStatement* Statement = nullptr;
 };
 
 class TDBComparer;
@@ -45,7 +47,8 @@ struct TCompareStep {
 };
 
 // The dialect-neutral comparer: components, options and events; the phases do nothing here.
-class TCustomDBComparer : public TComponent {
+// It observes its statement list so that no warning line outlives the statement it names.
+class TCustomDBComparer : public TComponent, private TStatementObserver {
 public:
     TCustomDBComparer();
     ~TCustomDBComparer() override;
@@ -63,6 +66,7 @@ public:
     void SetExtractorTarget(TCustomExtract* aValue);
     // The assigned statement list, else the internal one (nullptr before the first comparison).
     TCustomSQLExec* SQLExec() const;
+    // The collections let go of the list they wrote to when another one takes its place.
     void SetSQLExec(TCustomSQLExec* aValue);
 
     // The collections of the two structures; nullptr when the structure (or its collection) is
@@ -110,8 +114,8 @@ protected:
     void Notification(TComponent* aComponent, TOperation Operation) override;
     // Both structures set: roles master/target and each collection linked to the other.
     void LinkStructures();
-    // "<class>(<name>): property <aProp> not assigned." through DoErrorMessage.
-    void ReportMissing(const std::string& aProp);
+    // "<class>(<name>): property <aProp> not assigned." through DoErrorMessage; gives the text.
+    std::string ReportMissing(const std::string& aProp);
     // The statement list the steps write to, creating the internal one when none is assigned.
     TCustomSQLExec* EnsureSQLExec();
 
@@ -121,8 +125,12 @@ protected:
 
 private:
     void SetStructure(TCustomDBStructure*& aField, TCustomDBStructure* aValue, TCompareRoleType aRole);
+    // A structure the comparer no longer holds: unlinked at both ends, and it lets go of the
+    // comparer's statement lists, whose removal the comparer alone hears.
+    void ReleaseStructure(TCustomDBStructure& aStructure);
     void SetExtractor(TCustomExtract*& aField, TCustomExtract* aValue);
     void ForgetSQLExec(const TCustomSQLExec* aSQLExec);
+    void StatementsFreeing(const TCustomSQLExec& aList, const TStatement* aStatement) override;
     // Ends the mutual removal notification with a component no longer referred to.
     void Unreference(TComponent* aOld);
 
@@ -184,7 +192,12 @@ public:
     TNotifyEvent OnBeforeExtract;
     TNotifyEvent OnAfterExtract;
 
+protected:
+    // The steps this comparer runs: CompareSteps(), unless a descendant substitutes its own.
+    virtual const std::vector<TCompareStep>& Steps() const;
+
 private:
+    bool CheckProps(bool aHasExtractor, const char* aExtractorProp, bool aHasStructure, const char* aStructureProp);
     bool CheckTargetProps();
     bool CheckMasterProps();
     // Hands options, kinds and the structure to the extractor before it runs.

@@ -124,7 +124,8 @@ bool TIBDBExtract::ExtractDatabase() {
         DoLogNextLine(text);
         fMsgMngr.AddMsg(text, mt_Err);
     }
-    return end == TRunEnd::Completed;
+    // A phase that reported an error and went on read the database only in part.
+    return end == TRunEnd::Completed && !fMsgMngr.IsErr();
 }
 
 void TIBDBExtract::CopyConnectionInfo() {

@@ -121,9 +121,6 @@ void TIBCompareOptions::Assign(const TIBCompareOptions& Source) {
 
 // ---- TIBServerOptions ----
 
-namespace {
-// Character set names are plain identifiers (UTF8, WIN1251, ISO8859_1 ...). Anything else is not
-// written into a header line, where it would change what the statement does.
 bool IsPlainCharSetName(const std::string& aName) {
     if (aName.empty()) return false;
     for (char c : aName) {
@@ -133,7 +130,6 @@ bool IsPlainCharSetName(const std::string& aName) {
     }
     return true;
 }
-}  // namespace
 
 void TIBServerOptions::SetDBCharSet(const std::string& aValue) { fDBCharSet = qorUpperCase(aValue); }
 

@@ -16,6 +16,10 @@
 
 namespace qor {
 
+// Character set names are plain identifiers (UTF8, WIN1251, ISO8859_1 ...). Anything else is not
+// written unquoted into a statement, where it would change what the statement does.
+bool IsPlainCharSetName(const std::string& aName);
+
 // Settings of one connection.
 class TConnectionOptions : public TObject {
 public:

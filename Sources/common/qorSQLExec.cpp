@@ -4,6 +4,7 @@
 #include "qorEncoding.h"
 #include "qorUtils.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -115,7 +116,23 @@ bool CommitFollows(const TStatement& st) {
 // TCustomSQLExec
 
 TCustomSQLExec::TCustomSQLExec() = default;
-TCustomSQLExec::~TCustomSQLExec() = default;
+
+TCustomSQLExec::~TCustomSQLExec() { NotifyFreeing(nullptr); }
+
+void TCustomSQLExec::AddStatementObserver(TStatementObserver* aObserver) {
+    if (aObserver && std::find(fStatementObservers.begin(), fStatementObservers.end(), aObserver) == fStatementObservers.end())
+        fStatementObservers.push_back(aObserver);
+}
+
+void TCustomSQLExec::RemoveStatementObserver(TStatementObserver* aObserver) {
+    std::erase(fStatementObservers, aObserver);
+}
+
+void TCustomSQLExec::NotifyFreeing(const TStatement* aStatement) const {
+    // A copy: an observer may unregister while it is told.
+    const std::vector<TStatementObserver*> observers = fStatementObservers;
+    for (TStatementObserver* o : observers) o->StatementsFreeing(*this, aStatement);
+}
 
 TStatement* TCustomSQLExec::Statement(int aIndex) const {
     if (aIndex < 0 || aIndex >= StatementsCount()) return nullptr;
@@ -124,6 +141,7 @@ TStatement* TCustomSQLExec::Statement(int aIndex) const {
 
 void TCustomSQLExec::SetStatement(int aIndex, std::unique_ptr<TStatement> aStatement) {
     if (aIndex < 0 || aIndex >= StatementsCount() || !aStatement) return;
+    NotifyFreeing(Statement(aIndex));
     fStatements[static_cast<std::size_t>(aIndex)] = std::move(aStatement);
 }
 
@@ -228,6 +246,7 @@ TStatement* TCustomSQLExec::AddReConnect() { return nullptr; }
 void TCustomSQLExec::ParseConnect(const std::string&) {}
 
 void TCustomSQLExec::Clear() {
+    NotifyFreeing(nullptr);
     fStatements.clear();
     Line = 0;
     IsUpdateScript = false;
@@ -235,6 +254,7 @@ void TCustomSQLExec::Clear() {
 
 void TCustomSQLExec::Delete(int aIndex) {
     if (aIndex < 0 || aIndex >= StatementsCount()) return;
+    NotifyFreeing(Statement(aIndex));
     fStatements.erase(fStatements.begin() + aIndex);
 }
 

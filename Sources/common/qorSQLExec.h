@@ -17,6 +17,18 @@
 namespace qor {
 
 class TQORCustomConnection;  // the database connection (connection layer)
+class TCustomSQLExec;
+
+// Keeps pointers to statements of a list and is told before any of them is freed (Clear,
+// Delete, SetStatement, destruction of the list), so that it lets go of them first.
+class TStatementObserver {
+public:
+    // aStatement is about to be freed; nullptr: every statement of aList is.
+    virtual void StatementsFreeing(const TCustomSQLExec& aList, const TStatement* aStatement) = 0;
+
+protected:
+    ~TStatementObserver() = default;
+};
 
 // Statement kinds that change the database (DDL, descriptions, data statements): accepting one
 // makes the list an update script, and executing one needs an attached database.
@@ -41,6 +53,9 @@ public:
     int IndexOf(const TStatement* st) const;
     // Sets every statement's Select mark.
     void SelectAll(bool aSelect);
+    // An observer stays registered until it is removed: one that goes away removes itself first.
+    void AddStatementObserver(TStatementObserver* aObserver);
+    void RemoveStatementObserver(TStatementObserver* aObserver);
 
     // --- state and settings
     int Line = 0;  // running line count: each accepted statement adds its Len + 1
@@ -127,7 +142,10 @@ protected:
     TDatabaseType fDatabaseType = dbAbstract;
 
 private:
+    void NotifyFreeing(const TStatement* aStatement) const;
+
     std::vector<std::unique_ptr<TStatement>> fStatements;
+    std::vector<TStatementObserver*> fStatementObservers;
     std::string fCurrentSchema;
     bool fShowFullLog = false;
     TMsgManager fMsgManager;

@@ -31,8 +31,8 @@ void ConfigureStructure(TDBStructure& aStructure) {
 void Build(TObjs& aObjs, bool aMaster) {
     Table(aObjs, "M", {"ID", "CODE"});
     TTblData* d = Table(aObjs, "D", {"ID", "M_ID"});
-    Constraint(aObjs, aMaster ? CtrSpec{.Type = ctPKey, .Name = "PK_M", .Table = "M", .Flds = {"ID"}, .UsingIndex = "IX_M_ID", .UsingDescIndex = true}
-                              : CtrSpec{.Type = ctPKey, .Name = "PK_M", .Table = "M", .Flds = {"ID"}});
+    Constraint(aObjs, aMaster ? CtrParts{.Type = ctPKey, .Name = "PK_M", .Table = "M", .Flds = {"ID"}, .UsingIndex = "IX_M_ID", .UsingDescIndex = true}
+                              : CtrParts{.Type = ctPKey, .Name = "PK_M", .Table = "M", .Flds = {"ID"}});
     Constraint(aObjs, {.Type = ctFKey, .Name = "FK_D_M", .Table = "D", .Flds = {"M_ID"}, .RefTable = "M", .RefFlds = {"ID"},
                        .OnDelete = aMaster ? udaCascade : udaNoAction});
     Index(aObjs, {.Name = "IX_M_CODE", .Table = "M", .Flds = {"CODE"}, .Active = !aMaster});

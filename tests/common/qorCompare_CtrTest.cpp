@@ -24,9 +24,9 @@ protected:
         CreateConstraints(db.Master, db.Target, aCompare, kSecondPass);
     }
     // The same on both sides.
-    void Both(const CtrSpec& aSpec) {
-        Constraint(db.Master, aSpec);
-        Constraint(db.Target, aSpec);
+    void Both(const CtrParts& aParts) {
+        Constraint(db.Master, aParts);
+        Constraint(db.Target, aParts);
     }
     void Tables() {
         for (TObjs* objs : {&db.Master, &db.Target}) {

@@ -1,7 +1,8 @@
 // The comparer: header and database character set statements, the three phase switches and
 // their events, missing components, removal of referenced components, pairing down to columns,
 // created flags, the step sequence with its guards, the option flow, and a failed catalogue
-// read that keeps the comparison from running. Database runs use the real server.
+// read that keeps the comparison from running; structures and statement lists that leave leave
+// no pointer behind. Database runs use the real server.
 #include "IBTestAttachment.h"
 #include "qorObjsTestKit.h"
 #include "qorComp_Ctr.h"
@@ -16,6 +17,7 @@
 #include "qorDBStructure.h"
 #include "qorIBDBExtract.h"
 #include "qorObjs.h"
+#include "qorQueryData.h"
 #include "qorSQLExec.h"
 #include "qorStatement.h"
 
@@ -106,6 +108,23 @@ protected:
         Q().SQL().SetText("select rdb$no_such_column from rdb$fields");
         Q().Open();
     }
+};
+
+// An extractor that reads nothing: it gives its structure a database type and notes the
+// compare options the structure held when it ran.
+class TStubExtract : public TCustomExtract {
+public:
+    explicit TStubExtract(TDatabaseType aType) : fType(aType) {}
+    bool IgnoreIBEObjectsSeen = false;
+    bool ExtractDatabase() override {
+        TCustomExtract::ExtractDatabase();
+        DBStructure()->SetDatabaseType(fType);
+        IgnoreIBEObjectsSeen = DBStructure()->IBServerOptions()->IBCompareOptions.IgnoreIBEObjects;
+        return true;
+    }
+
+private:
+    TDatabaseType fType;
 };
 
 // A UTF8 master and a target without character set on the real server, every event recorded.
@@ -244,6 +263,23 @@ TEST(DBComparerScript, CharsetStatementsByMasterCharsetAndTargetVersion) {
     }
 }
 
+TEST(DBComparerScript, ACharsetNameThatIsNoPlainNameIsReportedAndNotWritten) {
+    for (TIBSQLServerVersionType version : {st_Firebird_30, st_Firebird_25}) {
+        SCOPED_TRACE(version);
+        HandBuilt h;
+        h.M().IBServerOptions.SetDBCharSet("UTF8; DROP TABLE ORDERS");
+        h.T().IBServerOptions.SQLServerVersion = version;
+        h.Comparer.IBCompareOptions().DbCharsetCompare = true;
+        h.Comparer.CompareDatabases();
+        const std::string error = "Invalid character set name \"UTF8; DROP TABLE ORDERS\"";
+        EXPECT_EQ(h.Errors, Lines{error});
+        EXPECT_NE(h.Comparer.MsgManager().ErrSummary().find(error), std::string::npos);
+        // The header alone: dialect and AUTODDL.
+        EXPECT_EQ(Statements(h.Comparer.SQLExec()),
+                  (Lines{S(stSqlDialect, "SET SQL DIALECT 3"), S(stSet, "SET AUTODDL ON")}));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Phases, switches and events
 
@@ -338,7 +374,14 @@ TEST(DBComparerPhases, MissingComponentsAreReported) {
         EXPECT_FALSE(c.ExtractDatabases());
         EXPECT_EQ(errors, (Lines{head + "ExtractorMaster not assigned.", head + "DBStructureMaster not assigned."}));
 
+        // The failed extraction recorded its errors and switched the comparison off.
+        EXPECT_EQ(c.MsgManager().ErrCount(), 2);
+        EXPECT_FALSE(c.AllowCompare);
         errors.clear();
+        c.CompareDatabases();
+        EXPECT_TRUE(errors.empty());
+
+        c.AllowCompare = true;
         c.CompareDatabases();
         EXPECT_EQ(errors, Lines{head + "DBStructureTarget not assigned."});
         TDBStructure target;
@@ -355,6 +398,40 @@ TEST(DBComparerPhases, MissingComponentsAreReported) {
     c.CompareDatabases();
     SetShowMessageHandler(nullptr);
     EXPECT_EQ(shown, Lines{head + "DBStructureTarget not assigned."});
+}
+
+TEST(DBComparerPhases, AMissingExtractorKeepsALaterComparisonFromRunningOnNothing) {
+    HandBuilt h;
+    TStubExtract master(dbInterBase);
+    h.Comparer.SetExtractorMaster(&master);
+    EXPECT_FALSE(h.Comparer.ExtractDatabases());
+    EXPECT_EQ(h.Errors, Lines{"TDBComparer(Cmp): property ExtractorTarget not assigned."});
+    EXPECT_EQ(h.Comparer.MsgManager().ErrCount(), 1);
+    h.Comparer.CompareDatabases();
+    EXPECT_EQ(h.Comparer.SQLExec(), nullptr) << "no script";
+}
+
+TEST(DBComparerPhases, OptionsReachTheCollectionsBeforeTheExtractorsRunAndTypesMustAgree) {
+    HandBuilt h;
+    TStubExtract master(dbInterBase), target(dbInterBase);
+    h.Comparer.SetExtractorMaster(&master);
+    h.Comparer.SetExtractorTarget(&target);
+    for (TDBStructure* s : {&h.Master, &h.Target}) s->IBServerOptions()->IBCompareOptions.IgnoreIBEObjects = true;
+    h.Comparer.IBCompareOptions().IgnoreIBEObjects = false;
+    h.Comparer.AddWarning("of an earlier comparison", nullptr);
+    EXPECT_TRUE(h.Comparer.ExtractDatabases()) << h.Comparer.MsgManager().ErrSummary();
+    EXPECT_FALSE(master.IgnoreIBEObjectsSeen);
+    EXPECT_FALSE(target.IgnoreIBEObjectsSeen);
+    EXPECT_TRUE(h.Comparer.WrnScript().empty()) << "emptied at the start of an extraction";
+
+    // A master of another database type is refused, not converted.
+    TStubExtract other(dbMySQL);
+    h.Comparer.SetExtractorMaster(&other);
+    EXPECT_FALSE(h.Comparer.ExtractDatabases());
+    const std::string error = "TDBComparer(Cmp): the master database type differs from the target's.";
+    EXPECT_EQ(h.Errors, Lines{error});
+    EXPECT_NE(h.Comparer.MsgManager().ErrSummary().find(error), std::string::npos);
+    EXPECT_FALSE(h.Comparer.AllowCompare);
 }
 
 TEST(DBComparerComponents, ReferencesAreForgottenAndStructuresLinked) {
@@ -406,6 +483,83 @@ TEST(DBComparerComponents, ReferencesAreForgottenAndStructuresLinked) {
     EXPECT_EQ(target->Objs()->SQLExec(), nullptr) << "the internal list went with the comparer";
 }
 
+TEST(DBComparerComponents, AStructureThatLeavesIsUnlinkedAtBothEnds) {
+    for (bool masterLeaves : {true, false}) {
+        SCOPED_TRACE(masterLeaves ? "master" : "target");
+        TDBStructure stays;
+        auto leaves = std::make_unique<TDBStructure>();
+        TDBComparer c;
+        auto set = [&c](bool aMaster, TDBStructure* aValue) {
+            aMaster ? c.SetDBStructureMaster(aValue) : c.SetDBStructureTarget(aValue);
+        };
+        set(masterLeaves, leaves.get());
+        set(!masterLeaves, &stays);
+        set(masterLeaves, nullptr);
+        EXPECT_EQ(leaves->Objs()->LinkedObjs(), nullptr);
+        EXPECT_EQ(stays.Objs()->LinkedObjs(), nullptr) << "it would point into a structure that may go";
+        leaves.reset();
+        EXPECT_EQ(stays.Objs()->LinkedObjs(), nullptr);
+    }
+}
+
+TEST(DBComparerComponents, NothingKeepsPointingIntoAStatementListThatWentOrWasEmptied) {
+    // Each warning names one of the first two statements; the second may outlive the change.
+    struct Case {
+        const char* what;
+        std::function<void(HandBuilt&, std::unique_ptr<TSQLExec>&, TSQLExec&)> change;
+        bool secondKept;
+        bool collectionsLetGo;  // the collections no longer write to the list
+    } const cases[] = {
+        {"another list assigned", [](HandBuilt& h, auto&, TSQLExec& other) { h.Comparer.SetSQLExec(&other); }, false, true},
+        {"back to the internal list", [](HandBuilt& h, auto&, TSQLExec&) { h.Comparer.SetSQLExec(nullptr); }, false, true},
+        {"list destroyed", [](HandBuilt&, auto& exec, TSQLExec&) { exec.reset(); }, false, true},
+        {"cleared by the host", [](HandBuilt&, auto& exec, TSQLExec&) { exec->Clear(); }, false, false},
+        {"first statement deleted", [](HandBuilt&, auto& exec, TSQLExec&) { exec->Delete(0); }, true, false},
+        {"first statement replaced",
+         [](HandBuilt&, auto& exec, TSQLExec&) { exec->SetStatement(0, std::make_unique<TStatement>()); }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HandBuilt h;
+        auto exec = std::make_unique<TSQLExec>();
+        TSQLExec other;
+        const TCustomSQLExec* const list = exec.get();
+        h.Comparer.SetSQLExec(exec.get());
+        h.Comparer.CompareDatabases();
+        ASSERT_GE(exec->StatementsCount(), 2);
+        TStatement* second = exec->Statement(1);
+        h.Comparer.AddWarning("first", exec->Statement(0));
+        h.Comparer.AddWarning("second", second);
+
+        c.change(h, exec, other);
+        ASSERT_EQ(h.Comparer.WrnScript().size(), 2u);
+        EXPECT_EQ(h.Comparer.WrnScript()[0].Text, "first") << "the text stays";
+        EXPECT_EQ(h.Comparer.WrnScript()[0].Statement, nullptr);
+        EXPECT_EQ(h.Comparer.WrnScript()[1].Statement, c.secondKept ? second : nullptr);
+        for (TObjs* objs : {&h.M(), &h.T()}) EXPECT_EQ(objs->SQLExec(), c.collectionsLetGo ? nullptr : list);
+        // Whatever happens to the list later, no collection is left pointing into it.
+        exec.reset();
+        for (TObjs* objs : {&h.M(), &h.T()}) EXPECT_EQ(objs->SQLExec(), nullptr);
+    }
+    // A structure that leaves, and the structures of a comparer that goes, let go of its list:
+    // the comparer alone hears of its removal.
+    TDBStructure master, target;
+    TSQLExec exec;
+    {
+        TDBComparer c;
+        c.SetDBStructureMaster(&master);
+        c.SetDBStructureTarget(&target);
+        c.SetSQLExec(&exec);
+        c.CompareDatabases();
+        c.AddWarning("w", exec.Statement(0));
+        c.SetDBStructureTarget(nullptr);
+        EXPECT_EQ(target.Objs()->SQLExec(), nullptr);
+        EXPECT_EQ(master.Objs()->SQLExec(), &exec);
+    }
+    EXPECT_EQ(master.Objs()->SQLExec(), nullptr);
+    exec.Clear();  // tells no one that is gone
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pairing and created flags
 
@@ -452,6 +606,20 @@ TEST(DBComparerPairing, TwinsPairBothWaysDownToColumns) {
         EXPECT_TRUE(created->ObjCreated()) << created->ObjName();
     for (TDbObj* missing : std::vector<TDbObj*>{mOnly, mProc, mOrders->Flds.Find("NAME"), mOnly->Flds.Find("ID")})
         EXPECT_FALSE(missing->ObjCreated()) << missing->ObjName();
+}
+
+TEST(DBComparerPairing, ColumnsPairByNameUnderANamePrefix) {
+    HandBuilt h;
+    for (TDBStructure* s : {&h.Master, &h.Target}) s->SetDb_prefix("X_");
+    TTblData* m = WithColumns<TTblData>(h.M(), "X_ORDERS", {"X_ID", "NAME"});
+    TTblData* t = WithColumns<TTblData>(h.T(), "X_ORDERS", {"X_ID", "NAME"});
+    TViwData* mv = WithColumns<TViwData>(h.M(), "X_V", {"X_ID"});
+    TViwData* tv = WithColumns<TViwData>(h.T(), "X_V", {"X_ID"});
+    h.Comparer.PairObjects();
+    ASSERT_EQ(m->RefObj(), t);
+    ASSERT_EQ(mv->RefObj(), tv);
+    for (const char* name : {"X_ID", "NAME"}) EXPECT_EQ(m->Flds.Find(name)->RefObj(), t->Flds.Find(name)) << name;
+    EXPECT_EQ(mv->Flds.Find("X_ID")->RefObj(), tv->Flds.Find("X_ID"));
 }
 
 TEST(DBComparerPairing, ACheckOptionTailDifferingOnlyInCaseTakesTheMastersSpelling) {
@@ -533,6 +701,52 @@ TEST(DBComparerSteps, TheSequenceAndItsGuards) {
 
 namespace {
 
+// Runs the real sequence with both view creation passes failing; AlterViews records its turn.
+class TFailingViewsComparer : public TDBComparer {
+public:
+    TFailingViewsComparer() {
+        fSteps = CompareSteps();
+        for (TCompareStep& step : fSteps) {
+            if (std::string(step.Name) == "CreateViews")
+                step.Run = [](TDBComparer& c) {
+                    static_cast<TFailingViewsComparer&>(c).Ran.push_back("CreateViews");
+                    throw EQORError("view V cannot be created yet");
+                };
+            else if (std::string(step.Name) == "AlterViews")
+                step.Run = [](TDBComparer& c) { static_cast<TFailingViewsComparer&>(c).Ran.push_back("AlterViews"); };
+        }
+    }
+    Lines Ran;
+
+protected:
+    const std::vector<TCompareStep>& Steps() const override { return fSteps; }
+
+private:
+    std::vector<TCompareStep> fSteps;
+};
+
+}  // namespace
+
+TEST(DBComparerSteps, AFirstViewPassErrorIsReportedWhileOtherStepErrorsPropagate) {
+    TDBStructure master, target;
+    for (TDBStructure* s : {&master, &target}) s->Metadata()->SetDatabaseType(dbInterBase);
+    TFailingViewsComparer c;
+    c.SetDBStructureMaster(&master);
+    c.SetDBStructureTarget(&target);
+    Lines errors;
+    bool afterCompare = false;
+    c.OnErrorMessage = [&](TObject*, const std::string& t) { errors.push_back(t); };
+    c.OnAfterCompare = [&](TObject*) { afterCompare = true; };
+    // The second pass is an ordinary step: its error reaches the caller.
+    EXPECT_THROW(c.CompareDatabases(), EQORError);
+    EXPECT_EQ(c.Ran, (Lines{"CreateViews", "AlterViews", "CreateViews"}));
+    EXPECT_EQ(errors, Lines{"view V cannot be created yet"});
+    EXPECT_FALSE(master.Metadata()->GenTargetDef) << "reset when the steps end by an error";
+    EXPECT_FALSE(afterCompare);
+}
+
+namespace {
+
 // Records what the master generates for while the steps run.
 class TObservingComparer : public TDBComparer {
 public:
@@ -579,6 +793,11 @@ TEST(DBComparerSteps, OptionsFlowFromTheComparerAndWarningsAreCleared) {
     EXPECT_EQ(c.ConnectionOptions().DatabaseName, "host:/db/target.fdb");
     // Dialect 1: no SET SQL DIALECT; GenerateCOMMIT: no SET AUTODDL ON; only the CONNECT.
     EXPECT_EQ(Statements(&exec), Lines{S(stConnect, "CONNECT 'host:/db/target.fdb' USER 'SYSDBA'")});
+    // The list renders with the same options: a COMMIT after each DDL statement instead.
+    exec.Add("CREATE TABLE A (ID INTEGER)", stStatement, "A", dboTable, odbCreate);
+    Lines script;
+    exec.GetScript(script, false);
+    EXPECT_NE(std::find(script.begin(), script.end(), "COMMIT WORK;"), script.end());
 
     EXPECT_EQ(c.QuoteIdent("ORDER"), "ORDER") << "dialect 1 knows no quoted names";
     target.Metadata()->IBServerOptions.SQLDialect = 3;

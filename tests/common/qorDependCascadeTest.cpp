@@ -314,8 +314,9 @@ TEST_F(CascadeTest, TriggerCreatesTheViewItUsesAndRecordsTheBodyItWasCreatedWith
     trg->CreateDependDef();
 
     EXPECT_EQ(db.Steps(), (Steps{"create V", "create TR"}));
-    EXPECT_EQ(db.Exec.Statement(1)->Typ, stTrigger);
-    EXPECT_EQ(db.TextOf(1), "CREATE TRIGGER TR\r\nAS BEGIN END\r\n");
+    // The view is announced by its creation comment, so the trigger is the third statement.
+    EXPECT_EQ(db.Exec.Statement(2)->Typ, stTrigger);
+    EXPECT_EQ(db.TextOf(2), "CREATE TRIGGER TR\r\nAS BEGIN END\r\n");
     EXPECT_TRUE(trg->UseOf().Items(0)->Active) << "a trigger's link to a view stays active";
     EXPECT_EQ(trg->CreateBody, "AS BEGIN END");
     EXPECT_FALSE(trg->UseIn().Items(0)->Active);

@@ -1,6 +1,7 @@
 // The Firebird extraction driver on the real server: missing components, a whole run with its
-// progress, options and catalogue capabilities, the phases run by kind, the stop request, and a
-// failed catalogue read ending the run as an error.
+// progress, options and catalogue capabilities, the phases run by kind, the stop request, a
+// failed catalogue read ending the run as an error, an error a phase reported failing the run,
+// and the name prefix kept through the clearing.
 #include "IBTestAttachment.h"
 #include "qorComp_Tbl.h"
 #include "qorConnectionIBX.h"
@@ -267,6 +268,25 @@ TEST(IBDBExtractTest, AFailedCatalogueReadIsAnErrorThatEndsTheRun) {
         EXPECT_EQ(run.Extract.MsgManager().Items(0)->Msg, run.Errors[0]);
         EXPECT_NE(run.Progress.back(), "16/16");
     }
+}
+
+TEST(IBDBExtractTest, AnErrorAPhaseReportedAndWentOnFailsTheRun) {
+    ExtractRun run;
+    run.Extract.Action = [](const std::string& aPhase, TRecordingExtract& x) {
+        if (aPhase == "Domains") x.DoErrorMessage("could not read domain D_X");
+    };
+    EXPECT_FALSE(run.Extract.ExtractDatabase()) << "what the phase did not read would look absent";
+    EXPECT_EQ(run.Extract.Ran, kAllPhases) << "the phase went on, and so did the run";
+    EXPECT_EQ(run.Errors, Lines{"could not read domain D_X"});
+    EXPECT_EQ(run.Extract.MsgManager().ErrCount(), 1);
+}
+
+TEST(IBDBExtractTest, TheNamePrefixSurvivesTheClearingAndFiltersWhatIsRead) {
+    ExtractRun run;
+    run.Structure.SetDb_prefix("ORD");
+    ASSERT_TRUE(run.Extract.ExtractDatabase()) << run.Extract.MsgManager().ErrSummary();
+    EXPECT_EQ(run.Structure.db_prefix(), "ORD");
+    EXPECT_EQ(run.Tables(), (Lines{"ORDERS", "ORD_LINES"}));
 }
 
 TEST(IBDBExtractTest, AnAttachFailureEndsTheRunAsAnError) {

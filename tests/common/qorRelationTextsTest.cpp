@@ -25,7 +25,7 @@ TEST(ConstraintTexts, CreateTextByTypeNameActionsAndSupportingIndex) {
     struct Case {
         const char* what;
         int ods;
-        CtrSpec spec;
+        CtrParts parts;
         const char* expected;
     } cases[] = {
         {"named primary key", 12, {.Type = ctPKey, .Name = "PK_M", .Table = "M", .Flds = {"ID"}},
@@ -62,7 +62,7 @@ TEST(ConstraintTexts, CreateTextByTypeNameActionsAndSupportingIndex) {
     };
     for (const Case& c : cases) {
         TargetObjs objs(st_Firebird_30, c.ods);
-        TCtrData* ctr = Constraint(objs, c.spec);
+        TCtrData* ctr = Constraint(objs, c.parts);
         ASSERT_NE(ctr, nullptr) << c.what;
         EXPECT_EQ(ctr->Def(), c.expected) << c.what;
     }
@@ -71,7 +71,7 @@ TEST(ConstraintTexts, CreateTextByTypeNameActionsAndSupportingIndex) {
 TEST(ConstraintTexts, DropTextByNameSystemNameOrNeither) {
     struct Case {
         const char* what;
-        CtrSpec spec;
+        CtrParts parts;
         const char* expected;
     } cases[] = {
         {"named", {.Type = ctUnique, .Name = "UQ_CODE", .Table = "M", .Flds = {"CODE"}},
@@ -87,7 +87,7 @@ TEST(ConstraintTexts, DropTextByNameSystemNameOrNeither) {
     };
     for (const Case& c : cases) {
         TargetObjs objs;
-        EXPECT_EQ(Constraint(objs, c.spec)->DropDef(), c.expected) << c.what;
+        EXPECT_EQ(Constraint(objs, c.parts)->DropDef(), c.expected) << c.what;
     }
 }
 
@@ -125,7 +125,7 @@ TEST(IndexTexts, CreateTextByKindAndServerVersion) {
     struct Case {
         const char* what;
         TIBSQLServerVersionType version;
-        IdxSpec spec;
+        IdxParts parts;
         const char* expected;
     } cases[] = {
         {"ascending", st_Firebird_30, {.Name = "IX_NAME", .Table = "T", .Flds = {"NAME", "ID"}},
@@ -149,7 +149,7 @@ TEST(IndexTexts, CreateTextByKindAndServerVersion) {
     };
     for (const Case& c : cases) {
         TargetObjs objs(c.version);
-        TIdxData* idx = Index(objs, c.spec);
+        TIdxData* idx = Index(objs, c.parts);
         EXPECT_EQ(idx->Def(), c.expected) << c.what;
     }
     TargetObjs objs;

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-// The specs below are written with designated initializers that name only what a case needs; the
+// The parts below are written with designated initializers that name only what a case needs; the
 // members left out keep their defaults on purpose.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace qor::testkit {
 
-struct CtrSpec {
+struct CtrParts {
     TConstraintType Type = ctPKey;
     std::string Name;  // empty: an unnamed constraint (give its SysName when the server has one)
     std::string Table;
@@ -41,7 +41,7 @@ struct CtrSpec {
 // Files the constraint (its key may be its text, so it is complete before filing) and links it as
 // the catalogue does: a primary key to its table and columns, a foreign key also to the referenced
 // table and columns; unique and check constraints are not linked.
-inline TCtrData* Constraint(TObjs& aObjs, const CtrSpec& s) {
+inline TCtrData* Constraint(TObjs& aObjs, const CtrParts& s) {
     auto ctr = std::make_unique<TCtrData>(&aObjs);
     ctr->SetCtType(s.Type);
     ctr->SetObjName(s.Name);
@@ -68,7 +68,7 @@ inline TCtrData* Constraint(TObjs& aObjs, const CtrSpec& s) {
     return filed;
 }
 
-struct IdxSpec {
+struct IdxParts {
     std::string Name;
     std::string Table;
     std::vector<std::string> Flds;  // a name ending in " DESC" is a descending segment
@@ -79,7 +79,7 @@ struct IdxSpec {
     std::string Description;
 };
 
-inline TIdxData* Index(TObjs& aObjs, const IdxSpec& s) {
+inline TIdxData* Index(TObjs& aObjs, const IdxParts& s) {
     auto idx = std::make_unique<TIdxData>(&aObjs);
     idx->SetObjName(s.Name);
     idx->TblName = s.Table;
