@@ -58,6 +58,20 @@ void ReCreateTable(TDBComparer& aComparer, TTblData* aMaster, TTblData* aTarget)
     aMaster->Exists = false;
 }
 
+// Computed columns of the target dropped for a change of a column they use are created again
+// from the master's definition.
+void RestoreDroppedComputedFields(TTblData* aMaster, TTblData* aTarget) {
+    bool any = false;
+    for (const auto& item : aMaster->Flds) {
+        TFldData* f = item.Obj.get();
+        const TFldData* g = aTarget->Flds.Find(item.Name);
+        if (!f || !g || !f->Computed() || g->ObjCreated()) continue;
+        f->SetObjCreated(false);
+        any = true;
+    }
+    if (any) aMaster->CreateComputedFields();
+}
+
 }  // namespace
 
 void MarkExistingTables(TDBComparer& aComparer) {
@@ -152,6 +166,7 @@ void AlterTableFields(TDBComparer& aComparer) {
             if (f->Description() != g->Description() && DescribesObjects(aComparer))
                 AddDescription(aComparer.SQLExec(), f);
         }
+        RestoreDroppedComputedFields(m, t);
     }
     if (changed) aComparer.SQLExec()->AddComment("\r\n");
 }
@@ -188,6 +203,7 @@ void DropTableFieldsAndTables(TDBComparer& aComparer) {
             g->DropDependDef();
             m->SetUpdateFieldPosition(true);
         }
+        RestoreDroppedComputedFields(m, t);
     }
     if (any) exec->AddComment("\r\n");
 

@@ -72,6 +72,29 @@ TEST(CompareConversion, ChangesFirebird3CannotMakeAreRefusedWithAWarningAndTheRo
     }
 }
 
+TEST(CompareConversion, ChangesThatLoseValuesAreRefusedAndTheRowsReadBackUnchanged) {
+    ScratchDatabase db;
+    db.Execute("CREATE TABLE T (I INTEGER, I5 INTEGER, B BIGINT, N NUMERIC(9,2), D NUMERIC(15,2), TS TIMESTAMP, "
+               "TT TIMESTAMP, W INTEGER)");
+    db.Execute("INSERT INTO T VALUES (2147483000, 100000, 9223372036854775000, 1234567.25, 12.75, "
+               "'2021-03-04 05:06:07', '2021-03-04 05:06:07', 2147483000)");
+    TKindsCompare cmp;
+    cmp.Tables("T",
+               {{"I", Numeric(9, 2)}, {"I5", Numeric(9, 5)}, {"B", Numeric(18, 2)}, {"N", Integer()},
+                {"D", Numeric(15, 0)}, {"TS", Date()}, {"TT", Plain(iftTime)}, {"W", BigInt()}},
+               {{"I", Integer()}, {"I5", Integer()}, {"B", BigInt()}, {"N", Numeric(9, 2)}, {"D", Numeric(15, 2)},
+                {"TS", TimeStamp()}, {"TT", TimeStamp()}, {"W", Integer()}});
+    cmp.Compare();
+
+    EXPECT_EQ(cmp.Statements(), Lines{"ALTER TABLE T ALTER COLUMN W TYPE BIGINT\r\n"}) << cmp.Script();
+    for (const char* column : {"(I)", "(I5)", "(B)", "(N)", "(D)", "(TS)", "(TT)"})
+        EXPECT_TRUE(HasWarning(cmp, column)) << column << "\n" << cmp.Script();
+    ASSERT_NO_THROW(cmp.ExecuteOn(db));
+    EXPECT_EQ(Rows(db, "SELECT I, I5, B, N, D, TS, TT, W FROM T"),
+              Lines{"2147483000|100000|9223372036854775000|1234567.25|12.75|2021-03-04 05:06:07.0000|"
+                    "2021-03-04 05:06:07.0000|2147483000"});
+}
+
 TEST(CompareConversion, ATableTurningGlobalTemporaryIsRecreatedThroughTheCascade) {
     ScratchDatabase db;
     db.ExecuteAll("CREATE TABLE T (ID INTEGER NOT NULL, A INTEGER);\n"

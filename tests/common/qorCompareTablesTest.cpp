@@ -175,4 +175,21 @@ TEST(CompareTables, ConversionsFirebird3AllowsKeepTheRows) {
     EXPECT_EQ(columns[15], "Z|16|<null>|<null>|<null>|0|");
 }
 
+TEST(CompareTables, ComputedColumnsOfAChangedColumnComputeAfterTheScript) {
+    for (const TIBSQLServerVersionType version : {st_Firebird_25, st_Firebird_30}) {
+        SCOPED_TRACE(version);
+        ScratchDatabase db;
+        db.Execute("CREATE TABLE T (A INTEGER, B INTEGER, CC COMPUTED BY (A + B))");
+        db.Execute("INSERT INTO T (A, B) VALUES (40, 2)");
+        TKindsCompare cmp(version);
+        auto [m, t] = cmp.Tables("T", {{"A", BigInt()}, {"B", Integer()}, {"CC", Computed("(A + B)")}},
+                                 {{"A", Integer()}, {"B", Integer()}, {"CC", Computed("(A + B)")}});
+        for (TTblData* tbl : {m, t})
+            for (const char* used : {"A", "B"}) tbl->Objs()->LinkDepend(tbl->Flds.Find("CC"), tbl, used);
+        cmp.Compare();
+        ASSERT_NO_THROW(cmp.ExecuteOn(db)) << cmp.Script();
+        EXPECT_EQ(Rows(db, "SELECT A, CC FROM T"), Lines{"40|42"}) << cmp.Script();
+    }
+}
+
 }  // namespace
