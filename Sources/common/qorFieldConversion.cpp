@@ -263,6 +263,8 @@ void TConversion::AlterFieldType() {
     } else if (lm > 0 && lt > 0 && lm < lt) {
         if (fAllow) return ConvertFieldSys();  // it writes its own warning line
         st = Comment(T, "String-length truncation not supported:\r\n" + AlterTypeText());
+    } else if (CompareDataTypes(M, T) < 0 && !(fAllow && fSysAllowed)) {
+        st = Comment(T, UnsafeComment());
     } else {
         KeepOrDropDependents();
         if (fAllow && M->FieldType == iftSmallInt && T->FieldType == iftInteger) return ConvertFieldSys();
@@ -440,6 +442,7 @@ void TConversion::AlterCharSet() {
     const std::string warning = "DataType conversion: Charset difference /" + TN + "(" + FN + ")/";
     if (!fSysAllowed) {
         // The server keeps a column's character set whatever ALTER COLUMN ... TYPE names.
+        if (fRefused) return;  // the type change is refused already, the set with it
         Refuse("Charset conversion not supported: " + QI(O) + "(" + QI(FN) + ") " +
                    (T->CharSet.empty() ? "<default>" : T->CharSet) + " -> " +
                    (M->CharSet.empty() ? "<default>" : M->CharSet),
@@ -610,10 +613,7 @@ void TConversion::AlterField(bool& Changed) {
             M->SetObjCreated(false);
             M->CreateDependDef();
             FlagViews();
-        } else if (!lengthOnly) {
-            const bool charType = IsStringType(M->FieldType) || M->FieldType == iftBlob;
-            if (fCmp.IBCompareOptions().FldCharsetCompare && M->CharSet != T->CharSet && charType) AlterCharSet();
-        } else {
+        } else if (lengthOnly) {
             Comment(M, "Alter Field (Length): from " + std::to_string(T->CharLength) + " to " +
                            std::to_string(M->CharLength) + "...");
             Changed = true;
@@ -641,6 +641,9 @@ void TConversion::AlterField(bool& Changed) {
             AlterFieldType();
         }
     }
+    // The character set, also where the length or the type changes with it.
+    const bool charType = IsStringType(M->FieldType) || M->FieldType == iftBlob;
+    if (fCmp.IBCompareOptions().FldCharsetCompare && M->CharSet != T->CharSet && charType && !computed) AlterCharSet();
     // Part B: the collation.
     if (fCmp.IBCompareOptions().FldCharsetCompare && M->Collation != T->Collation && !M->Computed() &&
         M->IsCharType())
