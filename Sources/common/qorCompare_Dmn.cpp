@@ -278,7 +278,8 @@ void TDomainChange::DefaultAlter() {
 
 void TDomainChange::Nullability() {
     if (fVersion > st_Firebird_25) {
-        Add("ALTER DOMAIN " + QN + (mf->Nullable ? " DROP NOT NULL" : " SET NOT NULL"));
+        TStatement* st = Add("ALTER DOMAIN " + QN + (mf->Nullable ? " DROP NOT NULL" : " SET NOT NULL"));
+        if (!mf->Nullable) Warn(NotNullWarning("Domain " + QN + " SET NOT NULL"), st);
     } else if (fCmp.IBCompareOptions().AllowDataTypeConversion && fSysWritable) {
         Warn("Convert: Domain " + QN + ": Nullable difference",
              Add("Update Rdb$Fields set Rdb$Null_Flag = " + std::string(mf->Nullable ? "NULL" : "1") +

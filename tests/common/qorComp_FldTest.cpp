@@ -136,7 +136,7 @@ TEST(TypeDef, DomainBasedItemsAndParametersWriteTheirDefaultByTheirRules) {
     (Domain("D_QTY") + Default("1"))(column);
     EXPECT_EQ(column.TypeDef(), "D_QTY DEFAULT 1") << "the domain's own default is repeated";
     column.SetDefValue("2");
-    EXPECT_EQ(column.TypeDef(), "D_QTY");
+    EXPECT_EQ(column.TypeDef(), "D_QTY DEFAULT 2") << "a default overriding the domain's is kept";
     column.TypeOf = true;
     EXPECT_EQ(column.TypeDef(), "TYPE OF D_QTY DEFAULT 2");
 
