@@ -179,14 +179,8 @@ std::string TFldData::TypeDef() {
 
     if (const std::string defValue = DefValue(); !defValue.empty()) {
         const bool parameter = dynamic_cast<const TPrcData*>(OwnObj) != nullptr;
-        bool write = !parameter || kParamDefaultVersions.Contains(version);
-        if (write && !DomainName.empty() && !TypeOf) {
-            // A domain-based item repeats its domain's default only; the domain supplies it.
-            const auto* objs = dynamic_cast<const TObjs*>(Objs());
-            const TDmnData* dmn = objs ? objs->GetDomain(DomainName) : nullptr;
-            write = !dmn || defValue == dmn->Data()->DefValue();
-        }
-        if (write) text += (parameter ? " = " : " DEFAULT ") + defValue;
+        // A domain-based item writes its own default too: it may override the domain's.
+        if (!parameter || kParamDefaultVersions.Contains(version)) text += (parameter ? " = " : " DEFAULT ") + defValue;
     }
     if (!Identity && !Nullable) text += " NOT NULL";
     if (!CheckDef.empty()) text += " CHECK" + CheckDef;

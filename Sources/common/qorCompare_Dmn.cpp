@@ -5,6 +5,7 @@
 #include "qorCompareSteps.h"
 #include "qorDBComparer.h"
 #include "qorDescriptionDef.h"
+#include "qorFieldConversion.h"
 #include "qorObjs.h"
 #include "qorSQLExec.h"
 #include "qorUtils.h"
@@ -80,18 +81,18 @@ void TDomainChange::Run() {
         // A collation back to the default comes with the type change; another one cannot.
         const bool alterForCollation = !fOld && !fSysWritable && CollationDiffers() && mf->Collation.empty();
         if (TypeDiffers() || alterForCollation) {
-            T->DoBeforeDrop();
-            if (fOld)
+            if (fOld) {
+                T->DoBeforeDrop();
                 CatalogueTypeConversion();
-            else
+            } else {
                 AlterType();
+            }
         }
-    } else {
+    } else if (fOld || mf->CharLength < tf->CharLength) {
         T->DoBeforeDrop();
-        if (fOld || mf->CharLength < tf->CharLength)
-            LengthUpdate();  // the server's DDL never shortens a string
-        else
-            AlterType();
+        LengthUpdate();  // the server's DDL never shortens a string
+    } else {
+        AlterType();
     }
     // 2. Character set and collation.
     if (fCharsetCompare) {
@@ -164,8 +165,16 @@ void TDomainChange::CatalogueTypeConversion() {
 
 void TDomainChange::AlterType() {
     if (mf->FieldType == iftBlob && tf->FieldType == iftBlob) return;
-    T->DoBeforeDrop();
     const bool alterForCollation = !fSysWritable && CollationDiffers() && mf->Collation.empty();
+    if (TypeDiffers() && CompareDataTypes(mf, tf) < 0) {
+        // A type that cannot hold every stored value, or that the server would not take.
+        Refuse("WARNING:\r\nCannot perform safe conversion of domain " + QN + " datatype from " + T->TypeDef() +
+                   " to " + mf->TypeDef(),
+               TypeWarning());
+        fCollationWarned = true;
+        return;
+    }
+    T->DoBeforeDrop();
     if (TypeDiffers() || alterForCollation) {
         std::string text = "ALTER DOMAIN " + QN + " TYPE " + mf->FieldTypeDef();
         // Without it the server moves the domain to the database's default character set.
@@ -269,7 +278,8 @@ void TDomainChange::DefaultAlter() {
 
 void TDomainChange::Nullability() {
     if (fVersion > st_Firebird_25) {
-        Add("ALTER DOMAIN " + QN + (mf->Nullable ? " DROP NOT NULL" : " SET NOT NULL"));
+        TStatement* st = Add("ALTER DOMAIN " + QN + (mf->Nullable ? " DROP NOT NULL" : " SET NOT NULL"));
+        if (!mf->Nullable) Warn(NotNullWarning("Domain " + QN + " SET NOT NULL"), st);
     } else if (fCmp.IBCompareOptions().AllowDataTypeConversion && fSysWritable) {
         Warn("Convert: Domain " + QN + ": Nullable difference",
              Add("Update Rdb$Fields set Rdb$Null_Flag = " + std::string(mf->Nullable ? "NULL" : "1") +

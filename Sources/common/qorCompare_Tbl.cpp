@@ -1,6 +1,7 @@
 // The table steps: mark what both databases have, create missing tables and columns, bring
 // changed columns to the master's definition, drop what the master lacks and rewrite the column
 // order.
+#include "qorComp_Dmn.h"
 #include "qorComp_Tbl.h"
 #include "qorCompareSteps.h"
 #include "qorComponent.h"
@@ -58,6 +59,38 @@ void ReCreateTable(TDBComparer& aComparer, TTblData* aMaster, TTblData* aTarget)
     aMaster->Exists = false;
 }
 
+// Computed columns of the target dropped for a change of a column they use are created again
+// from the master's definition.
+void RestoreDroppedComputedFields(TTblData* aMaster, TTblData* aTarget) {
+    bool any = false;
+    for (const auto& item : aMaster->Flds) {
+        TFldData* f = item.Obj.get();
+        const TFldData* g = aTarget->Flds.Find(item.Name);
+        if (!f || !g || !f->Computed() || g->ObjCreated()) continue;
+        f->SetObjCreated(false);
+        any = true;
+    }
+    if (any) aMaster->CreateComputedFields();
+}
+
+// A new NOT NULL column without a default (its own or its domain's): the server refuses it
+// while the table has rows. With a default the existing rows take the default.
+bool NeedsValueForExistingRows(TFldData* aFld) {
+    if (aFld->Computed() || aFld->Identity) return false;
+    const TDmnData* dmn = aFld->DmnData();
+    const bool notNull = !aFld->Nullable || (dmn && !dmn->Data()->Nullable);
+    const bool withDefault = !aFld->DefValue().empty() || (dmn && !dmn->Data()->DefValue().empty());
+    return notNull && !withDefault;
+}
+
+// The warning line on the ADD statement written since aFrom.
+void WarnOfNotNull(TDBComparer& aComparer, TFldData* aFld, int aFrom) {
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    for (int i = aFrom; i < exec->StatementsCount(); ++i)
+        if (TStatement* st = exec->Statement(i); st->Operation == odbCreate && st->ObjType == dboField)
+            aComparer.AddWarning(NotNullWarning("Column " + aFld->OwnName + "(" + aFld->ObjName() + ") ADD NOT NULL"), st);
+}
+
 }  // namespace
 
 void MarkExistingTables(TDBComparer& aComparer) {
@@ -83,7 +116,7 @@ void MarkExistingTables(TDBComparer& aComparer) {
             if (f->Computed())
                 f->Compare = f->Body() == g->Body();
             else if (f->FieldType == iftDomain && g->FieldType == iftDomain)
-                f->Compare = f->DomainName == g->DomainName;
+                f->Compare = f->DomainName == g->DomainName && f->DefValue() == g->DefValue();
             else
                 f->Compare = f->FieldTypeDef() == g->FieldTypeDef() && f->Nullable == g->Nullable &&
                              f->DomainName == g->DomainName && f->DefValue() == g->DefValue();
@@ -114,8 +147,11 @@ void CreateTableFields(TDBComparer& aComparer) {
                 TFldData* f = item.Obj.get();
                 if (!f || f->CompExclude || f->ObjCreated() || (skipComputed && f->Computed())) continue;
                 try {
+                    const int before = aComparer.SQLExec()->StatementsCount();
                     f->CreateDependDef();
                     m->SetUpdateFieldPosition(true);
+                    if (m->RefObj() && NeedsValueForExistingRows(f))
+                        WarnOfNotNull(aComparer, f, before);
                 } catch (const std::exception& e) {
                     ShowMessage("Create field: " + f->OwnName + "/" + f->ObjName() + ": " + e.what());
                 }
@@ -152,6 +188,7 @@ void AlterTableFields(TDBComparer& aComparer) {
             if (f->Description() != g->Description() && DescribesObjects(aComparer))
                 AddDescription(aComparer.SQLExec(), f);
         }
+        RestoreDroppedComputedFields(m, t);
     }
     if (changed) aComparer.SQLExec()->AddComment("\r\n");
 }
@@ -188,6 +225,7 @@ void DropTableFieldsAndTables(TDBComparer& aComparer) {
             g->DropDependDef();
             m->SetUpdateFieldPosition(true);
         }
+        RestoreDroppedComputedFields(m, t);
     }
     if (any) exec->AddComment("\r\n");
 

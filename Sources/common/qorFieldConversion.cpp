@@ -9,6 +9,8 @@
 #include "qorSQLExec.h"
 #include "qorUtils.h"
 
+#include <algorithm>
+
 namespace qor {
 
 namespace {
@@ -38,6 +40,136 @@ const TFldData* TypeRecord(const TFldData* aFld) {
 std::string FieldSourceOf(const std::string& aField, const std::string& aTable) {
     return "\r\n  WHERE RDB$FIELD_NAME=(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS\r\n  WHERE RDB$FIELD_NAME=" +
            Q(aField) + " AND RDB$RELATION_NAME=" + Q(aTable) + ")";
+}
+
+// What decides whether a type holds every value of another: its kind, its integer digits and
+// scale (exact numbers), the largest unscaled value its storage holds, its length (text).
+enum class TShapeKind { Exact, Approximate, Date, Time, TimeStamp, Text, Blob, Other };
+struct TTypeShape {
+    TShapeKind Kind = TShapeKind::Other;
+    TDBFieldType Type = iftUnknown;
+    int Digits = 0;             // integer digits (exact numbers)
+    int Scale = 0;              // decimal digits (exact numbers)
+    long double Capacity = 0;   // largest unscaled value of the storage (exact numbers)
+    int Length = 0;             // characters (text), significant digits (approximate numbers)
+};
+
+TTypeShape ShapeOf(const TFldData& aFld) {
+    TTypeShape s;
+    s.Type = aFld.FieldType;
+    const auto exact = [&s](TDBFieldType aStorage, int aDigits, int aScale) {
+        s.Kind = TShapeKind::Exact;
+        s.Scale = aScale;
+        s.Digits = aDigits - aScale;
+        s.Capacity = aStorage == iftSmallInt ? 32767.0L : aStorage == iftInteger ? 2147483647.0L : 9223372036854775807.0L;
+    };
+    switch (aFld.FieldType) {
+        case iftSmallInt: exact(iftSmallInt, 5, 0); break;
+        case iftInteger: exact(iftInteger, 10, 0); break;
+        case iftBigInt: exact(iftBigInt, 19, 0); break;
+        case iftNumeric:
+        case iftDecimal: {
+            const TDBFieldType storage = aFld.NumericFieldType != iftUnknown ? aFld.NumericFieldType
+                                         : aFld.Precision < 5                ? iftSmallInt
+                                         : aFld.Precision < 10               ? iftInteger
+                                                                             : iftBigInt;
+            if (storage == iftDoublePrecision || storage == iftFloat) {
+                s.Kind = TShapeKind::Approximate;
+                s.Length = 15;
+            } else {
+                exact(storage, aFld.Precision, aFld.Scale);
+            }
+            s.Type = iftNumeric;  // NUMERIC and DECIMAL store alike
+            break;
+        }
+        case iftFloat:
+            s.Kind = TShapeKind::Approximate;
+            s.Length = 7;
+            break;
+        case iftDoublePrecision:
+        case iftDouble:
+            s.Kind = TShapeKind::Approximate;
+            s.Type = iftDoublePrecision;
+            s.Length = 15;
+            break;
+        case iftDate: s.Kind = TShapeKind::Date; break;
+        case iftTime: s.Kind = TShapeKind::Time; break;
+        case iftTimeStamp: s.Kind = TShapeKind::TimeStamp; break;
+        case iftChar:
+        case iftVarchar:
+        case iftCstring:
+            s.Kind = TShapeKind::Text;
+            s.Length = aFld.CharLength;
+            break;
+        case iftBlob: s.Kind = TShapeKind::Blob; break;
+        default: break;
+    }
+    return s;
+}
+
+// The characters the text of a value of this shape can take, at most.
+int TextWidth(const TTypeShape& aShape) {
+    switch (aShape.Kind) {
+        case TShapeKind::Exact: {
+            int digits = 0;
+            for (long double v = aShape.Capacity; v >= 1; v /= 10) ++digits;
+            // Sign, digits (a leading zero before the point) and the point.
+            return 1 + std::max(digits, aShape.Scale + 1) + (aShape.Scale > 0 ? 1 : 0);
+        }
+        case TShapeKind::Date: return 10;       // YYYY-MM-DD
+        case TShapeKind::Time: return 13;       // HH:MM:SS.ssss
+        case TShapeKind::TimeStamp: return 24;  // YYYY-MM-DD HH:MM:SS.ssss
+        default: return 0;
+    }
+}
+
+// The character set a text item's values are stored in ("" for the database's).
+std::string StoredCharSet(const TFldData& aFld) { return aFld.CharSet; }
+
+bool SameCharSet(const TFldData& A, const TFldData& B) { return StoredCharSet(A) == StoredCharSet(B); }
+
+// Text of the one character set converts into the other without losing a character: the same set,
+// or any real set into UTF8.
+bool CharSetKeepsText(const TFldData& aFrom, const TFldData& aTo) {
+    if (SameCharSet(aFrom, aTo)) return true;
+    const auto name = [](const TFldData& f) {
+        std::string set = StoredCharSet(f);
+        if (set.empty()) {
+            const TCustomObjs* objs = f.Objs();
+            set = objs ? objs->IBServerOptions.DBCharSet() : std::string();
+        }
+        return set.empty() ? std::string("NONE") : set;
+    };
+    const std::string from = name(aFrom);
+    const std::string to = name(aTo);
+    if (from == to) return true;
+    return (to == "UTF8" || to == "UNICODE_FSS") && from != "NONE" && from != "OCTETS";
+}
+
+// Whether every value stored as aFrom reads back unchanged after the column becomes aTo.
+bool KeepsEveryValue(const TTypeShape& aFrom, const TTypeShape& aTo, const TFldData& aFromFld, const TFldData& aToFld) {
+    switch (aFrom.Kind) {
+        case TShapeKind::Exact:
+            if (aTo.Kind == TShapeKind::Exact) {
+                // No decimals lost, no integer digits lost, every stored value fits the new storage.
+                long double scaled = aFrom.Capacity;
+                for (int i = aFrom.Scale; i < aTo.Scale; ++i) scaled *= 10;
+                return aTo.Scale >= aFrom.Scale && aTo.Digits >= aFrom.Digits && scaled <= aTo.Capacity;
+            }
+            return aTo.Kind == TShapeKind::Text && aTo.Length >= TextWidth(aFrom);
+        case TShapeKind::Approximate:
+            return aTo.Kind == TShapeKind::Approximate && aTo.Length >= aFrom.Length;
+        case TShapeKind::Date:
+            return aTo.Kind == TShapeKind::TimeStamp || (aTo.Kind == TShapeKind::Text && aTo.Length >= TextWidth(aFrom));
+        case TShapeKind::Time:
+        case TShapeKind::TimeStamp:
+            return aTo.Kind == TShapeKind::Text && aTo.Length >= TextWidth(aFrom);
+        case TShapeKind::Text:
+            return aTo.Kind == TShapeKind::Text && aTo.Length >= aFrom.Length && CharSetKeepsText(aFromFld, aToFld);
+        case TShapeKind::Blob:
+            return aTo.Kind == TShapeKind::Blob;  // sub-type and segment size are judged on their own
+        default: return false;
+    }
 }
 
 // The conversion of one column pair: its names, its context and the statements it adds.
@@ -89,6 +221,11 @@ private:
         return IsStringType(aFld->FieldType) && !aFld->Computed() ? aFld->CharLength : 0;
     }
     static bool IsBlob(TFldData* aFld) { return TypeRecord(aFld)->FieldType == iftBlob; }
+    // Firebird 3 changes a column's type or default with its computed columns, views, indices and
+    // procedures in place; older servers need them out of the way first.
+    void KeepOrDropDependents() {
+        if (fVersion < st_Firebird_30 || fVersion == st_InterBase_2020) T->DoBeforeDrop();
+    }
 
     void RefuseSysConversion();
     void ConvertSimpleTypes();
@@ -126,8 +263,10 @@ void TConversion::AlterFieldType() {
     } else if (lm > 0 && lt > 0 && lm < lt) {
         if (fAllow) return ConvertFieldSys();  // it writes its own warning line
         st = Comment(T, "String-length truncation not supported:\r\n" + AlterTypeText());
+    } else if (CompareDataTypes(M, T) < 0 && !(fAllow && fSysAllowed)) {
+        st = Comment(T, UnsafeComment());
     } else {
-        T->DoBeforeDrop();
+        KeepOrDropDependents();
         if (fAllow && M->FieldType == iftSmallInt && T->FieldType == iftInteger) return ConvertFieldSys();
         if (M->ArrayBoundsDiff(*T))
             st = Comment(T, "Array conversion not supported:\r\n" + AlterTypeText());
@@ -303,6 +442,7 @@ void TConversion::AlterCharSet() {
     const std::string warning = "DataType conversion: Charset difference /" + TN + "(" + FN + ")/";
     if (!fSysAllowed) {
         // The server keeps a column's character set whatever ALTER COLUMN ... TYPE names.
+        if (fRefused) return;  // the type change is refused already, the set with it
         Refuse("Charset conversion not supported: " + QI(O) + "(" + QI(FN) + ") " +
                    (T->CharSet.empty() ? "<default>" : T->CharSet) + " -> " +
                    (M->CharSet.empty() ? "<default>" : M->CharSet),
@@ -392,7 +532,9 @@ void TConversion::AlterNullability(bool& Changed) {
     Comment(M, "Alter Field (Null / Not Null)...");
     if (fVersion > st_Firebird_25) {
         Changed = true;
-        Add("ALTER TABLE " + QI(TN) + " ALTER " + QI(FN) + (M->Nullable ? " DROP NOT NULL" : " SET NOT NULL") + "\r\n");
+        TStatement* st =
+            Add("ALTER TABLE " + QI(TN) + " ALTER " + QI(FN) + (M->Nullable ? " DROP NOT NULL" : " SET NOT NULL") + "\r\n");
+        if (!M->Nullable) Warn(NotNullWarning("Column " + TN + "(" + FN + ") SET NOT NULL"), st);
         return;
     }
     const std::string warning = "DataType conversion: Nullable difference /" + TN + "(" + FN + ")/";
@@ -406,7 +548,7 @@ void TConversion::AlterNullability(bool& Changed) {
 void TConversion::AlterDefault() {
     const std::string defValue = M->DefValue();
     if (fVersion > st_Firebird_20) {
-        T->DoBeforeDrop();
+        KeepOrDropDependents();
         fCmp.SQLExec()->Add("ALTER TABLE " + QI(TN) + " ALTER COLUMN " + QI(FN) + " " +
                                 (defValue.empty() ? "DROP DEFAULT" : "SET DEFAULT " + defValue),
                             stStatement, FN, dboField, odbAlter, O);
@@ -468,15 +610,16 @@ void TConversion::AlterField(bool& Changed) {
             ReplaceDomain();
         } else if (M->Body() != T->Body()) {
             Comment(M, "Alter Field (Computed)...");
+            if (M->Computed() && !T->Computed())
+                Warn("Column " + TN + "(" + FN + "): becomes computed, its stored values are dropped",
+                     Comment(M, "WARNING:\r\nThe stored values of " + QI(O) + "." + QI(FN) +
+                                    " are dropped: the column becomes computed"));
             Changed = true;
             T->DropDependDef();
             M->SetObjCreated(false);
             M->CreateDependDef();
             FlagViews();
-        } else if (!lengthOnly) {
-            const bool charType = IsStringType(M->FieldType) || M->FieldType == iftBlob;
-            if (fCmp.IBCompareOptions().FldCharsetCompare && M->CharSet != T->CharSet && charType) AlterCharSet();
-        } else {
+        } else if (lengthOnly) {
             Comment(M, "Alter Field (Length): from " + std::to_string(T->CharLength) + " to " +
                            std::to_string(M->CharLength) + "...");
             Changed = true;
@@ -504,6 +647,14 @@ void TConversion::AlterField(bool& Changed) {
             AlterFieldType();
         }
     }
+    // The character set, also where the length or the type changes with it.
+    const bool charType = IsStringType(M->FieldType) || M->FieldType == iftBlob;
+    if (fCmp.IBCompareOptions().FldCharsetCompare && M->CharSet != T->CharSet && charType && !computed) AlterCharSet();
+    // Identity: Firebird 3 neither adds nor drops it on an existing column.
+    if (M->Identity != T->Identity && !computed)
+        Refuse("Identity change not supported: " + QI(O) + "(" + QI(FN) + ")" +
+                   (M->Identity ? " GENERATED BY DEFAULT AS IDENTITY" : " without IDENTITY"),
+               "DataType conversion: Identity difference /" + TN + "(" + FN + ")/");
     // Part B: the collation.
     if (fCmp.IBCompareOptions().FldCharsetCompare && M->Collation != T->Collation && !M->Computed() &&
         M->IsCharType())
@@ -540,36 +691,16 @@ int CompareDataTypes(TFldData* A, TFldData* B) {
         if (!dmn) return 1;
         B = dmn->Data();
     }
-    int result = 1;
-    if (A->FieldType == B->FieldType && A->NumericFieldType == B->NumericFieldType) {
-        result = 0;
-        if (A->FieldType == iftVarchar || A->FieldType == iftChar)
-            result = A->CharLength > B->CharLength ? 1 : A->CharLength < B->CharLength ? -1 : 0;
-    } else {
-        const auto storage = [](const TFldData* f) {
-            const bool scaled = f->FieldType == iftNumeric || f->FieldType == iftDecimal;
-            return scaled && f->NumericFieldType != iftUnknown ? f->NumericFieldType : f->FieldType;
-        };
-        const TDBFieldType a = storage(A);
-        const auto aIs = [a](std::initializer_list<TDBFieldType> aTypes) {
-            for (TDBFieldType t : aTypes)
-                if (a == t) return true;
-            return false;
-        };
-        switch (storage(B)) {
-            case iftInteger: result = aIs({iftFloat, iftDoublePrecision, iftSmallInt}) ? -1 : 1; break;
-            case iftBigInt: result = aIs({iftInteger, iftFloat, iftDoublePrecision, iftSmallInt}) ? -1 : 1; break;
-            case iftFloat: result = a == iftDoublePrecision ? 1 : -1; break;
-            case iftDoublePrecision:
-            case iftBlob: result = -1; break;
-            case iftVarchar:
-            case iftChar: result = aIs({iftVarchar, iftChar}) ? 1 : -1; break;
-            case iftSmallInt: result = aIs({iftInteger, iftBigInt, iftFloat, iftDoublePrecision}) ? 1 : -1; break;
-            default: result = 1; break;
-        }
-    }
-    return A->ArrayBoundsDiff(*B) ? -1 : result;
+    if (A->ArrayBoundsDiff(*B)) return -1;
+    const TTypeShape to = ShapeOf(*A);
+    const TTypeShape from = ShapeOf(*B);
+    if (to.Kind == from.Kind && to.Type == from.Type && to.Digits == from.Digits && to.Scale == from.Scale &&
+        to.Length == from.Length && SameCharSet(*A, *B) && A->BlobSubType == B->BlobSubType)
+        return 0;
+    return KeepsEveryValue(from, to, *B, *A) ? 1 : -1;
 }
+
+std::string NotNullWarning(const std::string& aWhat) { return aWhat + ": the statement fails while rows hold NULL"; }
 
 void AlterField(TDBComparer& aComparer, TTblData* aTable, TFldData* aMaster, TFldData* aTarget, bool& Changed) {
     if (!aMaster || !aTarget) return;

@@ -6,6 +6,8 @@
 // no difference is passed over in silence.
 #pragma once
 
+#include <string>
+
 namespace qor {
 
 class TDBComparer;
@@ -23,6 +25,10 @@ int CompareDataTypes(TFldData* A, TFldData* B);
 // The full comparison of master column aMaster and its target twin aTarget of table aTable.
 // Changed is set when a length, computed-column or nullability statement was written.
 void AlterField(TDBComparer& aComparer, TTblData* aTable, TFldData* aMaster, TFldData* aTarget, bool& Changed);
+
+// The warning line of a statement that makes a column or domain NOT NULL: it fails while rows
+// hold NULL there.
+std::string NotNullWarning(const std::string& aWhat);
 
 // The type change through the server's DDL.
 void AlterFieldType(TDBComparer& aComparer, TTblData* aTable, TFldData* aMaster, TFldData* aTarget);

@@ -274,6 +274,11 @@ TDbObj* TIBDBExtract::FileObj(std::unique_ptr<TDbObj> aObj) {
     return Objs().AddObj(aObj, true);
 }
 
+TDbObj* TIBDBExtract::AddObjAs(std::unique_ptr<TDbObj> aObj, const std::string& aName, TDbObject aKind) {
+    if (!aObj || !AcceptObjName(aName, aKind)) return nullptr;
+    return FileObj(std::move(aObj));
+}
+
 bool TIBDBExtract::IsFiled(TDbObj* aObj) const {
     if (!aObj) return false;
     if (auto* fld = dynamic_cast<TFldData*>(aObj)) return fld->OwnObj && fld->OwnObj != aObj && IsFiled(fld->OwnObj);

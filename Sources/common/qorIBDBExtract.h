@@ -25,6 +25,7 @@
 #include "qorExtract.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qor {
@@ -32,6 +33,8 @@ namespace qor {
 class TQORCustomConnection;
 class TQORQuery;
 class TObjs;
+class TFldData;
+class TCtrData;
 
 class TIBDBExtract : public TCustomExtract {
 public:
@@ -83,6 +86,9 @@ protected:
     // The per-object log line, when ShowFullLog is on.
     void LogObject(const std::string& aLine);
     static bool Stopped();
+    // Files aObj when AcceptObjName (aName, aKind) holds and the collection takes it; the filed
+    // object, or nullptr (destroyed).
+    TDbObj* AddObjAs(std::unique_ptr<TDbObj> aObj, const std::string& aName, TDbObject aKind);
 
     // ---- the phases, in the order ExtractKinds runs them ----
     // code and security objects (qorIBExtract_Code.cpp)
@@ -106,6 +112,31 @@ protected:
     virtual void ExtractPrimaryKeys();
     virtual void ExtractForeignKeys();
     virtual void ExtractChecks();
+
+    // ---- shared catalogue helpers of the relations (also used by the code phases) ----
+    // aText without its comments: "/* ... */" always, "-- ..." up to the line end when
+    // aLineComments; quoted texts (apostrophes or double quotes) are copied whole.
+    static std::string StripComments(const std::string& aText, bool aLineComments);
+    // A stored default source as the bare expression: comments removed, a leading word DEFAULT
+    // (followed by any white space) or "=" removed, line breaks made CR LF, trimmed.
+    static std::string CleanDefaultSource(const std::string& aText);
+    // A stored CHECK source as the bracketed condition: a leading CONSTRAINT and CHECK removed.
+    static std::string CleanCheckSource(const std::string& aText);
+    // Precision, scale and the NUMERIC / DECIMAL type of aFld from the catalogue's type codes.
+    // aScale and aPrecision are empty when null (aPrecision also when the column was not read).
+    void DecodeNumeric(int IbType, int IbSubType, bool HasPrecision, TFldData& aFld,
+                       std::optional<int> aScale, std::optional<int> aPrecision);
+    // The array bounds of a column whose field source is aFieldSource, read on aQuery.
+    void ReadArrayBounds(TQORQuery& aQuery, const std::string& aFieldSource, TFldData& aFld);
+    // The text of the foreign key query, with the rule columns the catalogue has.
+    std::string ForeignKeysSQL() const;
+    // A catalogue constraint name: an INTEG_ name (server generated) goes to SysName and leaves
+    // the constraint unnamed.
+    static void SetConstraintName(TCtrData& aCtr, const std::string& aName);
+    // The backing index of a key: recorded unless it is generated or the default for the name.
+    static void SetUsingIndex(TCtrData& aCtr, const std::string& aIndexName, int aIndexType);
+    // Files a constraint by its name and kind, or by its table's name when unnamed.
+    TCtrData* AddConstraint(std::unique_ptr<TCtrData> aCtr);
     // code and security objects
     virtual void ExtractRoles();
     virtual void ExtractGrants();

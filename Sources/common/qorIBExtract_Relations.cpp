@@ -1,16 +1,728 @@
 // The extraction phases of the relations: domains, tables with their columns, views, indices
-// and the four kinds of table constraint. Not read yet: each phase adds nothing.
+// and the four kinds of table constraint, with the catalogue helpers they share with the code
+// phases. Names in the catalogue are padded with blanks and are trimmed; a NULL flag counts as 0;
+// sources are kept as they were typed, with CR LF line breaks.
 #include "qorIBDBExtract.h"
+
+#include "qorComp_Ctr.h"
+#include "qorComp_Dmn.h"
+#include "qorComp_Fld.h"
+#include "qorComp_Idx.h"
+#include "qorComp_Tbl.h"
+#include "qorComp_Viw.h"
+#include "qorConnection.h"
+#include "qorObjs.h"
+#include "qorQueryData.h"
+#include "qorUtils.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace qor {
 
-void TIBDBExtract::ExtractDomains() {}
-void TIBDBExtract::ExtractTables() {}
-void TIBDBExtract::ExtractViews() {}
-void TIBDBExtract::ExtractIndices() {}
-void TIBDBExtract::ExtractUniques() {}
-void TIBDBExtract::ExtractPrimaryKeys() {}
-void TIBDBExtract::ExtractForeignKeys() {}
-void TIBDBExtract::ExtractChecks() {}
+namespace {
+
+// ---- reading one row ----
+
+// A name column: trimmed of its padding.
+std::string NameOf(TQORQuery& q, const char* aField) { return qorTrim(q.FieldByName(aField).AsString()); }
+// A source column: CR LF line breaks, trimmed.
+std::string Source(TQORQuery& q, const char* aField) { return qorNormalizeText(q.FieldByName(aField).AsString()); }
+bool IsNull(TQORQuery& q, const char* aField) { return q.FieldByName(aField).IsNull(); }
+// An integer column; NULL is 0 (the catalogue leaves most flags NULL for their default).
+int Int(TQORQuery& q, const char* aField) {
+    TQORField& f = q.FieldByName(aField);
+    return f.IsNull() ? 0 : f.AsInteger();
+}
+std::optional<int> OptInt(TQORQuery& q, const char* aField) {
+    TQORField& f = q.FieldByName(aField);
+    if (f.IsNull()) return std::nullopt;
+    return f.AsInteger();
+}
+
+// Sets the statement text of q, one line per entry; entries that are nullptr are left out.
+void SetLines(TQORQuery& q, std::initializer_list<const char*> aLines) {
+    q.Close();
+    q.SQL().Clear();
+    for (const char* line : aLines)
+        if (line) q.SQL().Add(line);
+}
+
+void CloseQuery(TQORQuery& q) {
+    q.Close();
+    q.SQL().Clear();
+}
+
+// The single integer the query returns (a count).
+int CountOf(TQORQuery& q) {
+    q.Open();
+    const int count = q.Eof() ? 0 : (q.Fields()[0].IsNull() ? 0 : q.Fields()[0].AsInteger());
+    CloseQuery(q);
+    return count;
+}
+
+// Objects whose names begin IBE$ (an administration tool's helpers) are left out.
+bool IgnoresIBEObjects(const TObjs& aObjs) { return aObjs.IBServerOptions.IBCompareOptions.IgnoreIBEObjects; }
+
+// The largest precision a storage type holds; aDefault for the others.
+int MaxPrecision(int IbType, int aDefault) {
+    switch (IbType) {
+        case 7: return 4;
+        case 8: return 9;
+        case 16: return 18;
+        case 27: return 15;
+        default: return aDefault;
+    }
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// aText without its comments; each comment is replaced by aReplacement.
+std::string WithoutComments(const std::string& aText, bool aLineComments, const char* aReplacement) {
+    std::string out;
+    out.reserve(aText.size());
+    const std::size_t n = aText.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = aText[i];
+        if (c == '\'' || c == '"') {
+            // A quoted text is copied whole; a doubled quote inside it does not end it.
+            std::size_t j = i + 1;
+            while (j < n) {
+                if (aText[j] == c) {
+                    if (j + 1 < n && aText[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                ++j;
+            }
+            out.append(aText, i, j - i);
+            i = j;
+        } else if (c == '/' && i + 1 < n && aText[i + 1] == '*') {
+            const std::size_t end = aText.find("*/", i + 2);
+            i = end == std::string::npos ? n : end + 2;
+            out += aReplacement;
+        } else if (aLineComments && c == '-' && i + 1 < n && aText[i + 1] == '-') {
+            while (i < n && aText[i] != '\r' && aText[i] != '\n') ++i;
+            out += aReplacement;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Removes aWord from the start of aText (any letter case) when it is followed by white space or
+// by nothing; true when removed.
+bool RemoveLeadingWord(std::string& aText, std::string_view aWord) {
+    if (aText.size() < aWord.size() || !qorSameText(std::string_view(aText).substr(0, aWord.size()), aWord))
+        return false;
+    if (aText.size() > aWord.size() && !IsBlank(aText[aWord.size()]) && aText[aWord.size()] != '(') return false;
+    aText = qorTrim(std::string_view(aText).substr(aWord.size()));
+    return true;
+}
+
+TUDAction RuleAction(const std::string& aRule) {
+    if (aRule == "CASCADE") return udaCascade;
+    if (aRule == "SET DEFAULT") return udaDefault;
+    if (aRule == "SET NULL") return udaNull;
+    return udaNoAction;
+}
+
+}  // namespace
+
+// ---- shared helpers ----
+
+std::string TIBDBExtract::StripComments(const std::string& aText, bool aLineComments) {
+    return WithoutComments(aText, aLineComments, "");
+}
+
+std::string TIBDBExtract::CleanDefaultSource(const std::string& aText) {
+    // A comment becomes a blank: "default/*x*/0" keeps its word apart, and a line comment kept
+    // in the text would comment out whatever is written after the default (NOT NULL, COLLATE).
+    std::string text = qorTrim(WithoutComments(aText, true, " "));
+    if (!text.empty()) {
+        if (text.size() > 7 && qorSameText(std::string_view(text).substr(0, 7), "DEFAULT") && IsBlank(text[7]))
+            text.erase(0, 8);
+        else if (text.front() == '=')
+            text.erase(0, 1);
+    }
+    return qorNormalizeText(text);
+}
+
+std::string TIBDBExtract::CleanCheckSource(const std::string& aText) {
+    // Comments go for the same reason as in defaults: COLLATE follows a domain's CHECK.
+    std::string text = qorTrim(WithoutComments(aText, true, " "));
+    RemoveLeadingWord(text, "CONSTRAINT");
+    RemoveLeadingWord(text, "CHECK");
+    return qorNormalizeText(text);
+}
+
+void TIBDBExtract::DecodeNumeric(int IbType, int IbSubType, bool HasPrecision, TFldData& aFld,
+                                 std::optional<int> aScale, std::optional<int> aPrecision) {
+    const bool exact = IbType == 7 || IbType == 8 || IbType == 27 || (IbType == 16 && Objs().IBServerOptions.ODS_GE10());
+    int precision = aPrecision.value_or(0);
+    bool done = false;
+    if (HasPrecision) {
+        aFld.Precision = precision;
+        if (exact && precision > 0) {
+            precision = std::min(precision, MaxPrecision(IbType, precision));
+            aFld.NumericFieldType = aFld.FieldType;
+            if (IbSubType == 1 || IbSubType == 2) {
+                aFld.FieldType = IbSubType == 1 ? iftNumeric : iftDecimal;
+                aFld.Precision = precision;
+                aFld.Scale = -aScale.value_or(0);
+                done = true;
+            }
+        }
+    } else {
+        aFld.Precision = 0;
+    }
+    // Scaled numbers of catalogues without precision or sub-type, and dialect-1 NUMERIC stored
+    // as DOUBLE PRECISION.
+    if (!done && aScale && *aScale < 0) {
+        aFld.Precision = MaxPrecision(IbType, aFld.Precision);
+        aFld.Scale = -*aScale;
+        if (IbSubType == 0) {
+            aFld.NumericFieldType = aFld.FieldType;
+            aFld.FieldType = iftNumeric;
+        }
+    }
+}
+
+void TIBDBExtract::ReadArrayBounds(TQORQuery& aQuery, const std::string& aFieldSource, TFldData& aFld) {
+    aFld.ArrayBounds.clear();
+    SetLines(aQuery, {"Select dm.*", "from rdb$field_dimensions dm", "where dm.rdb$field_name = :field_name",
+                      "order by dm.rdb$dimension"});
+    aQuery.ParamByName("FIELD_NAME").SetAsString(aFieldSource);
+    for (aQuery.Open(); !aQuery.Eof(); aQuery.Next())
+        aFld.ArrayBounds.push_back({Int(aQuery, "RDB$LOWER_BOUND"), Int(aQuery, "RDB$UPPER_BOUND")});
+    CloseQuery(aQuery);
+}
+
+std::string TIBDBExtract::ForeignKeysSQL() const {
+    std::string sql =
+        "Select C.rdb$constraint_name, C.rdb$constraint_type, C.rdb$relation_name FK_RELATION_NAME, "
+        "C.rdb$index_name FK_INDEX_NAME, ";
+    if (fRdbUpdateRule) sql += "R.rdb$UPDATE_RULE, ";
+    if (fRdbDeleteRule) sql += "R.rdb$DELETE_RULE, ";
+    sql +=
+        "I2.rdb$relation_name PK_RELATION_NAME, "
+        "I2.RDB$Index_Name PK_INDEX_NAME, "
+        "I1.RDB$Index_Type FK_INDEX_TYPE, "
+        "I2.RDB$Index_Type PK_INDEX_TYPE "
+        "from Rdb$Relation_Constraints C, rdb$ref_constraints R, "
+        "rdb$indices I1, rdb$indices I2 "
+        "where C.Rdb$Constraint_Type='FOREIGN KEY' "
+        "and I1.Rdb$index_name = C.Rdb$index_name "
+        "and I2.Rdb$index_name=I1.Rdb$foreign_key "
+        "and R.rdb$constraint_name=C.rdb$constraint_name ";
+    if (IgnoresIBEObjects(Objs())) sql += " and C.rdb$constraint_name not like 'IBE$%' ";
+    sql += "Order by C.rdb$relation_name, C.rdb$constraint_name ";
+    return sql;
+}
+
+void TIBDBExtract::SetConstraintName(TCtrData& aCtr, const std::string& aName) {
+    if (aName.starts_with("INTEG_"))
+        aCtr.SysName = aName;
+    else
+        aCtr.SetObjName(aName);
+}
+
+void TIBDBExtract::SetUsingIndex(TCtrData& aCtr, const std::string& aIndexName, int aIndexType) {
+    if (aIndexName.starts_with("RDB$")) return;
+    if (aIndexName == aCtr.ObjName() && aIndexType == 0) return;
+    aCtr.UsingIndex = aIndexName;
+    aCtr.UsingDescIndex = aIndexType != 0;
+}
+
+TCtrData* TIBDBExtract::AddConstraint(std::unique_ptr<TCtrData> aCtr) {
+    const bool named = !aCtr->ObjName().empty();
+    const std::string name = named ? aCtr->ObjName() : aCtr->TblName();
+    const TDbObject kind = named ? aCtr->ObjType() : dboTable;
+    return static_cast<TCtrData*>(AddObjAs(std::move(aCtr), name, kind));
+}
+
+// ---- the phases ----
+
+void TIBDBExtract::ExtractDomains() {
+    DoLogNextLine("Extracting domains...");
+    TObjs& objs = Objs();
+    TQORQuery& q = Q();
+    SetLines(q, {"select F.*, (Select C.Rdb$Character_Set_Name from Rdb$Character_Sets C where "
+                 "C.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) RDB$CHARACTER_SET_NAME, (Select C1.Rdb$Collation_Name "
+                 "from Rdb$Collations C1 where C1.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID and "
+                 "C1.Rdb$Collation_ID=F.Rdb$Collation_ID) RDB$COLLATION_NAME from RDB$fields F where "
+                 "(F.rdb$system_flag<>1 or F.rdb$system_flag is null) and (F.rdb$field_name not like 'RDB$%') "
+                 "order by F.rdb$field_name "});
+    for (q.Open(); !q.Eof(); q.Next()) {
+        auto dmn = std::make_unique<TDmnData>(&objs);
+        dmn->SetObjCreated(true);
+        TFldData& d = *dmn->Data();
+        const std::string name = NameOf(q, "RDB$FIELD_NAME");
+        dmn->SetObjName(name);
+        d.SysName = name;
+        const int type = Int(q, "RDB$FIELD_TYPE");
+        const int subType = Int(q, "RDB$FIELD_SUB_TYPE");
+        d.FldType = type;
+        d.FieldType = d.FldTypeFromIbType(type, subType);
+        d.FDefValue = CleanDefaultSource(q.FieldByName("RDB$DEFAULT_SOURCE").AsString());
+        d.FieldLength = Int(q, "RDB$FIELD_LENGTH");
+        d.CharLength = Int(q, "RDB$CHARACTER_LENGTH");
+        d.SetBody(Source(q, "RDB$COMPUTED_SOURCE"));
+        d.Nullable = Int(q, "RDB$NULL_FLAG") == 0;
+        DecodeNumeric(type, subType, fRdbFldPrecision, d, OptInt(q, "RDB$FIELD_SCALE"),
+                      fRdbFldPrecision ? OptInt(q, "RDB$FIELD_PRECISION") : std::nullopt);
+        d.BlobSubType = subType;
+        d.BlobSubTypeIdent = subType == 1 ? "TEXT" : subType == 2 ? "BLR" : "";
+        d.BlobSegSize = Int(q, "RDB$SEGMENT_LENGTH");
+        d.GetCharsetCollation(Int(q, "RDB$CHARACTER_SET_ID"), NameOf(q, "RDB$CHARACTER_SET_NAME"),
+                              Int(q, "RDB$COLLATION_ID"), NameOf(q, "RDB$COLLATION_NAME"));
+        dmn->SetDescription(q.FieldByName("RDB$DESCRIPTION").AsString());
+        d.CheckDef = CleanCheckSource(q.FieldByName("RDB$VALIDATION_SOURCE").AsString());
+        LogObject("---" + name);
+        AddObjAs(std::move(dmn), name, dboDomain);
+        ProcessMessages();
+        if (Stopped()) break;
+    }
+    CloseQuery(q);
+}
+
+void TIBDBExtract::ExtractTables() {
+    TObjs& objs = Objs();
+    const bool ignoreIBE = IgnoresIBEObjects(objs);
+    std::unique_ptr<TQORQuery> tq = NewQuery();
+    std::unique_ptr<TQORQuery> cq = NewQuery();
+    std::unique_ptr<TQORQuery> dq = NewQuery();
+
+    int count = 0;
+    if (OnProgressUpdateEx) {
+        SetLines(*tq, {" select Count(*)", " from rdb$relations ", " where (rdb$system_flag <> 1 or Rdb$System_Flag is null) ",
+                       " and Rdb$View_BLR is null ", ignoreIBE ? " and rdb$relation_name not like 'IBE$%' " : nullptr});
+        count = CountOf(*tq);
+        DoProgressUpdateEx(true, "Tables", 0, count);
+    }
+    DoLogNextLine("Extracting tables...");
+
+    SetLines(*tq, {" select rdb$Relation_Name, Rdb$Description, rdb$External_File,",
+                   fRdbRelationType ? " rdb$Relation_Type, " : nullptr, " rdb$System_Flag, rdb$View_BLR",
+                   " from rdb$relations ", " where (rdb$system_flag <> 1 or Rdb$System_Flag is null) ",
+                   " and Rdb$View_BLR is null ", ignoreIBE ? " and rdb$relation_name not like 'IBE$%' " : nullptr,
+                   " order by rdb$relation_name "});
+    SetLines(*cq, {"Select R.Rdb$Field_Name, R.rdb$field_position,",
+                   "R.Rdb$default_Value,R.Rdb$default_source,",
+                   " R.Rdb$null_flag, R.Rdb$collation_ID,",
+                   "F.Rdb$Character_Set_ID F_Character_Set_ID,",
+                   "R.Rdb$DESCRIPTION,",
+                   "F.Rdb$field_name F_Fld_Name,",
+                   "F.Rdb$field_type,",
+                   "F.Rdb$field_length F_Fld_length,",
+                   "F.Rdb$character_length F_chr_length,",
+                   "F.Rdb$field_sub_type F_Fld_sub_type,",
+                   "F.Rdb$Segment_Length F_Segment_Length,",
+                   "F.Rdb$VALIDATION_Source F_VALIDATION_SOURCE,",
+                   "F.Rdb$default_Value F_DEFAULT_VALUE,",
+                   "F.Rdb$default_Source F_DEFAULT_SOURCE,",
+                   "F.Rdb$COMPUTED_Source,",
+                   fRdbFldPrecision ? "F.RDB$FIELD_PRECISION," : nullptr,
+                   "F.Rdb$Field_Scale F_Field_Scale,",
+                   "F.Rdb$Dimensions,",
+                   fRdbRelFldGeneratorName ? "R.Rdb$GENERATOR_NAME," : nullptr,
+                   fRdbRelFldIdentityType ? "R.Rdb$IDENTITY_TYPE," : nullptr,
+                   "(Select C1.Rdb$Collation_Name from Rdb$Collations C1",
+                   "where C1.Rdb$Collation_ID=R.Rdb$Collation_ID",
+                   "and C1.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) Rdb$Collation_Name,",
+                   "(Select C2.Rdb$Character_Set_Name from Rdb$Character_Sets C2",
+                   "where C2.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) Rdb$Character_Set_Name",
+                   "from rdb$Relation_Fields R, RDB$FIELDS F",
+                   "where R.Rdb$Relation_Name = :NAME and F.rdb$field_name=R.Rdb$field_source",
+                   "order by R.rdb$field_position, R.rdb$field_name"});
+    cq->Prepare();
+
+    int done = 0;
+    for (tq->Open(); !tq->Eof(); tq->Next()) {
+        auto tbl = std::make_unique<TTblData>(&objs);
+        const std::string tblName = NameOf(*tq, "RDB$RELATION_NAME");
+        tbl->SetObjName(tblName);
+        tbl->SetDescription(tq->FieldByName("RDB$DESCRIPTION").AsString());
+        tbl->ExternalFile = NameOf(*tq, "RDB$EXTERNAL_FILE");
+        if (fRdbRelationType) {
+            const std::string kind = NameOf(*tq, "RDB$RELATION_TYPE");
+            static const std::pair<const char*, TTblOnCommit> temporaryKinds[] = {
+                {"GLOBAL TEMPORARY", tocUnknown}, {"GLOBAL TEMPORARY DELETE", tocDelete},
+                {"GLOBAL TEMPORARY PRESERVE", tocPreserve}, {"4", tocPreserve}, {"5", tocDelete}};
+            for (const auto& [text, onCommit] : temporaryKinds)
+                if (kind == text) {
+                    tbl->GlobalTemporary = true;
+                    if (onCommit != tocUnknown) tbl->TblOnCommit = onCommit;
+                }
+        }
+
+        TQORQuery& c = *cq;
+        c.ParamByName("NAME").SetAsString(tblName);
+        int position = 0;
+        for (c.Open(); !c.Eof(); c.Next()) {
+            auto fld = std::make_unique<TFldData>(&objs, tbl.get());
+            fld->OwnName = tblName;
+            fld->SetObjName(NameOf(c, "RDB$FIELD_NAME"));
+            const std::string source = NameOf(c, "F_FLD_NAME");
+            fld->SysName = source;
+            fld->DBPosition = Int(c, "RDB$FIELD_POSITION");
+            fld->Position = position++;
+            const int type = Int(c, "RDB$FIELD_TYPE");
+            const int subType = Int(c, "F_FLD_SUB_TYPE");
+            fld->FldType = type;
+            fld->FieldType = fld->FldTypeFromIbType(type, subType);
+            fld->SetDescription(c.FieldByName("RDB$DESCRIPTION").AsString());
+            // The column's own default, else the one of its field source. The server stores a
+            // default's source with its compiled form; testing the source spares reading the
+            // compiled blob of every column that has a default.
+            fld->FDefValue = CleanDefaultSource(
+                c.FieldByName(IsNull(c, "RDB$DEFAULT_SOURCE") ? "F_DEFAULT_SOURCE" : "RDB$DEFAULT_SOURCE").AsString());
+            fld->Nullable = Int(c, "RDB$NULL_FLAG") == 0;
+            DecodeNumeric(type, subType, fRdbFldPrecision, *fld, OptInt(c, "F_FIELD_SCALE"),
+                          fRdbFldPrecision ? OptInt(c, "RDB$FIELD_PRECISION") : std::nullopt);
+            fld->CheckDef = CleanCheckSource(c.FieldByName("F_VALIDATION_SOURCE").AsString());
+            fld->SetBody(Source(c, "RDB$COMPUTED_SOURCE"));
+            fld->BlobSubType = subType;
+            fld->BlobSegSize = Int(c, "F_SEGMENT_LENGTH");
+            fld->FieldLength = Int(c, "F_FLD_LENGTH");
+            fld->CharLength = Int(c, "F_CHR_LENGTH");
+            if (fld->CharLength == 0 &&
+                (fld->FieldType == iftVarchar || fld->FieldType == iftChar || fld->FieldType == iftCstring))
+                fld->CharLength = fld->FieldLength;
+
+            if (!source.starts_with("RDB$")) {
+                // A column on a user domain: the domain's default is inherited, not its own.
+                fld->DomainName = source;
+                if (TDmnData* dmn = objs.GetDomain(source)) {
+                    if (!fld->DefValue().empty() && fld->DefValue() == dmn->Data()->DefValue()) fld->FDefValue.clear();
+                } else {
+                    DoErrorMessage("Domain: " + source + " not found for: " + tblName + "(" + fld->ObjName() + ").");
+                }
+                fld->FieldType = iftDomain;
+                fld->CheckDef.clear();
+            }
+            if (!IsNull(c, "F_CHARACTER_SET_ID") && !IsNull(c, "RDB$COLLATION_ID"))
+                fld->GetCharsetCollation(Int(c, "F_CHARACTER_SET_ID"), NameOf(c, "RDB$CHARACTER_SET_NAME"),
+                                         Int(c, "RDB$COLLATION_ID"), NameOf(c, "RDB$COLLATION_NAME"));
+            if (!IsNull(c, "RDB$DIMENSIONS")) ReadArrayBounds(*dq, source, *fld);
+            // Only BY DEFAULT (type 1) is marked; GENERATED ALWAYS (type 0) is not.
+            if (fRdbRelFldGeneratorName && fRdbRelFldIdentityType && Int(c, "RDB$IDENTITY_TYPE") == 1 &&
+                !IsNull(c, "RDB$GENERATOR_NAME"))
+                fld->Identity = true;
+            tbl->Flds.Add(std::move(fld));
+        }
+        c.Close();
+
+        ++done;
+        DoProgressUpdateEx(true, tblName, done, count);
+        LogObject("---" + tblName);
+        FileObj(std::move(tbl));
+        ProcessMessages();
+        if (Stopped()) break;
+    }
+    CloseQuery(*tq);
+    CloseQuery(*cq);
+}
+
+void TIBDBExtract::ExtractViews() {
+    DoLogNextLine("Extracting views...");
+    TObjs& objs = Objs();
+    const bool ignoreIBE = IgnoresIBEObjects(objs);
+    std::unique_ptr<TQORQuery> vq = NewQuery();
+    std::unique_ptr<TQORQuery> cq = NewQuery();
+    std::unique_ptr<TQORQuery> bq = NewQuery();
+    SetLines(*vq, {"select R.Rdb$Relation_Name, R.Rdb$View_Source, R.Rdb$Description ", "from Rdb$Relations R ",
+                   "where (R.Rdb$System_Flag <> 1 or R.Rdb$System_Flag is Null) ",
+                   "and not R.Rdb$View_BLR is null and R.Rdb$Flags = 1 ",
+                   ignoreIBE ? " and R.Rdb$relation_name not like 'IBE$%' " : nullptr, "Order by R.Rdb$Relation_Name "});
+    SetLines(*cq, {"Select R.Rdb$Field_Name, R.Rdb$Field_Position, R.Rdb$Field_Source, R.Rdb$Description",
+                   "from Rdb$Relation_Fields R", "where R.Rdb$Relation_Name = :NAME",
+                   "order by R.Rdb$Field_Position, R.Rdb$Field_Name"});
+    SetLines(*bq, {"Select Rdb$Relation_Name, Rdb$Field_Name", "from Rdb$Relation_Fields",
+                   "where Rdb$Field_Source = :FIELD_SOURCE"});
+
+    struct TLink {
+        TDbObj* Used;
+        std::string Field;
+    };
+    for (vq->Open(); !vq->Eof(); vq->Next()) {
+        auto viw = std::make_unique<TViwData>(&objs);
+        const std::string viwName = NameOf(*vq, "RDB$RELATION_NAME");
+        viw->SetObjName(viwName);
+        viw->SetDescription(vq->FieldByName("RDB$DESCRIPTION").AsString());
+        std::string body = Source(*vq, "RDB$VIEW_SOURCE");
+        if (body.size() >= 10 && qorSameText(std::string_view(body).substr(body.size() - 10), "WITH CHECK"))
+            body = body.substr(0, body.size() - 10) + "WITH CHECK OPTION";
+        viw->SetBody(body);
+        LogObject("---" + viwName);
+
+        // The links wait until the view is filed: a refused view leaves none behind.
+        std::vector<TLink> links;
+        TQORQuery& c = *cq;
+        c.ParamByName("NAME").SetAsString(viwName);
+        for (c.Open(); !c.Eof(); c.Next()) {
+            auto fld = std::make_unique<TFldData>(&objs, viw.get());
+            fld->SetObjName(NameOf(c, "RDB$FIELD_NAME"));
+            fld->OwnName = viwName;
+            fld->SetDescription(c.FieldByName("RDB$DESCRIPTION").AsString());
+            viw->Flds.Add(std::move(fld));
+            const std::string source = NameOf(c, "RDB$FIELD_SOURCE");
+            if (source.find("RDB$") != std::string::npos) {
+                // Every relation whose column shares the field source comes back (the table and
+                // the views over it); the view depends on the table's column.
+                TQORQuery& b = *bq;
+                b.ParamByName("FIELD_SOURCE").SetAsString(source);
+                for (b.Open(); !b.Eof(); b.Next())
+                    if (TTblData* tbl = objs.GetTable(NameOf(b, "RDB$RELATION_NAME"))) {
+                        links.push_back({tbl, NameOf(b, "RDB$FIELD_NAME")});
+                        break;
+                    }
+                b.Close();
+            } else if (TDmnData* dmn = objs.GetDomain(source)) {
+                links.push_back({dmn, {}});
+            }
+        }
+        c.Close();
+
+        if (TDbObj* filed = AddObjAs(std::move(viw), viwName, dboView))
+            for (const TLink& link : links) LinkDepend(filed, link.Used, link.Field);
+        ProcessMessages();
+        if (Stopped()) break;
+    }
+    CloseQuery(*vq);
+    // A view over other views: its columns lead to the tables beneath, so the views it reads
+    // from are linked from the catalogue's list of the relations each view selects from; the
+    // views it reads must be dropped after it and created before it.
+    if (!Stopped()) {
+        SetLines(*vq, {"select rdb$view_name, rdb$relation_name from rdb$view_relations",
+                       "order by rdb$view_name, rdb$view_context"});
+        for (vq->Open(); !vq->Eof(); vq->Next())
+            if (TViwData* used = objs.GetView(NameOf(*vq, "RDB$RELATION_NAME")))
+                LinkDepend(objs.GetView(NameOf(*vq, "RDB$VIEW_NAME")), used);
+        CloseQuery(*vq);
+    }
+    CloseQuery(*cq);
+    CloseQuery(*bq);
+}
+
+void TIBDBExtract::ExtractIndices() {
+    DoLogNextLine("Extracting indices...");
+    TObjs& objs = Objs();
+    const bool ignoreIBE = IgnoresIBEObjects(objs);
+    std::unique_ptr<TQORQuery> iq = NewQuery();
+    std::unique_ptr<TQORQuery> sq = NewQuery();
+    SetLines(*iq, {"Select I.* from RDB$Indices I ", "where Not Exists ",
+                   "(select RC.Rdb$Constraint_Name from Rdb$Relation_Constraints RC ",
+                   "where RC.Rdb$Index_Name=I.Rdb$Index_Name) ", "and I.rdb$index_name not like 'RDB$%' ",
+                   ignoreIBE ? " and I.rdb$index_name not like 'IBE$%' " : nullptr, "Order By I.rdb$index_name "});
+    SetLines(*sq, {"select * from rdb$index_segments", "where rdb$index_name=:RDB$INDEX_NAME", "order by rdb$field_position"});
+
+    for (iq->Open(); !iq->Eof(); iq->Next()) {
+        auto idx = std::make_unique<TIdxData>(&objs);
+        const std::string name = NameOf(*iq, "RDB$INDEX_NAME");
+        idx->SetObjName(name);
+        idx->Unique = Int(*iq, "RDB$UNIQUE_FLAG") != 0;
+        idx->TblName = NameOf(*iq, "RDB$RELATION_NAME");
+        idx->SetDescription(iq->FieldByName("RDB$DESCRIPTION").AsString());
+        idx->Active = Int(*iq, "RDB$INDEX_INACTIVE") == 0;
+        idx->Desc = Int(*iq, "RDB$INDEX_TYPE") == 1;
+        idx->SetBody(Source(*iq, "RDB$EXPRESSION_SOURCE"));
+        idx->SegmentCount = Int(*iq, "RDB$SEGMENT_COUNT");
+        if (idx->SegmentCount > 0) {
+            TQORQuery& s = *sq;
+            s.ParamByName("RDB$INDEX_NAME").SetAsString(name);
+            for (s.Open(); !s.Eof(); s.Next()) {
+                auto fld = std::make_unique<TFldData>(&objs, nullptr);
+                fld->SetObjName(NameOf(s, "RDB$FIELD_NAME"));
+                idx->Flds.Add(std::move(fld));
+            }
+            s.Close();
+        }
+        LogObject("---" + name);
+        AddObjAs(std::move(idx), name, dboIndex);
+        ProcessMessages();
+        if (Stopped()) break;
+    }
+    CloseQuery(*iq);
+    CloseQuery(*sq);
+}
+
+void TIBDBExtract::ExtractUniques() {
+    DoLogNextLine("Extracting unique constraints...");
+    TObjs& objs = Objs();
+    const bool ignoreIBE = IgnoresIBEObjects(objs);
+    std::unique_ptr<TQORQuery> uq = NewQuery();
+    TQORQuery& q = Q();
+    SetLines(*uq, {"Select C.Rdb$Constraint_Name, C.Rdb$Relation_Name, C.Rdb$Index_Name, ", "I.Rdb$Index_Type ",
+                   "from Rdb$Relation_Constraints C ",
+                   "JOIN Rdb$Relations R ON R.RDB$RELATION_NAME=C.RDB$RELATION_NAME AND R.RDB$SYSTEM_FLAG <> 1 ",
+                   "left Join rdb$indices I on I.Rdb$Index_Name = C.Rdb$Index_Name ",
+                   "where C.Rdb$Constraint_Type = 'UNIQUE' ",
+                   ignoreIBE ? " and C.rdb$constraint_name not like 'IBE$%' " : nullptr, "order by C.Rdb$Constraint_Name"});
+    for (uq->Open(); !uq->Eof(); uq->Next()) {
+        auto ctr = std::make_unique<TCtrData>(&objs);
+        ctr->SetCtType(ctUnique);
+        SetConstraintName(*ctr, NameOf(*uq, "RDB$CONSTRAINT_NAME"));
+        ctr->SetTblName(NameOf(*uq, "RDB$RELATION_NAME"));
+        const std::string indexName = NameOf(*uq, "RDB$INDEX_NAME");
+        SetUsingIndex(*ctr, indexName, Int(*uq, "RDB$INDEX_TYPE"));
+
+        q.Close();
+        q.SQL().Clear();
+        q.SQL().Add("select * from Rdb$Index_Segments");
+        q.SQL().Add("where Rdb$Index_Name = " + qorQuotedStr(indexName, dbInterBase));
+        q.SQL().Add("Order By Rdb$Field_Position");
+        for (q.Open(); !q.Eof(); q.Next()) ctr->Flds.AddName(NameOf(q, "RDB$FIELD_NAME"));
+        CloseQuery(q);
+
+        if (ShowFullLog) DoLogNextLine(ctr->Def());
+        AddConstraint(std::move(ctr));
+        ProcessMessages();
+        if (Stopped()) break;
+    }
+    CloseQuery(*uq);
+}
+
+void TIBDBExtract::ExtractPrimaryKeys() {
+    DoLogNextLine("Extracting primary keys...");
+    TObjs& objs = Objs();
+    const bool ignoreIBE = IgnoresIBEObjects(objs);
+    TQORQuery& q = Q();
+    std::unique_ptr<TQORQuery> sq = NewQuery();
+    const char* from = "from Rdb$Relation_Constraints C";
+    const char* join = "Left Join Rdb$Indices I on I.RDB$Index_Name = C.Rdb$Index_Name";
+    const char* where = "where C.Rdb$Constraint_Type='PRIMARY KEY'";
+    const char* ibeName = ignoreIBE ? " and C.rdb$constraint_name not like 'IBE$%' " : nullptr;
+    const char* ibeTable = ignoreIBE ? " and C.rdb$Relation_Name not like 'IBE$%' " : nullptr;
+    int count = 0;
+    if (OnProgressUpdateEx) {
+        SetLines(q, {"Select Count(*)", from, join, where, ibeName, ibeTable});
+        count = CountOf(q);
+        DoProgressUpdateEx(true, "Primary keys", 0, count);
+    }
+    SetLines(q, {"Select C.*, I.Rdb$Index_Type", from, join, where, ibeName, ibeTable, "Order by C.rdb$relation_name"});
+    SetLines(*sq, {"Select * from Rdb$index_segments", "where rdb$index_name=:INDEX", "Order By rdb$field_position"});
+
+    int done = 0;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        auto ctr = std::make_unique<TCtrData>(&objs);
+        ctr->SetCtType(ctPKey);
+        ctr->SetTblName(NameOf(q, "RDB$RELATION_NAME"));
+        const std::string indexName = NameOf(q, "RDB$INDEX_NAME");
+        TQORQuery& s = *sq;
+        s.ParamByName("INDEX").SetAsString(indexName);
+        for (s.Open(); !s.Eof(); s.Next()) ctr->Flds.AddName(NameOf(s, "RDB$FIELD_NAME"));
+        s.Close();
+        SetConstraintName(*ctr, NameOf(q, "RDB$CONSTRAINT_NAME"));
+        SetUsingIndex(*ctr, indexName, Int(q, "RDB$INDEX_TYPE"));
+
+        DoProgressUpdateEx(true, ctr->Caption(), ++done, count);
+        if (ShowFullLog) DoLogNextLine("---" + ctr->Def());
+        if (TCtrData* filed = AddConstraint(std::move(ctr))) {
+            TTblData* tbl = objs.GetTable(filed->TblName());
+            LinkDepend(filed, tbl);
+            for (const TFldList::Item& f : filed->Flds) LinkDepend(filed, tbl, f.Name);
+        }
+        ProcessMessages();
+        if (Stopped()) break;
+    }
+    CloseQuery(q);
+    CloseQuery(*sq);
+}
+
+void TIBDBExtract::ExtractForeignKeys() {
+    DoLogNextLine("Extracting foreign keys...");
+    TObjs& objs = Objs();
+    const bool ignoreIBE = IgnoresIBEObjects(objs);
+    std::unique_ptr<TQORQuery> fq = NewQuery();
+    std::unique_ptr<TQORQuery> cq = NewQuery();
+    std::unique_ptr<TQORQuery> rq = NewQuery();
+    int count = 0;
+    if (OnProgressUpdateEx) {
+        SetLines(*fq, {"Select Count(*)", "from Rdb$Relation_Constraints C, rdb$ref_constraints R, ",
+                       "rdb$indices I1, rdb$indices I2 ", "where C.Rdb$Constraint_Type='FOREIGN KEY' ",
+                       "and I1.Rdb$index_name = C.Rdb$index_name ", "and I2.Rdb$index_name=I1.Rdb$foreign_key ",
+                       "and R.rdb$constraint_name=C.rdb$constraint_name ",
+                       ignoreIBE ? " and C.rdb$constraint_name not like 'IBE$%' " : nullptr});
+        count = CountOf(*fq);
+        DoProgressUpdateEx(true, "Foreign keys", 0, count);
+    }
+    fq->SQL().Clear();
+    fq->SQL().Add(ForeignKeysSQL());
+    SetLines(*cq, {"Select * from Rdb$index_segments", "where rdb$index_name = :INDEX_NAME", "Order By rdb$field_position"});
+    SetLines(*rq, {"Select S.Rdb$field_name", "from rdb$indices I1, Rdb$indices I2, Rdb$index_segments S",
+                   "where I1.rdb$Index_name = :INDEX_NAME", "and I2.rdb$Index_name=I1.rdb$foreign_key",
+                   "and S.rdb$Index_name=I2.rdb$Index_name", "order by S.rdb$field_position"});
+    cq->Prepare();
+    rq->Prepare();
+
+    int done = 0;
+    for (fq->Open(); !fq->Eof(); fq->Next()) {
+        TQORQuery& f = *fq;
+        auto ctr = std::make_unique<TCtrData>(&objs);
+        ctr->SetCtType(ctFKey);
+        ctr->SetTblName(NameOf(f, "FK_RELATION_NAME"));
+        ctr->SetRefTblName(NameOf(f, "PK_RELATION_NAME"));
+        SetConstraintName(*ctr, NameOf(f, "RDB$CONSTRAINT_NAME"));
+        const std::string indexName = NameOf(f, "FK_INDEX_NAME");
+        SetUsingIndex(*ctr, indexName, Int(f, "FK_INDEX_TYPE"));
+        for (auto [query, list] : {std::pair{cq.get(), &ctr->Flds}, std::pair{rq.get(), &ctr->RefFlds}}) {
+            query->ParamByName("INDEX_NAME").SetAsString(indexName);
+            for (query->Open(); !query->Eof(); query->Next()) list->AddName(NameOf(*query, "RDB$FIELD_NAME"));
+            query->Close();
+        }
+        if (fRdbUpdateRule) ctr->OnUpdate = RuleAction(NameOf(f, "RDB$UPDATE_RULE"));
+        if (fRdbDeleteRule) ctr->OnDelete = RuleAction(NameOf(f, "RDB$DELETE_RULE"));
+
+        ++done;
+        if (OnProgressUpdateEx) DoProgressUpdateEx(true, ctr->Caption(), done, count);
+        if (ShowFullLog) DoLogNextLine("---" + ctr->Def());
+        if (TCtrData* filed = AddConstraint(std::move(ctr))) {
+            TTblData* tbl = objs.GetTable(filed->TblName());
+            TTblData* refTbl = objs.GetTable(filed->RefTblName());
+            LinkDepend(filed, tbl);
+            LinkDepend(filed, refTbl);
+            for (const TFldList::Item& fld : filed->Flds) LinkDepend(filed, tbl, fld.Name);
+            for (const TFldList::Item& fld : filed->RefFlds) LinkDepend(filed, refTbl, fld.Name);
+        }
+        ProcessMessages();
+        if (Stopped()) break;
+    }
+    CloseQuery(*fq);
+    CloseQuery(*cq);
+    CloseQuery(*rq);
+}
+
+void TIBDBExtract::ExtractChecks() {
+    DoLogNextLine("Extracting check constraints...");
+    TObjs& objs = Objs();
+    const bool ignoreIBE = IgnoresIBEObjects(objs);
+    TQORQuery& q = Q();
+    SetLines(q, {"select C.Rdb$Constraint_Name, C.Rdb$Trigger_Name, ", "T.Rdb$Trigger_Source, T.Rdb$Relation_Name ",
+                 "from Rdb$Check_Constraints C, ", "Rdb$Triggers T ", "where T.Rdb$Trigger_Name = C.Rdb$Trigger_Name ",
+                 "and T.Rdb$Trigger_Type = 1 ", "and T.Rdb$Trigger_Name like 'CHECK_%' ",
+                 ignoreIBE ? " and C.rdb$constraint_name not like 'IBE$%' " : nullptr,
+                 ignoreIBE ? " and T.rdb$Relation_name not like 'IBE$%' " : nullptr, "Order by C.Rdb$Constraint_Name "});
+    for (q.Open(); !q.Eof(); q.Next()) {
+        auto ctr = std::make_unique<TCtrData>(&objs);
+        ctr->SetCtType(ctCheck);
+        ctr->SetTblName(NameOf(q, "RDB$RELATION_NAME"));
+        ctr->SetBody(CleanCheckSource(q.FieldByName("RDB$TRIGGER_SOURCE").AsString()));
+        SetConstraintName(*ctr, NameOf(q, "RDB$CONSTRAINT_NAME"));
+        if (ShowFullLog) DoLogNextLine(ctr->Def());
+        FileObj(std::move(ctr));
+        ProcessMessages();
+        if (Stopped()) break;
+    }
+    CloseQuery(q);
+}
 
 }  // namespace qor

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iconv.h>
+#include <set>
 #include <unistd.h>
 
 namespace qor {
@@ -21,6 +23,7 @@ namespace {
 constexpr const char* kCRLF = "\r\n";
 constexpr std::size_t kFileBufferSize = 1 << 20;
 constexpr int kRowsPerTurn = 1000;
+constexpr int kDateFieldType = 12;  // rdb$field_type of DATE
 constexpr std::uint64_t kMaxBlobFileOffset = 0xFFFFFFFFull;  // the blob reference holds 8 hex digits
 
 // ---------------------------------------------------------------------------------------------
@@ -30,7 +33,8 @@ constexpr std::uint64_t kMaxBlobFileOffset = 0xFFFFFFFFull;  // the blob referen
 std::string BareName(const std::string& aName) {
     if (aName.empty() || aName.front() != '"') return aName;
     std::size_t pos = 0;
-    return qorReadQuoted(aName, pos);
+    std::string bare = qorReadQuoted(aName, pos);
+    return pos == aName.size() ? bare : aName;  // more than one quoted name is no name
 }
 
 // The error of side lists of different lengths ("data", "DataFields").
@@ -115,6 +119,22 @@ int CompareNumbers(const TQORValueView& m, const TQORValueView& t) {
         const int fineOrder = quotient != coarse ? Sign(quotient, coarse) : Sign<std::int64_t>(remainder, 0);
         return masterFiner ? fineOrder : -fineOrder;
     }
+    // A master value compares as what the target column would hold after writing it there.
+    const bool targetFloating = t.Kind == vkFloat || t.Kind == vkDouble;
+    if (targetFloating) {
+        double mv = m.Dbl;
+        if (m.Kind == vkInteger) {
+            mv = static_cast<double>(m.Int);
+            if (m.Scale < 0 && m.Scale >= -22) mv /= std::pow(10.0, -m.Scale);
+            if (m.Scale > 0 && m.Scale <= 22) mv *= std::pow(10.0, m.Scale);
+        }
+        if (t.Kind == vkFloat) mv = static_cast<float>(mv);
+        return Sign(mv, t.Dbl);
+    }
+    if (t.Kind == vkInteger && t.Scale <= 0 && t.Scale >= -18) {
+        const double scaled = std::round(m.Dbl * std::pow(10.0, -t.Scale));
+        if (std::fabs(scaled) < 9.2e18) return Sign(static_cast<std::int64_t>(scaled), t.Int);
+    }
     auto value = [](const TQORValueView& v) -> long double {
         if (v.Kind != vkInteger) return v.Dbl;
         return static_cast<long double>(v.Int) * std::pow(10.0L, v.Scale);
@@ -181,14 +201,17 @@ int CompareViews(const TQORValueView& m, const TQORValueView& t, const TTextRule
     switch (cm) {
         case TValueClass::Number: return CompareNumbers(m, t);
         case TValueClass::Text: {
-            const std::string_view a = PreparedText(m, r.MasterFixed, r), b = PreparedText(t, r.TargetFixed, r);
+            // A CHAR on either side pads with blanks: trailing blanks count on neither side.
+            const bool fixed = r.MasterFixed || r.TargetFixed;
+            const std::string_view a = PreparedText(m, m.Kind == vkText ? fixed : r.MasterFixed, r),
+                                   b = PreparedText(t, t.Kind == vkText ? fixed : r.TargetFixed, r);
             return r.Order ? CompareZeroPadded(a, b) : CompareExact(a, b);
         }
         case TValueClass::Date:
         case TValueClass::TimeStamp: {
             TQORTimeStamp a = m.TimeStamp, b = t.TimeStamp;
             if (m.Kind == vkDate) a.Time = TQORTime();
-            if (t.Kind == vkDate) b.Time = TQORTime();
+            if (t.Kind == vkDate) a.Time = b.Time = TQORTime();  // a DATE column keeps no time
             return Sign(TimeStampTicks(a), TimeStampTicks(b));
         }
         case TValueClass::Time:
@@ -210,6 +233,24 @@ std::string FloatLiteral(const TQORValueView& v, const TScriptOptions& o) {
     if (std::fabs(v.Dbl) < 2147483647.0 && v.Dbl == std::trunc(v.Dbl)) return std::to_string(static_cast<long long>(v.Dbl));
     if (o.LocalSQL) return qorFormatFloat("0.###########", v.Dbl);
     return v.Kind == vkFloat ? qorIBSingleFloatLiteral(static_cast<float>(v.Dbl)) : qorIBFloatLiteral(v.Dbl);
+}
+
+// A text literal on one line: control characters that the script's line handling would change
+// are written as ASCII_CHAR pieces. False for a NUL, which no text literal can carry.
+bool TextLiteral(std::string_view aText, std::string& aLiteral) {
+    aLiteral = "'";
+    for (const char ch : aText) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == 0) return false;
+        if (c < 0x20 && c != '\t')
+            aLiteral += "' || ASCII_CHAR(" + std::to_string(c) + ") || '";
+        else if (c == '\'')
+            aLiteral += "''";
+        else
+            aLiteral += ch;
+    }
+    aLiteral += "'";
+    return true;
 }
 
 std::string HexLiteral(std::string_view aBytes) {
@@ -284,6 +325,52 @@ private:
     std::uint64_t fSize = 0;
 };
 
+// Converts texts read through a connection of an 8-bit character set to UTF-8, the engine's text,
+// before the script file's encoding turns them into its bytes.
+class TConnectionText {
+public:
+    explicit TConnectionText(const std::string& aCharSet) {
+        const std::string name = IconvName(qorUpperCase(aCharSet));
+        if (!name.empty()) fHandle = iconv_open("UTF-8", name.c_str());
+    }
+    ~TConnectionText() {
+        if (Converts()) iconv_close(fHandle);
+    }
+    TConnectionText(const TConnectionText&) = delete;
+    TConnectionText& operator=(const TConnectionText&) = delete;
+    std::string ToUTF8(const std::string& aText) const {
+        if (!Converts()) return aText;
+        std::string out(aText.size() * 4 + 4, '\0');
+        char* in = const_cast<char*>(aText.data());
+        std::size_t inLeft = aText.size();
+        char* dst = out.data();
+        std::size_t outLeft = out.size();
+        iconv(fHandle, nullptr, nullptr, nullptr, nullptr);
+        while (inLeft > 0 && iconv(fHandle, &in, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1)) {
+            if (outLeft < 4) break;
+            *dst++ = '?';  // a byte the character set does not define
+            --outLeft;
+            ++in;
+            --inLeft;
+        }
+        out.resize(out.size() - outLeft);
+        return out;
+    }
+
+private:
+    bool Converts() const { return fHandle != reinterpret_cast<iconv_t>(-1); }
+    // The iconv name of a Firebird 8-bit character set; "" when texts are UTF-8 or bytes already.
+    static std::string IconvName(const std::string& aCharSet) {
+        if (aCharSet.starts_with("WIN")) return "CP" + aCharSet.substr(3);
+        if (aCharSet.starts_with("DOS")) return "CP" + aCharSet.substr(3);
+        if (aCharSet.starts_with("ISO8859_")) return "ISO-8859-" + aCharSet.substr(8);
+        if (aCharSet == "KOI8R") return "KOI8-R";
+        if (aCharSet == "KOI8U") return "KOI8-U";
+        return {};
+    }
+    iconv_t fHandle = reinterpret_cast<iconv_t>(-1);
+};
+
 std::string ProgramDirectory() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -329,14 +416,25 @@ struct TTableDataComparer::TSide {
     std::vector<TQORField*> Data;  // the compared columns of the current row, by position
     std::vector<TQORField*> Keys;
     int Count = 0, Passed = 0;
+    long long Group = 0;  // numbers the distinct keys in reading order
+    std::set<long long> Ambiguous;  // groups of keys read more than once
+    const TCmpTableOptions* NameOptions = nullptr;  // quotes names; the options themselves when null
 
     const TCmpColumnInfo* Column(const std::string& aName) const {
         for (const TCmpColumnInfo& c : Options.Columns)
             if (c.Name == aName) return &c;
         return nullptr;
     }
+    // Names are always quoted by the standard rule: a name is never passed to SQL as written.
     std::string Quote(const std::string& aName) const {
-        return !aName.empty() && aName.front() == '"' ? aName : Options.QuoteIdent(aName);
+        const TCmpTableOptions& o = NameOptions ? *NameOptions : Options;
+        const std::string bare = BareName(aName);
+        return o.Connection() ? o.QuoteIdent(bare) : QuoteIdentByDialect(bare, dbInterBase, TIBSQLServerVersionType{}, 3);
+    }
+    // The keys that order the rows: the key columns, else every column.
+    const std::vector<TQORField*>& OrderFields() const { return Keys.empty() ? Data : Keys; }
+    const std::vector<std::string>& OrderNames() const {
+        return Options.KeyList.empty() ? Options.DataList : Options.KeyList;
     }
     std::string QuotedList(const std::vector<std::string>& aNames) const {
         std::string s;
@@ -344,6 +442,11 @@ struct TTableDataComparer::TSide {
         return s;
     }
     bool AtEnd() const { return !Query || Query->Eof(); }
+    // Array values count as equal and are never written.
+    bool IsArrayAt(std::size_t i) const {
+        const TCmpColumnInfo* c = i < Options.DataList.size() ? Column(Options.DataList[i]) : nullptr;
+        return c && c->IsArray();
+    }
 };
 
 struct TTableDataComparer::TRun {
@@ -352,11 +455,59 @@ struct TTableDataComparer::TRun {
     std::unique_ptr<TQORQuery> UpdateQuery;  // immediate updates on the target
     TOutFile Script;
     TqorEncoding* Encoding = nullptr;
+    std::unique_ptr<TConnectionText> ConnectionText;
     TOutFile Blob;
     bool BlobFailed = false;
     bool MasterHasBlob = false;
     std::vector<TQORField*> ConditionFields;  // target columns of the key condition
+    std::string RowFailure;  // why the current row's statement cannot be written
+    bool BlobWarned = false;
+    std::vector<TPending> Pending;  // data statements, in merge order
 };
+
+// A data statement held until the merge ends: repeated keys may still cancel it, and the
+// executor receives the deletes, then the updates, then the inserts.
+struct TTableDataComparer::TPending {
+    std::string Text, FileText;
+    TStatType Typ = stInsert;
+    TDbOperation Operation = odbInsert;
+    long long MasterGroup = -1, TargetGroup = -1;
+};
+
+namespace {
+
+// A copy of a row's key values that outlives the row.
+struct TKeySnapshot {
+    std::vector<TQORValueView> Views;
+    std::vector<std::string> Texts;
+    std::vector<bool> Fixed;
+    void Take(const std::vector<TQORField*>& aFields) {
+        Views.clear();
+        Texts.clear();
+        Fixed.clear();
+        for (TQORField* f : aFields) {
+            Views.push_back(f->View());
+            Texts.emplace_back(Views.back().Text);
+            Fixed.push_back(IsFixedText(*f));
+        }
+        for (std::size_t i = 0; i < Views.size(); ++i) Views[i].Text = Texts[i];
+    }
+    // Whether the fields hold the same key by the merge's order.
+    bool Same(const std::vector<TQORField*>& aFields, bool aTrim) const {
+        for (std::size_t i = 0; i < Views.size() && i < aFields.size(); ++i) {
+            if (aFields[i]->IsBlob()) continue;
+            TTextRule rule;
+            rule.Order = true;
+            rule.Trim = aTrim;
+            rule.MasterFixed = Fixed[i];
+            rule.TargetFixed = IsFixedText(*aFields[i]);
+            if (CompareViews(Views[i], aFields[i]->View(), rule) != 0) return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TTableDataComparer
@@ -467,7 +618,12 @@ bool TTableDataComparer::Attach(TQORCustomConnection& aConnection, const std::st
 
 void TTableDataComparer::Detach(TQORCustomConnection& aConnection, bool aWasConnected, const std::string& aWhich) {
     if (aWasConnected || !aConnection.Connected()) return;
-    aConnection.SetConnected(false);
+    try {
+        aConnection.SetConnected(false);
+    } catch (const std::exception& e) {
+        DoErrMsg(e.what());
+        return;
+    }
     DoLogNextLine("Disconnecting from " + aWhich + " database: Ok.");
 }
 
@@ -574,12 +730,14 @@ void TTableDataComparer::CompareTablesResolved(TRun& aRun) {
         t.DataList = aRun.Master.Options.DataList;
         t.KeyList = aRun.Master.Options.KeyList;
         t.Columns = aRun.Master.Options.Columns;
+        aRun.Target.NameOptions = &aRun.Master.Options;
     }
-    ok = ok && AlignSides(aRun);
+    ok = ok && AlignSides(aRun) && SameCharacterSets(aRun);
 
     if (ok && !fMsgManager.IsErr() && !fScriptFileName.empty() && ScriptOptions.GenerateScript) {
         std::string error;
         aRun.Encoding = TqorEncoding::qorGetEncoding(Encode);
+        aRun.ConnectionText = std::make_unique<TConnectionText>(fIBServerOptions.DBCharSet());
         if (!aRun.Script.Open(fScriptFileName, error) || !aRun.Script.Write(aRun.Encoding->Preamble(), error)) {
             DoErrMsg(error);
             ok = false;
@@ -629,9 +787,10 @@ static bool ReadTableColumns(TQORQuery& q, std::string& aTable, std::vector<TCmp
     q.SQL().Add(
         "Select rf.rdb$field_position, rf.rdb$field_name, f.rdb$field_type, f.rdb$field_length, "
         "f.rdb$character_length, f.rdb$character_set_id,");
-    q.SQL().Add("  case when f.rdb$computed_blr is Null then 0 else 1 end");
+    q.SQL().Add("  case when f.rdb$computed_blr is Null then 0 else 1 end, cs.rdb$character_set_name, f.rdb$dimensions");
     q.SQL().Add("from rdb$relation_fields rf");
     q.SQL().Add("join rdb$fields f on f.rdb$field_name = rf.rdb$field_source");
+    q.SQL().Add("left join rdb$character_sets cs on cs.rdb$character_set_id = f.rdb$character_set_id");
     q.SQL().Add("where rf.rdb$relation_name = :RELATION_NAME");
     q.SQL().Add("order by rf.rdb$field_position, rf.rdb$field_name");
     q.ParamByName("RELATION_NAME").SetAsString(aTable);
@@ -645,6 +804,8 @@ static bool ReadTableColumns(TQORQuery& q, std::string& aTable, std::vector<TCmp
         c.CharLength = q.Fields()[4].IsNull() ? 0 : q.Fields()[4].AsInteger();
         c.CharSetId = q.Fields()[5].IsNull() ? 0 : q.Fields()[5].AsInteger();
         c.Computed = q.Fields()[6].AsInteger() != 0;
+        c.CharSetName = q.Fields()[7].IsNull() ? std::string() : qorTrim(q.Fields()[7].AsString());
+        c.Dimensions = q.Fields()[8].IsNull() ? 0 : q.Fields()[8].AsInteger();
         aColumns.push_back(c);
     }
     q.Close();
@@ -668,7 +829,10 @@ bool TTableDataComparer::ResolveColumns(TSide& aSide) {
     const std::string database = DatabaseNameOf(*o.Connection());
     try {
         if (!ReadTableColumns(*aSide.Query, o.fTableName, o.Columns)) {
-            DoErrMsg("Table: " + o.fTableName + " not exists." + kCRLF + "Database: " + database);
+            // The name as it was looked up: upper case unless it needs quotes.
+            const std::string upper = qorUpperCase(o.fTableName);
+            DoErrMsg("Table: " + (IsPlainUpperName(upper) ? upper : o.fTableName) + " not exists." + kCRLF +
+                     "Database: " + database);
             return false;
         }
     } catch (const std::exception& e) {
@@ -690,6 +854,13 @@ bool TTableDataComparer::ResolveColumns(TSide& aSide) {
     resolve(data);
     resolve(keys);
     resolve(exclude);
+    // A configured name that is no column of the table is refused: it would reach the SQL text.
+    for (const std::vector<std::string>* list : {&data, &keys})
+        for (const std::string& name : *list)
+            if (!aSide.Column(name)) {
+                DoErrMsg("Column " + name + " is not a column of table " + o.fTableName + " Database: " + database);
+                return false;
+            }
     for (const TCmpColumnInfo& c : o.Columns)
         if (!(c.Computed && IgnoreComputedFields)) o.AllFields.push_back(c.Name);
     if (data.empty())
@@ -845,39 +1016,39 @@ void TTableDataComparer::Merge(TRun& aRun) {
     m.QuotedTable = m.Quote(m.Options.fTableName);
     t.QuotedTable = t.Quote(t.Options.fTableName);
 
-    if (OnProgressUpdateMaster || OnProgressUpdateTarget) {
-        std::string masterCount, targetCount;
-        if (OnGetCountSQL) OnGetCountSQL(this, masterCount, targetCount);
-        m.Count = CountRows(m, masterCount);
-        if (t.Query) t.Count = CountRows(t, targetCount);
-    }
-
-    std::string masterSQL, targetSQL;
-    if (OnGetSelectSQL) OnGetSelectSQL(this, masterSQL, targetSQL);
-    const bool masterSupplied = !masterSQL.empty(), targetSupplied = !targetSQL.empty();
-    if (!masterSupplied) {
-        masterSQL = SelectText(m);
-        DoLogNextLine(std::string("Select-SQL for master table:") + kCRLF + masterSQL);
-    }
-    if (t.Query && !targetSupplied) {
-        targetSQL = SelectText(t);
-        DoLogNextLine(std::string("Select-SQL for target table:") + kCRLF + targetSQL);
-    }
-
     try {
+        if (OnProgressUpdateMaster || OnProgressUpdateTarget) {
+            std::string masterCount, targetCount;
+            if (OnGetCountSQL) OnGetCountSQL(this, masterCount, targetCount);
+            m.Count = CountRows(m, masterCount);
+            if (t.Query) t.Count = CountRows(t, targetCount);
+        }
+
+        std::string masterSQL, targetSQL;
+        if (OnGetSelectSQL) OnGetSelectSQL(this, masterSQL, targetSQL);
+        const bool masterSupplied = !masterSQL.empty(), targetSupplied = !targetSQL.empty();
+        if (!masterSupplied) {
+            masterSQL = SelectText(m);
+            DoLogNextLine(std::string("Select-SQL for master table:") + kCRLF + masterSQL);
+        }
+        if (t.Query && !targetSupplied) {
+            targetSQL = SelectText(t);
+            DoLogNextLine(std::string("Select-SQL for target table:") + kCRLF + targetSQL);
+        }
         if (OpenSide(m, masterSQL, masterSupplied) && (!t.Query || OpenSide(t, targetSQL, targetSupplied))) {
             // The key condition names the target's key columns that are no blobs (or, without
             // keys, every column that is no blob).
             aRun.ConditionFields.clear();
             for (TQORField* f : t.Query ? (t.Keys.empty() ? t.Data : t.Keys) : std::vector<TQORField*>())
                 if (!f->IsBlob()) aRun.ConditionFields.push_back(f);
-            aRun.MasterHasBlob = IncludeBlobs && std::any_of(m.Data.begin(), m.Data.end(), [](TQORField* f) { return f->IsBlob(); });
+            aRun.MasterHasBlob = IncludeBlobs && !fUpdateImmediately && std::any_of(m.Data.begin(), m.Data.end(), [](TQORField* f) { return f->IsBlob(); });
             WriteHeader(aRun);
             MergeRows(aRun);
         }
     } catch (const std::exception& e) {
         DoErrMsg(e.what());
     }
+    FlushStatements(aRun);
 
     for (TSide* side : {&m, &t}) {
         if (!side->Query) continue;
@@ -911,36 +1082,93 @@ void TTableDataComparer::MergeRows(TRun& aRun) {
         const int order = CompareKeys(aRun);
         if (order < 0) {
             ProduceInsert(aRun);
-            m.Query->Next();
-            ++m.Passed;
+            Advance(m);
         } else if (order > 0) {
             ProduceDelete(aRun);
-            t.Query->Next();
-            ++t.Passed;
+            Advance(t);
         } else {
             if (RowsDiffer(aRun))
                 ProduceUpdate(aRun);
             else
                 ++fRecEqual;
-            m.Query->Next();
-            t.Query->Next();
-            ++m.Passed;
-            ++t.Passed;
+            Advance(m);
+            Advance(t);
         }
         if (progress) ReportProgress(aRun);
     }
-    for (; !m.AtEnd(); m.Query->Next()) {
+    while (!m.AtEnd()) {
         if (stopped()) return;
         ProduceInsert(aRun);
-        ++m.Passed;
+        Advance(m);
         if (progress) ReportProgress(aRun);
     }
-    for (; !t.AtEnd(); t.Query->Next()) {
+    while (!t.AtEnd()) {
         if (stopped()) return;
         ProduceDelete(aRun);
-        ++t.Passed;
+        Advance(t);
         if (progress) ReportProgress(aRun);
     }
+}
+
+// Moves to the side's next row. A key equal to the previous row's (the server finds several
+// rows for it: NULLs of a nullable unique key, values differing in trailing blanks) marks the
+// key ambiguous: no statement is kept for it.
+void TTableDataComparer::Advance(TSide& aSide) {
+    TKeySnapshot previous;
+    previous.Take(aSide.OrderFields());
+    aSide.Query->Next();
+    ++aSide.Passed;
+    if (aSide.AtEnd()) return;
+    if (previous.Same(aSide.OrderFields(), TrimCharFields))
+        aSide.Ambiguous.insert(aSide.Group);
+    else
+        ++aSide.Group;
+}
+
+void TTableDataComparer::FlushStatements(TRun& aRun) {
+    for (TSide* side : {&aRun.Master, &aRun.Target})
+        if (!side->Ambiguous.empty())
+            DoErrMsg("Table " + side->Options.fTableName + ": " + std::to_string(side->Ambiguous.size()) +
+                     " key value(s) occur in more than one row of the " + side->Which +
+                     (fUpdateImmediately ? " table; statements for these keys may have reached several rows."
+                                         : " table; the rows with these keys are left alone."));
+    std::vector<const TPending*> kept;
+    for (const TPending& p : aRun.Pending) {
+        const bool ambiguous = (p.MasterGroup >= 0 && aRun.Master.Ambiguous.count(p.MasterGroup)) ||
+                               (p.TargetGroup >= 0 && aRun.Target.Ambiguous.count(p.TargetGroup));
+        if (!ambiguous) {
+            kept.push_back(&p);
+            continue;
+        }
+        --(p.Typ == stInsert ? fRecInserted : p.Typ == stUpdate ? fRecUpdated : fRecDeleted);
+    }
+    // The script file keeps the merge order; the executor deletes first, then updates, then
+    // inserts, so that a value that moves from one key to another never meets itself in a
+    // unique constraint.
+    for (const TPending* p : kept) WriteScript(aRun, p->FileText.empty() ? p->Text : p->FileText);
+    if (fSQLExec)
+        for (TStatType typ : {stDelete, stUpdate, stInsert})
+            for (const TPending* p : kept)
+                if (p->Typ == typ) fSQLExec->Add(p->Text, p->Typ, TableNameTarget(), dboTable, p->Operation);
+    aRun.Pending.clear();
+}
+
+// Texts read through connections of different character sets hold different bytes for the
+// same characters: comparing them would find differences that are none and write text that
+// the target stores wrongly.
+bool TTableDataComparer::SameCharacterSets(TRun& aRun) {
+    if (!aRun.Target.Query) return true;
+    const std::string mc = qorUpperCase(QORConnectionMaster()->IBServerOptions().DBCharSet());
+    const std::string tc = qorUpperCase(QORConnectionTarget()->IBServerOptions().DBCharSet());
+    if (mc == tc) return true;
+    for (const std::string& name : aRun.Target.Options.DataList)
+        if (const TCmpColumnInfo* c = aRun.Target.Column(name); c && (c->IsText() || c->IsBlob()) && c->CharSetId != 1) {
+            DoErrMsg("Table " + aRun.Target.Options.fTableName + ": the master connection reads texts in character set " +
+                     (mc.empty() ? "NONE" : mc) + ", the target connection in " + (tc.empty() ? "NONE" : tc) +
+                     "; the table is not compared.");
+            return false;
+        }
+    return true;
 }
 
 int TTableDataComparer::CompareFields(TQORField& aMaster, TQORField& aTarget, bool aOrder) {
@@ -973,6 +1201,7 @@ bool TTableDataComparer::RowsDiffer(TRun& aRun) {
     const std::size_t n = std::min(m.Data.size(), t.Data.size());
     for (std::size_t i = 0; i < n; ++i) {
         if (!CompareBlobs && (m.Data[i]->IsBlob() || t.Data[i]->IsBlob())) continue;
+        if (m.IsArrayAt(i) || t.IsArrayAt(i)) continue;
         if (CompareFields(*m.Data[i], *t.Data[i], false) != 0) return true;
     }
     return false;
@@ -999,7 +1228,7 @@ void TTableDataComparer::WriteHeader(TRun& aRun) {
         if (!text.empty())
             Produce(aRun, text, stConnect, dboUnknown, odbSet, {}, fIBServerOptions.ConnectDatabaseDef(withoutPassword));
     }
-    if (aRun.MasterHasBlob && !BlobFileName.empty()) {
+    if (aRun.MasterHasBlob && !BlobFileName.empty() && ScriptOptions.GenerateScript) {
         namespace fs = std::filesystem;
         const fs::path blob = fs::absolute(BlobFileName);
         const fs::path script = fs::absolute(fScriptFileName.empty() ? BlobFileName : fScriptFileName);
@@ -1024,17 +1253,60 @@ bool TTableDataComparer::OpenBlobFile(TRun& aRun) {
     return true;
 }
 
+bool TTableDataComparer::BlobsCarried(const TRun& aRun) const {
+    return fUpdateImmediately || (IncludeBlobs && !BlobFileName.empty() && !aRun.BlobFailed);
+}
+
+void TTableDataComparer::RowError(TRun& aRun, const std::string& aWhat) {
+    if (aRun.RowFailure.empty()) aRun.RowFailure = aWhat;
+}
+
+// The literal of a value. Exact literals (key conditions) ignore the configured formats and
+// trimming, which could make the condition miss its row or hit another.
+std::string TTableDataComparer::Literal(TRun& aRun, TQORField& aField, bool aExact, bool aDateOnly) {
+    TQORValueView v = aField.View();
+    if (aDateOnly && v.Kind == vkTimeStamp) v.Kind = vkDate;  // a DATE column takes no time
+    if (v.Kind == vkNull) return "Null";
+    if (aField.IsBlob()) return aExact ? "Null" : BlobLiteral(aRun, v.Text);
+    static const TScriptOptions kExactFormats;
+    const TScriptOptions& formats = aExact ? kExactFormats : ScriptOptions;
+    switch (v.Kind) {
+        case vkInteger: return v.Scale == 0 ? std::to_string(v.Int) : QORScaledToStr({v.Int, v.Scale});
+        case vkFloat:
+        case vkDouble: return FloatLiteral(v, formats);
+        case vkText: {
+            std::string text;
+            if (!TextLiteral(TrimCharFields && !aExact ? TrimSpaces(v.Text, true) : v.Text, text))
+                RowError(aRun, "column " + aField.FieldName() + " holds a NUL character, which no text literal can carry");
+            return text;
+        }
+        case vkBytes: return HexLiteral(v.Text);
+        case vkDate:
+        case vkTime:
+        case vkTimeStamp: return DateTimeLiteral(v, formats);
+        case vkBoolean: return v.Bool ? "TRUE" : "FALSE";
+        case vkNull: break;
+    }
+    return {};
+}
+
 std::string TTableDataComparer::BlobLiteral(TRun& aRun, std::string_view aBytes) {
+    if (!IncludeBlobs) {
+        RowError(aRun, "blob values are not carried (IncludeBlobs is off)");
+        return "Null";
+    }
     if (BlobFileName.empty()) {
         if (!aRun.BlobFailed) DoErrMsg("BlobFileName is not specified. Cann't save BLOBs.");
         aRun.BlobFailed = true;
+    }
+    if (aRun.BlobFailed || !OpenBlobFile(aRun)) {
+        RowError(aRun, "its blob values cannot be written to the blob file");
         return "Null";
     }
-    if (!OpenBlobFile(aRun)) return "Null";
     const std::uint64_t offset = aRun.Blob.Size();
     std::string error;
     if (offset + aBytes.size() > kMaxBlobFileOffset) {
-        error = "Blob file " + BlobFileName + " would exceed 4 GB; further blob values are written as Null.";
+        error = "Blob file " + BlobFileName + " would exceed 4 GB; further blob values are not written.";
     } else if (aRun.Blob.Write(aBytes, error)) {
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, ":h%08X_%08X", static_cast<unsigned>(offset),
@@ -1045,52 +1317,44 @@ std::string TTableDataComparer::BlobLiteral(TRun& aRun, std::string_view aBytes)
     aRun.BlobFailed = true;
     std::string ignored;
     aRun.Blob.Close(ignored);
+    RowError(aRun, "its blob values cannot be written to the blob file");
     return "Null";
-}
-
-std::string TTableDataComparer::Literal(TRun& aRun, TQORField& aField, bool aMasterSide) {
-    const TQORValueView v = aField.View();
-    if (v.Kind == vkNull) return "Null";
-    if (aField.IsBlob()) return aMasterSide ? BlobLiteral(aRun, v.Text) : "Null";
-    switch (v.Kind) {
-        case vkInteger: return v.Scale == 0 ? std::to_string(v.Int) : QORScaledToStr({v.Int, v.Scale});
-        case vkFloat:
-        case vkDouble: return FloatLiteral(v, ScriptOptions);
-        case vkText: return qorQuotedStr(TrimCharFields ? TrimSpaces(v.Text, true) : v.Text, dbInterBase);
-        case vkBytes: return HexLiteral(v.Text);
-        case vkDate:
-        case vkTime:
-        case vkTimeStamp: return DateTimeLiteral(v, ScriptOptions);
-        case vkBoolean: return v.Bool ? "TRUE" : "FALSE";
-        case vkNull: break;
-    }
-    return {};
 }
 
 std::string TTableDataComparer::MasterValue(TRun& aRun, std::size_t aIndex) {
     if (fUpdateImmediately) return ":DATA" + std::to_string(aIndex + 1);
     TQORField& field = *aRun.Master.Data[aIndex];
-    std::string text = Literal(aRun, field, true);
+    const TSide& t = aRun.Target;
+    const TCmpColumnInfo* column = aIndex < t.Options.DataList.size() ? t.Column(t.Options.DataList[aIndex]) : nullptr;
+    std::string text = Literal(aRun, field, false, column && column->FieldType == kDateFieldType);
     if (OnGetDataValue) OnGetDataValue(this, field, text);
     return text;
 }
 
-std::string TTableDataComparer::KeyCondition(TRun& aRun) {
-    const std::vector<std::string>& names = aRun.Target.Options.KeyList.empty() ? aRun.Target.Options.DataList
-                                                                                  : aRun.Target.Options.KeyList;
-    const std::vector<TQORField*>& fields = aRun.Target.Keys.empty() ? aRun.Target.Data : aRun.Target.Keys;
+// The condition that finds the side's current row: text keys compare by the bytes of their
+// character set (as the merge does), not by the column's collation; FLOAT keys compare as FLOAT.
+std::string TTableDataComparer::KeyCondition(TRun& aRun, TSide& aSide, bool aParameters) {
+    const std::vector<std::string>& names = aSide.OrderNames();
+    const std::vector<TQORField*>& fields = aSide.OrderFields();
     std::string condition;
     int parameter = 0;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         TQORField& f = *fields[i];
         if (f.IsBlob()) continue;
+        const std::string columnName = i < names.size() ? names[i] : f.FieldName();
+        const TCmpColumnInfo* column = aSide.Column(BareName(columnName));
+        if (column && column->IsArray()) continue;
         ++parameter;
-        const std::string name = i < names.size() ? aRun.Target.Quote(names[i]) : aRun.Target.Quote(f.FieldName());
+        std::string name = aSide.Quote(columnName);
         condition += condition.empty() ? "" : " and ";
-        if (f.IsNull())
+        if (f.IsNull()) {
             condition += name + " is Null";
-        else
-            condition += name + " = " + (fUpdateImmediately ? ":KEY" + std::to_string(parameter) : Literal(aRun, f, false));
+            continue;
+        }
+        if (column && column->IsText() && IsPlainUpperName(column->CharSetName)) name += " COLLATE " + column->CharSetName;
+        std::string value = aParameters ? ":KEY" + std::to_string(parameter) : Literal(aRun, f, true);
+        if (!aParameters && f.View().Kind == vkFloat) value = "CAST(" + value + " AS FLOAT)";
+        condition += name + " = " + value;
     }
     return condition;
 }
@@ -1098,10 +1362,22 @@ std::string TTableDataComparer::KeyCondition(TRun& aRun) {
 void TTableDataComparer::ProduceInsert(TRun& aRun) {
     if (!AllowedOperations.Contains(dcopInsert)) return;
     TSide& m = aRun.Master;
-    std::string values;
-    for (std::size_t i = 0; i < m.Data.size(); ++i) values += (i ? ", " : "") + MasterValue(aRun, i);
-    const std::string text = "INSERT INTO " + aRun.Target.QuotedTable + " (" +
-                             aRun.Target.QuotedList(aRun.Target.Options.DataList) + ")" + kCRLF + "VALUES(" + values + ")";
+    TSide& t = aRun.Target;
+    aRun.RowFailure.clear();
+    std::string columns, values;
+    for (std::size_t i = 0; i < m.Data.size(); ++i) {
+        if (m.IsArrayAt(i) || t.IsArrayAt(i)) continue;
+        if (m.Data[i]->IsBlob() && !m.Data[i]->IsNull() && !BlobsCarried(aRun))
+            RowError(aRun, "its blob values cannot be carried");
+        columns += (columns.empty() ? "" : ", ") + t.Quote(i < t.Options.DataList.size() ? t.Options.DataList[i] : m.Data[i]->FieldName());
+        values += (values.empty() ? "" : ", ") + MasterValue(aRun, i);
+    }
+    if (!aRun.RowFailure.empty()) {
+        DoErrMsg("Table " + TableNameTarget() + ": the row " + KeyCondition(aRun, m, false) + " is not inserted: " +
+                 aRun.RowFailure + ".");
+        return;
+    }
+    const std::string text = "INSERT INTO " + t.QuotedTable + " (" + columns + ")" + kCRLF + "VALUES(" + values + ")";
     if (Produce(aRun, text, stInsert, dboTable, odbInsert, TableNameTarget())) ++fRecInserted;
 }
 
@@ -1109,20 +1385,33 @@ void TTableDataComparer::ProduceUpdate(TRun& aRun) {
     if (!AllowedOperations.Contains(dcopUpdate)) return;
     TSide& m = aRun.Master;
     TSide& t = aRun.Target;
+    aRun.RowFailure.clear();
     std::string pieces;
     const std::size_t n = std::min({m.Data.size(), t.Data.size(), t.Options.DataList.size()});
     for (std::size_t i = 0; i < n; ++i) {
+        if (m.IsArrayAt(i) || t.IsArrayAt(i)) continue;
         if (CompareFields(*m.Data[i], *t.Data[i], false) == 0) continue;
+        if (m.Data[i]->IsBlob() && !BlobsCarried(aRun)) {
+            // Never Null over a value that could not be carried.
+            if (!aRun.BlobWarned) DoWrnMsg("Blob values cannot be carried; blob columns of table " + TableNameTarget() + " are not updated.");
+            aRun.BlobWarned = true;
+            continue;
+        }
         pieces += (pieces.empty() ? "" : ",") + std::string(kCRLF) + t.Quote(t.Options.DataList[i]) + "=" + MasterValue(aRun, i);
     }
+    if (!aRun.RowFailure.empty()) {
+        DoErrMsg("Table " + TableNameTarget() + ": the row " + KeyCondition(aRun, t, false) + " is not updated: " +
+                 aRun.RowFailure + ".");
+        return;
+    }
     if (pieces.empty()) return;
-    const std::string text = "UPDATE " + t.QuotedTable + " SET " + pieces + kCRLF + "WHERE " + KeyCondition(aRun);
+    const std::string text = "UPDATE " + t.QuotedTable + " SET " + pieces + kCRLF + "WHERE " + KeyCondition(aRun, t, fUpdateImmediately);
     if (Produce(aRun, text, stUpdate, dboTable, odbUpdate, TableNameTarget())) ++fRecUpdated;
 }
 
 void TTableDataComparer::ProduceDelete(TRun& aRun) {
     if (!AllowedOperations.Contains(dcopDelete)) return;
-    const std::string text = "DELETE FROM " + aRun.Target.QuotedTable + " WHERE " + KeyCondition(aRun);
+    const std::string text = "DELETE FROM " + aRun.Target.QuotedTable + " WHERE " + KeyCondition(aRun, aRun.Target, fUpdateImmediately);
     if (Produce(aRun, text, stDelete, dboTable, odbDelete, TableNameTarget())) ++fRecDeleted;
 }
 
@@ -1133,17 +1422,31 @@ bool TTableDataComparer::Produce(TRun& aRun, const std::string& aText, TStatType
     if (!accept) return false;
     const bool dml = aTyp == stInsert || aTyp == stUpdate || aTyp == stDelete;
     if (fUpdateImmediately && dml) ExecuteImmediately(aRun, aText);
-    if (ScriptOptions.GenerateScript) {
-        if (fSQLExec) fSQLExec->Add(aText, aTyp, aObjName, aObjType, aOperation);
-        if (aRun.Script.IsOpen()) {
-            std::string error;
-            if (!aRun.Script.Write(aRun.Encoding->GetBytes((aFileText.empty() ? aText : aFileText) + ";" + kCRLF), error)) {
-                DoErrMsg(error);
-                aRun.Script.Close(error);
-            }
-        }
+    if (!ScriptOptions.GenerateScript) return true;
+    if (dml) {
+        TPending p;
+        p.Text = aText;
+        p.FileText = aFileText;
+        p.Typ = aTyp;
+        p.Operation = aOperation;
+        if (aTyp != stDelete) p.MasterGroup = aRun.Master.Group;
+        if (aTyp != stInsert && aRun.Target.Query) p.TargetGroup = aRun.Target.Group;
+        aRun.Pending.push_back(std::move(p));
+        return true;
     }
+    if (fSQLExec) fSQLExec->Add(aText, aTyp, aObjName, aObjType, aOperation);
+    WriteScript(aRun, aFileText.empty() ? aText : aFileText);
     return true;
+}
+
+void TTableDataComparer::WriteScript(TRun& aRun, const std::string& aText) {
+    if (!aRun.Script.IsOpen()) return;
+    const std::string text = aRun.ConnectionText ? aRun.ConnectionText->ToUTF8(aText) : aText;
+    std::string error;
+    if (!aRun.Script.Write(aRun.Encoding->GetBytes(text + ";" + kCRLF), error)) {
+        DoErrMsg(error);
+        aRun.Script.Close(error);
+    }
 }
 
 void TTableDataComparer::ExecuteImmediately(TRun& aRun, const std::string& aText) {

@@ -1,7 +1,8 @@
 // Row-by-row comparison of one master table with one target table, matched by key columns:
 // the INSERT, UPDATE and DELETE statements that make the target's rows equal to the master's go
-// to an executor's statement list and to a script file, blob values to a side file. Both tables
-// are read once, forward only and in key order, so memory does not grow with the table size.
+// to a script file in merge order and to an executor's statement list as deletes, then updates,
+// then inserts; blob values go to a side file. Both tables are read once, forward only and in
+// key order; only the statements produced are held until the table's merge ends.
 #pragma once
 
 #include "qorComponent.h"
@@ -49,9 +50,12 @@ struct TCmpColumnInfo {
     int FieldLength = 0;  // bytes
     int CharLength = 0;   // characters of text columns
     int CharSetId = 0;    // 0 NONE, 1 OCTETS ...
+    std::string CharSetName;  // the column's character set, "" for columns without one
+    int Dimensions = 0;       // of array columns
     bool Computed = false;
     bool IsText() const { return FieldType == 14 || FieldType == 37 || FieldType == 40; }
     bool IsBlob() const { return FieldType == 261; }
+    bool IsArray() const { return Dimensions > 0; }
 };
 
 class TTableDataComparer;
@@ -183,6 +187,7 @@ protected:
 private:
     struct TRun;
     struct TSide;
+    struct TPending;
 
     void SetConnection(TCmpTableOptions& aOptions, TQORCustomConnection* aValue);
     bool Attach(TQORCustomConnection& aConnection, const std::string& aWhich, bool& aWasConnected);
@@ -198,23 +203,29 @@ private:
     bool OpenSide(TSide& aSide, const std::string& aText, bool aSupplied);
     void Merge(TRun& aRun);
     void MergeRows(TRun& aRun);
+    void Advance(TSide& aSide);
+    void FlushStatements(TRun& aRun);
+    bool SameCharacterSets(TRun& aRun);
     void ReportProgress(TRun& aRun);
     void WriteHeader(TRun& aRun);
     int CompareFields(TQORField& aMaster, TQORField& aTarget, bool aOrder);
     int CompareKeys(TRun& aRun);
     bool RowsDiffer(TRun& aRun);
     // --- statements
-    std::string Literal(TRun& aRun, TQORField& aField, bool aMasterSide);
+    std::string Literal(TRun& aRun, TQORField& aField, bool aExact, bool aDateOnly = false);
     std::string MasterValue(TRun& aRun, std::size_t aIndex);
     std::string BlobLiteral(TRun& aRun, std::string_view aBytes);
     bool OpenBlobFile(TRun& aRun);
-    std::string KeyCondition(TRun& aRun);
+    bool BlobsCarried(const TRun& aRun) const;
+    std::string KeyCondition(TRun& aRun, TSide& aSide, bool aParameters);
+    void RowError(TRun& aRun, const std::string& aWhat);
     void ProduceInsert(TRun& aRun);
     void ProduceUpdate(TRun& aRun);
     void ProduceDelete(TRun& aRun);
     bool Produce(TRun& aRun, const std::string& aText, TStatType aTyp, TDbObject aObjType, TDbOperation aOperation,
                  const std::string& aObjName, const std::string& aFileText = {});
     void ExecuteImmediately(TRun& aRun, const std::string& aText);
+    void WriteScript(TRun& aRun, const std::string& aText);
 
     TCmpTableOptions fTableOptionsMaster;
     TCmpTableOptions fTableOptionsTarget;

@@ -136,7 +136,7 @@ TEST(TypeDef, DomainBasedItemsAndParametersWriteTheirDefaultByTheirRules) {
     (Domain("D_QTY") + Default("1"))(column);
     EXPECT_EQ(column.TypeDef(), "D_QTY DEFAULT 1") << "the domain's own default is repeated";
     column.SetDefValue("2");
-    EXPECT_EQ(column.TypeDef(), "D_QTY");
+    EXPECT_EQ(column.TypeDef(), "D_QTY DEFAULT 2") << "a default overriding the domain's is kept";
     column.TypeOf = true;
     EXPECT_EQ(column.TypeDef(), "TYPE OF D_QTY DEFAULT 2");
 
@@ -247,7 +247,8 @@ TEST(CompareDataTypes, TellsWideningFromNarrowing) {
         {VarChar(20), VarChar(10), 1, "longer string"},
         {VarChar(10), VarChar(20), -1, "shorter string"},
         {VarChar(10), VarChar(10), 0, "same"},
-        {Char(10), VarChar(20), 1, "both strings, types differ"},
+        {Char(20), VarChar(10), 1, "both strings, types differ"},
+        {Char(10), VarChar(20), -1, "shorter string of the other type"},
         {BigInt(), Integer(), 1, "integer to bigint"},
         {SmallInt(), Integer(), -1, "integer to smallint"},
         {Double(), Float(), 1, "float to double"},
@@ -260,6 +261,21 @@ TEST(CompareDataTypes, TellsWideningFromNarrowing) {
         {Domain("D_SHORT"), VarChar(10), -1, "a domain is judged by its type"},
         {Domain("D_MISSING"), VarChar(10), 1, "a missing domain"},
         {Integer() + Array({{1, 5}}), Integer() + Array({{1, 10}}), -1, "other bounds"},
+        {Numeric(9, 2), Integer(), -1, "integer to scaled integer: stored values overflow"},
+        {Numeric(9, 5), Integer(), -1, "integer to more decimals"},
+        {Numeric(18, 2), BigInt(), -1, "bigint to scaled bigint"},
+        {Numeric(18, 2), Integer(), 1, "integer to scaled bigint"},
+        {Integer(), Numeric(9, 2), -1, "decimals dropped"},
+        {Numeric(15, 0), Numeric(15, 2), -1, "scale decreased"},
+        {Numeric(15, 2), Numeric(18, 2), -1, "integer digits decreased"},
+        {Integer(), SmallInt(), 1, "smallint to integer"},
+        {Date(), TimeStamp(), -1, "timestamp to date"},
+        {Plain(iftTime), TimeStamp(), -1, "timestamp to time"},
+        {TimeStamp(), Date(), 1, "date to timestamp"},
+        {VarChar(5), Integer(), -1, "integer to too short a string"},
+        {VarChar(11), Integer(), 1, "integer to a wide enough string"},
+        {VarChar(10) + CharSet("WIN1252"), VarChar(10), -1, "UTF8 to a single-byte set"},
+        {VarChar(10), VarChar(10) + CharSet("WIN1252"), 1, "a single-byte set to UTF8"},
     };
     for (const auto& c : cases) {
         TFldData a(&objs, nullptr);

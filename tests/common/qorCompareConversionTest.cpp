@@ -72,6 +72,57 @@ TEST(CompareConversion, ChangesFirebird3CannotMakeAreRefusedWithAWarningAndTheRo
     }
 }
 
+TEST(CompareConversion, ChangesThatLoseValuesAreRefusedAndTheRowsReadBackUnchanged) {
+    ScratchDatabase db;
+    db.Execute("CREATE TABLE T (I INTEGER, I5 INTEGER, B BIGINT, N NUMERIC(9,2), D NUMERIC(15,2), TS TIMESTAMP, "
+               "TT TIMESTAMP, W INTEGER)");
+    db.Execute("INSERT INTO T VALUES (2147483000, 100000, 9223372036854775000, 1234567.25, 12.75, "
+               "'2021-03-04 05:06:07', '2021-03-04 05:06:07', 2147483000)");
+    TKindsCompare cmp;
+    cmp.Tables("T",
+               {{"I", Numeric(9, 2)}, {"I5", Numeric(9, 5)}, {"B", Numeric(18, 2)}, {"N", Integer()},
+                {"D", Numeric(15, 0)}, {"TS", Date()}, {"TT", Plain(iftTime)}, {"W", BigInt()}},
+               {{"I", Integer()}, {"I5", Integer()}, {"B", BigInt()}, {"N", Numeric(9, 2)}, {"D", Numeric(15, 2)},
+                {"TS", TimeStamp()}, {"TT", TimeStamp()}, {"W", Integer()}});
+    cmp.Compare();
+
+    EXPECT_EQ(cmp.Statements(), Lines{"ALTER TABLE T ALTER COLUMN W TYPE BIGINT\r\n"}) << cmp.Script();
+    for (const char* column : {"(I)", "(I5)", "(B)", "(N)", "(D)", "(TS)", "(TT)"})
+        EXPECT_TRUE(HasWarning(cmp, column)) << column << "\n" << cmp.Script();
+    ASSERT_NO_THROW(cmp.ExecuteOn(db));
+    EXPECT_EQ(Rows(db, "SELECT I, I5, B, N, D, TS, TT, W FROM T"),
+              Lines{"2147483000|100000|9223372036854775000|1234567.25|12.75|2021-03-04 05:06:07.0000|"
+                    "2021-03-04 05:06:07.0000|2147483000"});
+}
+
+// Firebird 3 keeps a column's character set whatever ALTER COLUMN ... TYPE names: every set change
+// is refused with a warning, also where the length or the type changes with it.
+TEST(CompareConversion, CharacterSetChangesAreNeverPassedOverInSilence) {
+    ScratchDatabase db;
+    db.Execute("CREATE TABLE T (C VARCHAR(10) CHARACTER SET WIN1252, L VARCHAR(10) CHARACTER SET WIN1252, "
+               "K CHAR(10) CHARACTER SET WIN1252, R VARCHAR(10), S VARCHAR(10))");
+    db.Execute("INSERT INTO T VALUES ('Ä', 'Äb', 'Äc', 'Zoë', 'Zoë')");
+    TKindsCompare cmp;
+    cmp.Tables("T",
+               {{"C", VarChar(10)}, {"L", VarChar(20)}, {"K", VarChar(20)}, {"R", VarChar(10) + CharSet("WIN1252")},
+                {"S", VarChar(20) + CharSet("WIN1252")}},
+               {{"C", VarChar(10) + CharSet("WIN1252")}, {"L", VarChar(10) + CharSet("WIN1252")},
+                {"K", Char(10) + CharSet("WIN1252")}, {"R", VarChar(10)}, {"S", VarChar(10)}});
+    cmp.Compare();
+
+    EXPECT_EQ(cmp.Statements(), (Lines{"ALTER TABLE T ALTER COLUMN L TYPE VARCHAR(20)\r\n",
+                                       "ALTER TABLE T ALTER COLUMN K TYPE VARCHAR(20)\r\n"}))
+        << cmp.Script();
+    for (const char* column : {"(C)", "(R)", "(S)"})
+        EXPECT_TRUE(HasWarning(cmp, "Charset difference /T" + std::string(column)) ||
+                    HasWarning(cmp, "/T" + std::string(column)))
+            << column << "\n" << cmp.Script();
+    EXPECT_TRUE(HasWarning(cmp, "Charset difference /T(L)/")) << cmp.Script();
+    EXPECT_TRUE(HasWarning(cmp, "Charset difference /T(K)/")) << cmp.Script();
+    ASSERT_NO_THROW(cmp.ExecuteOn(db));
+    EXPECT_EQ(Rows(db, "SELECT C, L, K, R, S FROM T"), Lines{"Ä|Äb|Äc|Zoë|Zoë"});
+}
+
 TEST(CompareConversion, ATableTurningGlobalTemporaryIsRecreatedThroughTheCascade) {
     ScratchDatabase db;
     db.ExecuteAll("CREATE TABLE T (ID INTEGER NOT NULL, A INTEGER);\n"

@@ -12,6 +12,44 @@ using namespace qor::kindskit;
 using velmora::test::ScratchDatabase;
 using Lines = std::vector<std::string>;
 
+TEST(CompareDomains, TypeChangesThatLoseValuesAreRefusedAndTheRowsStay) {
+    ScratchDatabase db;
+    db.ExecuteAll("CREATE DOMAIN D_INT AS INTEGER;\n"
+                  "CREATE DOMAIN D_TXT AS CHAR(10);\n"
+                  "CREATE DOMAIN D_CS AS VARCHAR(10) CHARACTER SET UTF8;\n"
+                  "CREATE DOMAIN D_WIDE AS INTEGER;\n"
+                  "CREATE DOMAIN D_OTHER AS INTEGER;\n"
+                  "CREATE DOMAIN D_SMALL AS SMALLINT;\n"
+                  "CREATE TABLE T (I D_INT, S D_TXT, C D_CS, W D_WIDE, M D_OTHER, P INTEGER);\n");
+    db.Execute("INSERT INTO T VALUES (100000, 'abcdefghij', 'Zoë', 2147483000, 100000, 100000)");
+    TKindsCompare cmp;
+    for (TObjs* objs : {&cmp.Master, &cmp.Target}) {
+        const bool master = objs == &cmp.Master;
+        AddDomain(*objs, "D_INT", master ? SmallInt() : Integer());
+        AddDomain(*objs, "D_TXT", master ? VarChar(5) : Char(10));
+        AddDomain(*objs, "D_CS", master ? VarChar(10) + CharSet("WIN1252") : VarChar(10));
+        AddDomain(*objs, "D_WIDE", master ? BigInt() : Integer());
+        AddDomain(*objs, "D_OTHER", Integer());
+        AddDomain(*objs, "D_SMALL", SmallInt());
+    }
+    const std::vector<TCol> same = {{"I", Domain("D_INT")}, {"S", Domain("D_TXT")}, {"C", Domain("D_CS")},
+                                    {"W", Domain("D_WIDE")}};
+    std::vector<TCol> master = same, target = same;
+    // A column moved to another domain, a plain column put under one: both narrower.
+    master.push_back({"M", Domain("D_SMALL")});
+    target.push_back({"M", Domain("D_OTHER")});
+    master.push_back({"P", Domain("D_SMALL")});
+    target.push_back({"P", Integer()});
+    cmp.Tables("T", master, target);
+    cmp.Compare();
+
+    EXPECT_EQ(cmp.Statements(), Lines{"ALTER DOMAIN D_WIDE TYPE BIGINT\r\n"}) << cmp.Script();
+    for (const char* part : {"D_INT", "D_TXT", "D_CS", "(M)", "(P)"})
+        EXPECT_TRUE(HasWarning(cmp, part)) << part << "\n" << cmp.Script();
+    ASSERT_NO_THROW(cmp.ExecuteOn(db));
+    EXPECT_EQ(Rows(db, "SELECT I, S, C, W, M, P FROM T"), Lines{"100000|abcdefghij|Zoë|2147483000|100000|100000"});
+}
+
 TEST(CompareDomains, DomainsAreCreatedAlteredAndDroppedOnTheServer) {
     ScratchDatabase db("WIN1252");
     db.ExecuteAll(

@@ -174,4 +174,64 @@ TEST(CompareTables, ConversionsFirebird3AllowsKeepTheRows) {
     EXPECT_EQ(columns[15], "Z|16|<null>|<null>|<null>|0|");
 }
 
+TEST(CompareTables, ComputedColumnsOfAChangedColumnComputeAfterTheScript) {
+    for (const TIBSQLServerVersionType version : {st_Firebird_25, st_Firebird_30}) {
+        SCOPED_TRACE(version);
+        ScratchDatabase db;
+        db.Execute("CREATE TABLE T (A INTEGER, B INTEGER, CC COMPUTED BY (A + B))");
+        db.Execute("INSERT INTO T (A, B) VALUES (40, 2)");
+        TKindsCompare cmp(version);
+        auto [m, t] = cmp.Tables("T", {{"A", BigInt()}, {"B", Integer()}, {"CC", Computed("(A + B)")}},
+                                 {{"A", Integer()}, {"B", Integer()}, {"CC", Computed("(A + B)")}});
+        for (TTblData* tbl : {m, t})
+            for (const char* used : {"A", "B"}) tbl->Objs()->LinkDepend(tbl->Flds.Find("CC"), tbl, used);
+        cmp.Compare();
+        ASSERT_NO_THROW(cmp.ExecuteOn(db)) << cmp.Script();
+        EXPECT_EQ(Rows(db, "SELECT A, CC FROM T"), Lines{"40|42"}) << cmp.Script();
+    }
+}
+
+// Statements that fail on rows holding NULL, changes the target cannot take and lost stored values
+// each get their warning line; a NOT NULL column with a default fills the existing rows.
+TEST(CompareTables, ChangesThatFailOrDropValuesAreWarnedAndDefaultsOverrideDomains) {
+    ScratchDatabase db;
+    db.ExecuteAll("CREATE DOMAIN D_Q AS INTEGER DEFAULT 1;\n"
+                  "CREATE TABLE T (ID INTEGER, E INTEGER, X INTEGER, G INTEGER, Q D_Q DEFAULT 3);\n");
+    db.Execute("INSERT INTO T (ID, X, G) VALUES (1, 5, 6)");
+    TKindsCompare cmp;
+    cmp.Comparer.IBCompareOptions().UpdateFieldPosition = false;  // N is not added on the row
+    for (TObjs* objs : {&cmp.Master, &cmp.Target}) AddDomain(*objs, "D_Q", Integer() + Default("1"));
+    cmp.Tables("T",
+               {{"ID", Integer()}, {"E", Integer() + NotNull()}, {"X", Computed("(ID * 2)")},
+                {"G", Integer() + Identity()}, {"Q", Domain("D_Q") + Default("5")}, {"N", Integer() + NotNull()},
+                {"F", Integer() + Default("7") + NotNull()}, {"R", Domain("D_Q") + Default("9")}},
+               {{"ID", Integer()}, {"E", Integer()}, {"X", Integer()}, {"G", Integer()},
+                {"Q", Domain("D_Q") + Default("3")}});
+    cmp.Compare();
+    const std::string script = cmp.Script();
+    for (const char* part : {"Column T(E) SET NOT NULL: the statement fails while rows hold NULL",
+                             "Column T(N) ADD NOT NULL: the statement fails while rows hold NULL",
+                             "Column T(X): becomes computed, its stored values are dropped",
+                             "DataType conversion: Identity difference /T(G)/"})
+        EXPECT_TRUE(HasWarning(cmp, part)) << part << "\n" << script;
+    EXPECT_FALSE(HasWarning(cmp, "(F) ADD NOT NULL")) << script;
+    for (const char* part : {"ALTER TABLE T ALTER COLUMN Q SET DEFAULT 5", "ALTER TABLE T ADD R D_Q DEFAULT 9"})
+        EXPECT_TRUE(Contains(script, part)) << part << "\n" << script;
+
+    // The statements without a NOT NULL warning run on the row.
+    const Lines warned = {"ALTER TABLE T ALTER E SET NOT NULL\r\n", "ALTER TABLE T ADD N INTEGER NOT NULL\r\n"};
+    for (std::size_t i = 0; i < cmp.Comparer.WrnScript().size(); ++i) {
+        if (Contains(cmp.Warnings()[i], "rows hold NULL")) {
+            EXPECT_TRUE(cmp.WarningStatement(i) == warned[0] || cmp.WarningStatement(i) == warned[1])
+                << cmp.WarningStatement(i);
+        }
+    }
+    for (const std::string& text : cmp.Statements()) {
+        if (text == warned[0] || text == warned[1]) continue;
+        ASSERT_NO_THROW(db.Execute(text)) << text;
+    }
+    db.Execute("INSERT INTO T (ID) VALUES (2)");
+    EXPECT_EQ(Rows(db, "SELECT ID, F, Q, R FROM T ORDER BY ID"), (Lines{"1|7|3|<null>", "2|7|5|9"}));
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -31,10 +32,13 @@ using Lines = std::vector<std::string>;
 
 // One database with its attachment object and the engine's connection over it.
 struct Side {
-    Side() : Attachment(NewAttachment(Db.ConnectionString())) { Connection.SetDatabase(Attachment.get()); }
+    explicit Side(const std::string& aCharSet = "UTF8")
+        : Db(aCharSet), Attachment(NewAttachment(Db.ConnectionString(), aCharSet)) {
+        Connection.SetDatabase(Attachment.get());
+    }
     // Runs each statement in its own transaction on one attachment.
-    void Run(const Lines& aStatements) const {
-        AttachedStatement s(Db.ConnectionString());
+    void Run(const Lines& aStatements, const std::string& aCharSet = "UTF8") const {
+        AttachedStatement s(Db.ConnectionString(), aCharSet);
         for (const std::string& sql : aStatements) s.Exec(sql);
     }
     ScratchDatabase Db;
@@ -144,8 +148,8 @@ TEST_F(TableDataComparerTest, EdgeCases) {
           "INSERT INTO MERGE124 VALUES (4, 'four')"},
          {"INSERT INTO MERGE124 VALUES (2, 'two')", "INSERT INTO MERGE124 VALUES (3, 'three')",
           "INSERT INTO MERGE124 VALUES (4, 'FOUR')"},
-         {"INSERT INTO MERGE124 (ID, NAME)\r\nVALUES(1, 'one')", "DELETE FROM MERGE124 WHERE ID = 3",
-          "UPDATE MERGE124 SET \r\nNAME='four'\r\nWHERE ID = 4"},
+         {"DELETE FROM MERGE124 WHERE ID = 3", "UPDATE MERGE124 SET \r\nNAME='four'\r\nWHERE ID = 4",
+          "INSERT INTO MERGE124 (ID, NAME)\r\nVALUES(1, 'one')"},
          1, 1, 1, 1},
         {"insert only: target-only rows stay, differing rows are not updated",
          "INSONLY",
@@ -174,8 +178,8 @@ TEST_F(TableDataComparerTest, EdgeCases) {
           "INSERT INTO NULLS VALUES (1, 'a', 'y')"},
          {"INSERT INTO NULLS VALUES (NULL, NULL, 'X')", "INSERT INTO NULLS VALUES (1, NULL, 'z')",
           "INSERT INTO NULLS VALUES (1, 'a', 'y')", "INSERT INTO NULLS VALUES (NULL, 'b', 'q')"},
-         {"UPDATE NULLS SET \r\nNAME='x'\r\nWHERE ID is Null and K2 is Null",
-          "DELETE FROM NULLS WHERE ID is Null and K2 = 'b'",
+         {"DELETE FROM NULLS WHERE ID is Null and K2 COLLATE UTF8 = 'b'",
+          "UPDATE NULLS SET \r\nNAME='x'\r\nWHERE ID is Null and K2 is Null",
           "UPDATE NULLS SET \r\nNAME=Null\r\nWHERE ID = 1 and K2 is Null"},
          0, 2, 1, 1},
         {"O'Brien, booleans, exact numerics and floats as literals",
@@ -187,8 +191,8 @@ TEST_F(TableDataComparerTest, EdgeCases) {
           "INSERT INTO LITERALS VALUES (2, 'x', FALSE, -0.0001, -5)",
           "INSERT INTO LITERALS VALUES (3, 'y', NULL, 0, 0.1)"},
          {"INSERT INTO LITERALS VALUES (2, 'x', FALSE, 0, -5)"},
-         {"INSERT INTO LITERALS (ID, NAME, OK, AMOUNT, F)\r\nVALUES(1, 'O''Brien', TRUE, 12345678901234.5678, 3E9)",
-          "UPDATE LITERALS SET \r\nAMOUNT=-0.0001\r\nWHERE ID = 2",
+         {"UPDATE LITERALS SET \r\nAMOUNT=-0.0001\r\nWHERE ID = 2",
+          "INSERT INTO LITERALS (ID, NAME, OK, AMOUNT, F)\r\nVALUES(1, 'O''Brien', TRUE, 12345678901234.5678, 3E9)",
           "INSERT INTO LITERALS (ID, NAME, OK, AMOUNT, F)\r\nVALUES(3, 'y', Null, 0.0000, 1E-1)"},
          2, 1, 0, 0},
         {"dates, times and time stamps keep their fraction of a second",
@@ -198,8 +202,8 @@ TEST_F(TableDataComparerTest, EdgeCases) {
          {"INSERT INTO STAMPS VALUES (1, '2023-09-28', '2023-09-28 14:25:01.5', '14:25:01.5')",
           "INSERT INTO STAMPS VALUES (2, '2023-09-28', '2023-09-28 14:25:01', '14:25:01')"},
          {"INSERT INTO STAMPS VALUES (2, '2023-09-28', '2023-09-28 14:25:01.0001', '14:25:01')"},
-         {"INSERT INTO STAMPS (ID, D, TS, T)\r\nVALUES(1, '28.09.2023', '28.09.2023 14:25:01.5000', '14:25:01.5000')",
-          "UPDATE STAMPS SET \r\nTS='28.09.2023 14:25:01'\r\nWHERE ID = 2"},
+         {"UPDATE STAMPS SET \r\nTS='28.09.2023 14:25:01'\r\nWHERE ID = 2",
+          "INSERT INTO STAMPS (ID, D, TS, T)\r\nVALUES(1, '28.09.2023', '28.09.2023 14:25:01.5000', '14:25:01.5000')"},
          1, 1, 0, 0},
         {"a mixed-case quoted table name with an apostrophe",
          "Mixed'Case",
@@ -218,6 +222,13 @@ TEST_F(TableDataComparerTest, EdgeCases) {
         ASSERT_TRUE(Compare(c.table));
         EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors.front());
         EXPECT_EQ(Dml(), c.expected);
+        if (c.table == "MERGE124") {
+            // The executor deletes, updates, then inserts; the script file keeps the merge order.
+            const std::string script = ReadFile(Dir + "/Result.SQL");
+            const std::size_t ins = script.find("INSERT INTO MERGE124"), del = script.find("DELETE FROM MERGE124"),
+                              upd = script.find("UPDATE MERGE124");
+            EXPECT_TRUE(ins < del && del < upd && upd != std::string::npos) << script;
+        }
         EXPECT_EQ(Cmp.RecInserted(), c.inserted);
         EXPECT_EQ(Cmp.RecUpdated(), c.updated);
         EXPECT_EQ(Cmp.RecDeleted(), c.deleted);
@@ -261,13 +272,33 @@ TEST_F(TableDataComparerTest, BlobValuesGoToTheSideFileAndAreReadBack) {
     EXPECT_TRUE(std::filesystem::exists(Dir + "/Result.LOB"));
     Execute();
 
-    // Without a blob file name the values become Null, reported once.
-    Target.Run({"DELETE FROM BLOBS"});
-    Cmp.BlobFileName.clear();
-    ASSERT_TRUE(Compare("BLOBS"));
-    ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(Errors[0], "Error: BlobFileName is not specified. Cann't save BLOBs.");
-    EXPECT_EQ(Dml()[1], "INSERT INTO BLOBS (ID, B, T)\r\nVALUES(2, Null, Null)");
+    // Blob values that cannot be carried never become Null: a row that needs one is not
+    // inserted (an error), an update leaves the blob column alone (a warning).
+    Master.Run({"INSERT INTO BLOBS VALUES (4, NULL, NULL)", "UPDATE BLOBS SET T = 'new' WHERE ID = 3"});
+    Target.Run({"DELETE FROM BLOBS WHERE ID <> 3", "INSERT INTO BLOBS VALUES (5, NULL, 'kept')"});
+    struct BlobCase {
+        const char* what;
+        bool includeBlobs;
+        std::string blobFile;
+        Lines errors;
+    } blobCases[] = {
+        {"IncludeBlobs off", false, Dir + "/Result.LOB",
+         {"Error: Table BLOBS: the row ID = 1 is not inserted: its blob values cannot be carried.",
+          "Error: Table BLOBS: the row ID = 2 is not inserted: its blob values cannot be carried."}},
+        {"no blob file name", true, "",
+         {"Error: BlobFileName is not specified. Cann't save BLOBs.",
+          "Error: Table BLOBS: the row ID = 1 is not inserted: its blob values cannot be carried.",
+          "Error: Table BLOBS: the row ID = 2 is not inserted: its blob values cannot be carried."}},
+    };
+    for (const BlobCase& c : blobCases) {
+        SCOPED_TRACE(c.what);
+        Cmp.IncludeBlobs = c.includeBlobs;
+        Cmp.BlobFileName = c.blobFile;
+        ASSERT_TRUE(Compare("BLOBS"));
+        EXPECT_EQ(Errors, c.errors);
+        EXPECT_EQ(Dml(), (Lines{"DELETE FROM BLOBS WHERE ID = 5", "INSERT INTO BLOBS (ID, B, T)\r\nVALUES(4, Null, Null)"}));
+        EXPECT_EQ(Cmp.MsgManager().WrnCount(), 1) << "the update of row 3 leaves T alone";
+    }
 }
 
 TEST_F(TableDataComparerTest, ScriptFileHeaderAndEncoding) {
@@ -317,18 +348,140 @@ TEST_F(TableDataComparerTest, TextKeysFollowTheMergeOrderWhateverTheCollation) {
     EXPECT_EQ(Cmp.RecDeleted(), 3);
     const Lines statements = Dml();
     const std::multiset<std::string> dml(statements.begin(), statements.end());
-    for (const std::string s : {"UPDATE TK SET \r\nV=2\r\nWHERE K = 'B' and W = 'я'",
-                                "UPDATE TK SET \r\nV=5\r\nWHERE K = 'ё' and W = 'a'",
+    for (const std::string s : {"UPDATE TK SET \r\nV=2\r\nWHERE K COLLATE UTF8 = 'B' and W COLLATE WIN1251 = 'я'",
+                                "UPDATE TK SET \r\nV=5\r\nWHERE K COLLATE UTF8 = 'ё' and W COLLATE WIN1251 = 'a'",
                                 "INSERT INTO TK (K, W, V)\r\nVALUES('C', 'Ђ', 4)",
                                 "INSERT INTO TK (K, W, V)\r\nVALUES('Я', 'ё', 6)",
                                 "INSERT INTO TK (K, W, V)\r\nVALUES('b', 'ё', 7)",
-                                "DELETE FROM TK WHERE K = 'c' and W = 'Ђ'", "DELETE FROM TK WHERE K = 'Я' and W = 'Ђ'",
-                                "DELETE FROM TK WHERE K = 'b' and W = 'я'"})
+                                "DELETE FROM TK WHERE K COLLATE UTF8 = 'c' and W COLLATE WIN1251 = 'Ђ'", "DELETE FROM TK WHERE K COLLATE UTF8 = 'Я' and W COLLATE WIN1251 = 'Ђ'",
+                                "DELETE FROM TK WHERE K COLLATE UTF8 = 'b' and W COLLATE WIN1251 = 'я'"})
         EXPECT_EQ(dml.count(s), 1u) << s;
     Execute();
     ASSERT_TRUE(Compare("TK"));
     EXPECT_TRUE(Dml().empty());
     EXPECT_EQ(Cmp.RecEqual(), 7);
+}
+
+// Each case: compare, execute the statements, compare again: nothing may be left to do, and
+// nothing may be lost on the way.
+TEST_F(TableDataComparerTest, StatementsReachTheirRowsAndNothingElse) {
+    struct Case {
+        const char* what;
+        std::string table, ddl;
+        Lines keys, master, target;
+        Lines expected;  // data statements in the executor's order
+        std::function<void(TTableDataComparer&)> options;
+    } cases[] = {
+        {"line breaks in values and keys survive as ASCII_CHAR pieces",
+         "LB", "CREATE TABLE LB (K VARCHAR(10) NOT NULL PRIMARY KEY, V VARCHAR(20) CHARACTER SET WIN1251)",
+         {"K"},
+         {"INSERT INTO LB VALUES ('1', 'a' || ascii_char(10) || 'b')", "INSERT INTO LB VALUES ('2', 'c' || ascii_char(13) || 'd')",
+          "INSERT INTO LB VALUES ('3', 'e' || ascii_char(13) || ascii_char(10) || 'f')"},
+         {"INSERT INTO LB VALUES ('2', 'x')", "INSERT INTO LB VALUES ('k' || ascii_char(10), 'gone')"},
+         {"DELETE FROM LB WHERE K COLLATE UTF8 = 'k' || ASCII_CHAR(10) || ''",
+          "UPDATE LB SET \r\nV='c' || ASCII_CHAR(13) || 'd'\r\nWHERE K COLLATE UTF8 = '2'",
+          "INSERT INTO LB (K, V)\r\nVALUES('1', 'a' || ASCII_CHAR(10) || 'b')",
+          "INSERT INTO LB (K, V)\r\nVALUES('3', 'e' || ASCII_CHAR(13) || '' || ASCII_CHAR(10) || 'f')"},
+         {}},
+        {"a key condition matches by bytes, not by the column's case-blind collation",
+         "CI", "CREATE TABLE CI (K VARCHAR(10) CHARACTER SET UTF8 COLLATE UNICODE_CI, V INTEGER)",
+         {"K"}, {"INSERT INTO CI VALUES ('A', 1)"}, {"INSERT INTO CI VALUES ('a', 1)"},
+         {"DELETE FROM CI WHERE K COLLATE UTF8 = 'a'", "INSERT INTO CI (K, V)\r\nVALUES('A', 1)"},
+         {}},
+        {"a value moving from one key to another under a unique constraint",
+         "MOVE", "CREATE TABLE MOVE (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10) NOT NULL UNIQUE)",
+         {"ID"}, {"INSERT INTO MOVE VALUES (3, 'Paid')"}, {"INSERT INTO MOVE VALUES (5, 'Paid')"},
+         {"DELETE FROM MOVE WHERE ID = 5", "INSERT INTO MOVE (ID, NAME)\r\nVALUES(3, 'Paid')"},
+         {}},
+        {"a FLOAT key is compared as FLOAT",
+         "FK", "CREATE TABLE FK (F FLOAT NOT NULL PRIMARY KEY, V INTEGER)",
+         {"F"}, {"INSERT INTO FK VALUES (0.5, 1)"}, {"INSERT INTO FK VALUES (0.1, 2)", "INSERT INTO FK VALUES (0.5, 1)"},
+         {"DELETE FROM FK WHERE F = CAST(1E-1 AS FLOAT)"},
+         {}},
+        {"trimming compares values, the key condition names the stored key",
+         "TRK", "CREATE TABLE TRK (K VARCHAR(10) NOT NULL PRIMARY KEY, V VARCHAR(10))",
+         {"K"}, {"INSERT INTO TRK VALUES ('x', ' v ')"},
+         {"INSERT INTO TRK VALUES (' y', 'w')", "INSERT INTO TRK VALUES ('x', 'v')"},
+         {"DELETE FROM TRK WHERE K COLLATE UTF8 = ' y'"},
+         [](TTableDataComparer& c) { c.TrimCharFields = true; }},
+        {"configured formats never reach a key condition",
+         "FMT", "CREATE TABLE FMT (G DOUBLE PRECISION NOT NULL PRIMARY KEY, V DOUBLE PRECISION)",
+         {"G"}, {"INSERT INTO FMT VALUES (0.25, 1.5)"},
+         {"INSERT INTO FMT VALUES (0.25, 2)", "INSERT INTO FMT VALUES (0.3, 3)"},
+         {"DELETE FROM FMT WHERE G = 3E-1", "UPDATE FMT SET \r\nV=1.5\r\nWHERE G = 2.5E-1"},
+         [](TTableDataComparer& c) { c.ScriptOptions.FloatFormat = "0.0"; }},
+        {"array columns count as equal and are never written",
+         "ARR", "CREATE TABLE ARR (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER[3], V INTEGER)",
+         {"ID"}, {"INSERT INTO ARR (ID, V) VALUES (1, 1)", "INSERT INTO ARR (ID, V) VALUES (2, 3)"},
+         {"INSERT INTO ARR (ID, V) VALUES (2, 2)"},
+         {"UPDATE ARR SET \r\nV=3\r\nWHERE ID = 2", "INSERT INTO ARR (ID, V)\r\nVALUES(1, 1)"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table(c.ddl, c.master, c.target);
+        Cmp.TableOptionsMaster().KeyFields = Cmp.TableOptionsTarget().KeyFields = c.keys;
+        if (c.options) c.options(Cmp);
+        ASSERT_TRUE(Compare(c.table));
+        EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors.front());
+        EXPECT_EQ(Dml(), c.expected);
+        Execute();
+        ASSERT_TRUE(Compare(c.table));
+        EXPECT_TRUE(Dml().empty()) << Dml().front();
+        EXPECT_EQ(Cmp.RecEqual(), static_cast<int>(c.master.size()));
+        Cmp.TrimCharFields = false;
+        Cmp.ScriptOptions.FloatFormat.clear();
+    }
+}
+
+TEST_F(TableDataComparerTest, RowsThatNoStatementCanReachAreReportedAndLeftAlone) {
+    // A NUL cannot be written in a text literal: that row is an error, the others go on.
+    Table("CREATE TABLE NU (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(20))",
+          {"INSERT INTO NU VALUES (1, 'a')", "INSERT INTO NU VALUES (2, 'e' || ascii_char(0) || 'f')",
+           "INSERT INTO NU VALUES (3, 'c')"},
+          {});
+    ASSERT_TRUE(Compare("NU"));
+    EXPECT_EQ(Errors, Lines{"Error: Table NU: the row ID = 2 is not inserted: column V holds a NUL character, which "
+                            "no text literal can carry."});
+    EXPECT_EQ(Dml(), (Lines{"INSERT INTO NU (ID, V)\r\nVALUES(1, 'a')", "INSERT INTO NU (ID, V)\r\nVALUES(3, 'c')"}));
+
+    // Keys the server holds more than once (NULLs of a unique key, values differing only in
+    // trailing blanks): no statement for them, one error per side.
+    Table("CREATE TABLE DUP (K INTEGER, T VARCHAR(5), V INTEGER)",
+          {"INSERT INTO DUP VALUES (NULL, 'n', 1)", "INSERT INTO DUP VALUES (1, 'a', 1)", "INSERT INTO DUP VALUES (2, 'b', 2)",
+           "INSERT INTO DUP VALUES (4, 'd', 4)", "INSERT INTO DUP VALUES (4, 'd ', 5)"},
+          {"INSERT INTO DUP VALUES (NULL, 'n', 1)", "INSERT INTO DUP VALUES (NULL, 'n', 2)", "INSERT INTO DUP VALUES (1, 'a', 5)",
+           "INSERT INTO DUP VALUES (3, 'c', 3)", "INSERT INTO DUP VALUES (4, 'd', 9)"});
+    Cmp.TableOptionsMaster().KeyFields = Cmp.TableOptionsTarget().KeyFields = {"K", "T"};
+    ASSERT_TRUE(Compare("DUP"));
+    EXPECT_EQ(Errors, (Lines{"Error: Table DUP: 1 key value(s) occur in more than one row of the master table; the rows "
+                             "with these keys are left alone.",
+                             "Error: Table DUP: 1 key value(s) occur in more than one row of the target table; the rows "
+                             "with these keys are left alone."}));
+    EXPECT_EQ(Dml(), (Lines{"DELETE FROM DUP WHERE K = 3 and T COLLATE UTF8 = 'c'",
+                            "UPDATE DUP SET \r\nV=1\r\nWHERE K = 1 and T COLLATE UTF8 = 'a'",
+                            "INSERT INTO DUP (K, T, V)\r\nVALUES(2, 'b', 2)"}));
+    EXPECT_EQ(Cmp.RecInserted() + Cmp.RecUpdated() + Cmp.RecDeleted(), 3);
+}
+
+TEST_F(TableDataComparerTest, ConnectionsOfDifferentCharacterSetsAreNotCompared) {
+    Side target("WIN1251");
+    Master.Run({"CREATE TABLE CY (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(20))", "INSERT INTO CY VALUES (1, 'Жаба')"});
+    target.Run({"CREATE TABLE CY (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(20))"});
+    Cmp.SetQORConnectionTarget(&target.Connection);
+    ASSERT_TRUE(Compare("CY"));
+    EXPECT_EQ(Errors, Lines{"Error: Table CY: the master connection reads texts in character set UTF8, the target "
+                            "connection in WIN1251; the table is not compared."});
+    EXPECT_TRUE(Dml().empty());
+
+    // Connections of one 8-bit character set: the script file holds the characters, converted
+    // to its encoding.
+    Side master("WIN1251");
+    master.Run({"CREATE TABLE CY (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(20))", "INSERT INTO CY VALUES (1, 'Жаба')"});
+    Cmp.SetQORConnectionMaster(&master.Connection);
+    ASSERT_TRUE(Compare("CY"));
+    EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors.front());
+    EXPECT_NE(ReadFile(Dir + "/Result.SQL").find("VALUES(1, 'Жаба');"), std::string::npos);
 }
 
 TEST_F(TableDataComparerTest, ColumnsReadFromTheCataloguePairByName) {
@@ -343,16 +496,25 @@ TEST_F(TableDataComparerTest, ColumnsReadFromTheCataloguePairByName) {
     EXPECT_EQ(Cmp.RecEqual(), 1);
 }
 
-TEST_F(TableDataComparerTest, ValuesOfRelatedTypesCompareByValue) {
-    Master.Run({"CREATE TABLE REL (ID INTEGER NOT NULL PRIMARY KEY, N NUMERIC(18,2), C CHAR(5), T TIMESTAMP)",
-                "INSERT INTO REL VALUES (1, -1.5, 'ab', '2023-09-28 00:00:00')",
-                "INSERT INTO REL VALUES (2, 92233720368547758.07, 'ab', '2023-09-28 00:00:00.0001')"});
-    Target.Run({"CREATE TABLE REL (ID BIGINT NOT NULL PRIMARY KEY, N NUMERIC(18,4), C VARCHAR(8), T DATE)",
-                "INSERT INTO REL VALUES (1, -1.5000, 'ab', '2023-09-28')",
-                "INSERT INTO REL VALUES (2, 92233720368547.7580, 'ab ', '2023-09-28')"});
+TEST_F(TableDataComparerTest, ValuesOfRelatedTypesCompareAsTheTargetWouldHoldThem) {
+    // A value is equal when writing it into the target column gives the target's value, so a
+    // second comparison after the update finds nothing left to do.
+    Master.Run({"CREATE TABLE REL (ID INTEGER NOT NULL PRIMARY KEY, N NUMERIC(18,2), C CHAR(5), T TIMESTAMP, "
+                "D NUMERIC(9,1), F DOUBLE PRECISION)",
+                "INSERT INTO REL VALUES (1, -1.5, 'ab', '2023-09-28 00:00:00', 0.1, 0.1)",
+                "INSERT INTO REL VALUES (2, 922337203685477.57, 'ab', '2023-09-28 00:00:00.0001', 0.3, 2.5)",
+                "INSERT INTO REL VALUES (3, 1, 'x', '2023-09-28 10:00:00', 0.7, 1.23456)"});
+    Target.Run({"CREATE TABLE REL (ID BIGINT NOT NULL PRIMARY KEY, N NUMERIC(18,4), C VARCHAR(8), T DATE, "
+                "D DOUBLE PRECISION, F NUMERIC(9,2))",
+                "INSERT INTO REL VALUES (1, -1.5000, 'ab', '2023-09-28', 0.1, 0.1)",
+                "INSERT INTO REL VALUES (2, 922337203685477.5700, 'ab ', '2023-09-28', 0.3, 2.5)",
+                "INSERT INTO REL VALUES (3, 2, 'x ', '2023-09-27', 0.7, 1.23)"});
     ASSERT_TRUE(Compare("REL"));
-    EXPECT_EQ(Cmp.RecEqual(), 1);
-    EXPECT_EQ(Dml(), Lines{"UPDATE REL SET \r\nN=92233720368547758.07,\r\nC='ab   ',\r\nT='28.09.2023 00:00:00.0001'\r\nWHERE ID = 2"});
+    EXPECT_EQ(Cmp.RecEqual(), 2);
+    EXPECT_EQ(Dml(), Lines{"UPDATE REL SET \r\nN=1.00,\r\nT='28.09.2023'\r\nWHERE ID = 3"});
+    Execute();
+    ASSERT_TRUE(Compare("REL"));
+    EXPECT_TRUE(Dml().empty()) << Dml().front();
 }
 
 TEST_F(TableDataComparerTest, ErrorsAndConfiguration) {
@@ -360,7 +522,7 @@ TEST_F(TableDataComparerTest, ErrorsAndConfiguration) {
 
     // A missing table: reported, nothing produced, the run still counts as done.
     Cmp.SetTableNameMaster("HERE");
-    Cmp.SetTableNameTarget("NOPE");
+    Cmp.SetTableNameTarget("nope");
     EXPECT_TRUE(Cmp.CompareData());
     EXPECT_EQ(Errors, Lines{"Error: Table: NOPE not exists.\r\nDatabase: " + Target.Db.ConnectionString()});
     EXPECT_EQ(Exec.StatementsCount(), 0);
@@ -371,6 +533,24 @@ TEST_F(TableDataComparerTest, ErrorsAndConfiguration) {
     ASSERT_TRUE(Compare("here"));
     EXPECT_TRUE(Errors.empty());
     EXPECT_EQ(Cmp.TableNameMaster(), "here");
+
+    // A configured name must be a column of the table: it never reaches SQL as written.
+    Cmp.TableOptionsMaster().DataFields = Cmp.TableOptionsTarget().DataFields = {"ID", "\"ID\", (select 1 from rdb$database) \"X\""};
+    ASSERT_TRUE(Compare("HERE"));
+    EXPECT_EQ(Errors, Lines{"Error: Column \"ID\", (select 1 from rdb$database) \"X\" is not a column of table HERE Database: " +
+                            Target.Db.ConnectionString()});
+    EXPECT_EQ(Exec.StatementsCount(), 0);
+    Cmp.TableOptionsMaster().DataFields.clear();
+    Cmp.TableOptionsTarget().DataFields.clear();
+
+    // A failing count still closes the queries and writes the summary.
+    Cmp.OnProgressUpdateMaster = [](TObject*, int, int) {};
+    Cmp.OnGetCountSQL = [](TObject*, std::string& m, std::string&) { m = "select count(*) from NO_SUCH_TABLE"; };
+    ASSERT_TRUE(Compare("HERE"));
+    EXPECT_EQ(Errors.size(), 1u);
+    EXPECT_NE(std::find(Log.begin(), Log.end(), "Equal: 0, Inserted: 0, Updated: 0, Deleted: 0, All: 0."), Log.end());
+    Cmp.OnProgressUpdateMaster = {};
+    Cmp.OnGetCountSQL = {};
 
     Cmp.TableOptionsTarget().DataFields = {"ID"};
     EXPECT_FALSE(Compare("HERE"));
@@ -433,8 +613,8 @@ TEST_F(TableDataComparerTest, EventsSupplyListsRefuseStatementsAndReplaceValues)
     std::vector<std::pair<int, int>> masterProgress;
     Cmp.OnProgressUpdateMaster = [&masterProgress](TObject*, int v, int m) { masterProgress.emplace_back(v, m); };
     ASSERT_TRUE(Compare("EV"));
-    EXPECT_EQ(Dml(), (Lines{"INSERT INTO EV (ID, NAME)\r\nVALUES(1, UPPER('a'))",
-                            "UPDATE EV SET \r\nNAME=UPPER('b')\r\nWHERE ID = 2"}));
+    EXPECT_EQ(Dml(), (Lines{"UPDATE EV SET \r\nNAME=UPPER('b')\r\nWHERE ID = 2",
+                            "INSERT INTO EV (ID, NAME)\r\nVALUES(1, UPPER('a'))"}));
     EXPECT_EQ(offered.back(), "DELETE FROM EV WHERE ID = 3");
     EXPECT_EQ(Cmp.RecDeleted(), 0) << "a refused statement is not counted";
     EXPECT_EQ(masterProgress.back(), std::make_pair(2, 2));
@@ -534,6 +714,7 @@ TEST_F(TableDataComparerTest, RoundTripWithImmediateUpdates) {
     EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors.front());
     EXPECT_EQ(Exec.StatementsCount(), 0);
     EXPECT_EQ(beforeOpen, 5);
+    EXPECT_FALSE(std::filesystem::exists(Dir + "/Result.LOB")) << "immediate updates write no blob file";
     Cmp.SetUpdateImmediately(false);
     ASSERT_TRUE(Compare("ALLTYPES2"));
     EXPECT_TRUE(Dml().empty()) << Dml().front();

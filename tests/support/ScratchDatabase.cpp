@@ -138,9 +138,10 @@ void ScratchDatabase::Execute(const std::string& sql) const {
     if (error.empty()) {
         isc_commit_transaction(status, &tr);
         error = StatusText(status);
-    } else {
-        isc_rollback_transaction(ignored, &tr);
     }
+    // DDL errors often surface only at commit; the transaction is still open then, and an
+    // attachment left behind with it would block every later DDL statement.
+    if (!error.empty() && tr) isc_rollback_transaction(ignored, &tr);
     isc_detach_database(ignored, &db);
     if (!error.empty()) throw std::runtime_error(error + "\nin: " + sql);
 }

@@ -1,0 +1,43 @@
+// What dbcompare says on standard error: log and error lines with the password masked, and a
+// progress bar that is drawn only when standard error is a terminal.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace dbcompare {
+
+// aText with every occurrence of aPassword replaced by "********".
+std::string MaskPassword(const std::string& aText, const std::string& aPassword);
+
+class TConsoleReport {
+public:
+    // aPassword is replaced by "********" in every line; aProgressBar draws the bar.
+    TConsoleReport(std::ostream& aErr, std::string aPassword, bool aProgressBar);
+    ~TConsoleReport();
+
+    void Line(const std::string& aText);
+    void Error(const std::string& aText);
+    // The bar shows aCaption (kept when empty) and aValue of aMax.
+    void Progress(const std::string& aCaption, int aValue, int aMax);
+    // Removes the bar from the screen.
+    void EndProgress();
+
+    int ErrorCount() const { return fErrors; }
+    std::string Masked(const std::string& aText) const { return MaskPassword(aText, fPassword); }
+
+private:
+    void Draw();
+    void Erase();
+
+    std::ostream& fErr;
+    std::string fPassword;
+    bool fBar;
+    bool fDrawn = false;
+    std::string fCaption;
+    int fValue = 0;
+    int fMax = 0;
+    int fErrors = 0;
+};
+
+}  // namespace dbcompare
