@@ -77,21 +77,6 @@ std::string JoinLines(const std::vector<std::string>& aLines) {
     return text;
 }
 
-bool ScriptHoldsOnlyHeader(const std::string& aScriptText) {
-    static const std::array<const char*, 5> kHeaderMarks = {"sysdba", "CONNECT", "SET SQL DIALECT 3",
-                                                            "SET AUTODDL ON", "SET NAMES UTF8"};
-    const std::vector<std::string> lines = SplitLines(aScriptText);
-    if (lines.size() <= 3) return false;
-    for (std::size_t i = 3; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (line.empty()) continue;
-        bool headerLine = false;
-        for (const char* mark : kHeaderMarks) headerLine = headerLine || line.find(mark) != std::string::npos;
-        if (!headerLine) return false;
-    }
-    return true;
-}
-
 std::string GetAppVersion() {
     return std::to_string(VELMORA_VERSION_MAJOR) + "." + std::to_string(VELMORA_VERSION_MINOR) + "." +
            std::to_string(VELMORA_VERSION_RELEASE) + "." + std::to_string(VELMORA_VERSION_BUILD);

@@ -1,5 +1,5 @@
 // Text and file-name rules of the update tool: replace-all, password masking, time stamps,
-// backup and script names, the check rule, the program version and the server field.
+// backup and script names, pane text, the program version and the server field.
 #pragma once
 
 #include <ctime>
@@ -35,10 +35,6 @@ std::string BackupDirectory();
 std::vector<std::string> SplitLines(const std::string& aText);
 // The lines joined by CR LF, each line followed by one (the whole text of a multi-line field).
 std::string JoinLines(const std::vector<std::string>& aLines);
-
-// True when the rendered script holds nothing but its header: from the fourth line on only empty
-// lines and lines naming the connection or the session settings. Three lines or fewer: false.
-bool ScriptHoldsOnlyHeader(const std::string& aScriptText);
 
 // The tool's own version as four numbers joined by "." (major, minor, release, build).
 std::string GetAppVersion();

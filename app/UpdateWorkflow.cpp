@@ -3,6 +3,7 @@
 #include "UpdateText.h"
 
 #include "qorEncoding.h"
+#include "qorScriptCheck.h"
 
 #include <filesystem>
 #include <fstream>
@@ -169,7 +170,7 @@ bool TUpdateWorkflow::Check() {
     SetScriptPane(script);
     const std::string text = JoinLines(script);
     SetScriptPane({});
-    const bool upToDate = ScriptHoldsOnlyHeader(text);
+    const bool upToDate = qor::ScriptHoldsOnlyHeader(text);
     LogNextLine(this, upToDate ? "< Check finished. >" : "< Check error. >");
     fControls.CheckBtn = false;
     fControls.btnDataCompare = true;

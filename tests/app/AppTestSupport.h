@@ -43,14 +43,4 @@ std::vector<std::string> FilesHolding(const std::filesystem::path& aDirectory, c
 std::vector<std::string> TableRows(const std::string& aConnectionString, const std::string& aTable,
                                    const std::string& aColumns = "ID, NAME");
 
-// Whether the engine reads the relations from the catalogue (their phases arrive together with
-// the shared check rule, qorScriptCheck.h): until then a comparison sees no tables.
-constexpr bool EngineComplete() {
-#if __has_include("qorScriptCheck.h")
-    return true;
-#else
-    return false;
-#endif
-}
-
 }  // namespace velmora::test

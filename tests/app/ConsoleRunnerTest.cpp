@@ -50,7 +50,6 @@ TEST(ConsoleRunnerTest, TheServerArgumentFormsTheConnectionStrings) {
 }
 
 TEST(ConsoleRunnerTest, WholeRunAsAProgram) {
-    if (!EngineComplete()) GTEST_SKIP() << "the catalogue queries of the relations are not built yet";
     SampleDirectory sample;
     const std::string command = std::string("'") + VELMORA_CONSOLE_PROGRAM + "' >out.txt 2>err.txt";
     const int status = std::system(command.c_str());

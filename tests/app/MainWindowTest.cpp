@@ -138,7 +138,6 @@ TEST(MainWindowTest, RefusedLoadKeepsStepOneAndEnablesTheSelector) {
 }
 
 TEST(MainWindowTest, EnableStatesFollowAFullRun) {
-    if (!EngineComplete()) GTEST_SKIP() << "the catalogue queries of the relations are not built yet";
     SampleDirectory sample;
     Window w;
     struct Step {

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SettingsFiles : public ::testing::Test {
+class UpdateSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fDir = fs::temp_directory_path() / ("velmora-settings-" + std::to_string(getpid()));
@@ -29,7 +29,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SettingsFiles, EachValueComesFromTheFirstSourceHoldingIt) {
+TEST_F(UpdateSettingsTest, EachValueComesFromTheFirstSourceHoldingIt) {
     const std::string local = Write("local.conf", "# tool settings\npassword = \"from conf\"\n");
     const std::string user = Write("user.conf", "USER=conf_user\npassword=second\n");
     const std::string sysdba = Write("SYSDBA.password", "ISC_USER=sysdba\nISC_PASSWORD=\"from sysdba\"\n");
@@ -56,7 +56,7 @@ TEST_F(SettingsFiles, EachValueComesFromTheFirstSourceHoldingIt) {
     EXPECT_EQ(s.Password, "");
 }
 
-TEST_F(SettingsFiles, TheLastLineOfANameWinsAndCommentsAreSkipped) {
+TEST_F(UpdateSettingsTest, TheLastLineOfANameWinsAndCommentsAreSkipped) {
     const std::string file = Write("a.conf", "password=one\n#password=hidden\n  Password =  two  \nuser\n");
     EXPECT_EQ(ReadSettingsValue(file, "password"), "two");
     EXPECT_EQ(ReadSettingsValue(file, "user"), std::nullopt);

@@ -3,6 +3,8 @@
 #include "UpdateText.h"
 #include "UpdateWorkflow.h"
 
+#include "qorScriptCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -77,26 +79,16 @@ TEST(UpdateTextTest, LinesSplitAndJoinAsAMultiLineField) {
     EXPECT_EQ(SplitLines(JoinLines({"x", "", "y", ""})), (std::vector<std::string>{"x", "", "y", ""}));
 }
 
-TEST(UpdateTextTest, CheckRuleLooksOnlyFromTheFourthLineOn) {
-    const std::string header =
-        "/* Server version: LI-V3.0.11 */\r\n"
-        "SET NAMES UTF8;\r\n"
-        "\r\n";
-    struct Case {
-        std::string text;
-        bool holds;
-    } cases[] = {
-        {header + "SET SQL DIALECT 3;\r\n\r\nCONNECT '127.0.0.1:/a/Velmora.fdb' USER 'SYSDBA' PASSWORD '***';\r\n\r\n",
-         true},
-        {header + "SET SQL DIALECT 3;\r\n\r\nCONNECT 'x' USER 'sysdba';\r\nSET AUTODDL ON;\r\nSET NAMES UTF8;\r\n", true},
-        {header + "SET SQL DIALECT 3;\r\nALTER TABLE CUSTOMERS ADD EMAIL VARCHAR(120);\r\n", false},
-        {header + "connect 'x';\r\n", false},  // case-sensitive marks
-        {"ALTER TABLE A ADD B INTEGER;\r\nALTER TABLE A ADD C INTEGER;\r\nDROP TABLE X;\r\n", false},
-        {"ALTER TABLE A ADD B INTEGER;\r\nALTER TABLE A ADD C INTEGER;\r\nDROP TABLE X;\r\n\r\n", true},
-        {"a\r\nb\r\nc\r\n", false},  // three lines or fewer
-        {"", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ScriptHoldsOnlyHeader(c.text), c.holds) << c.text;
+TEST(UpdateTextTest, CheckRuleJudgesTheScriptPaneText) {
+    // The check takes the script pane's whole text: the rendered lines, each followed by CR LF.
+    const std::vector<std::string> header = {"/* Server version: LI-V3.0.11 */", "SET NAMES UTF8;", "",
+                                             "SET SQL DIALECT 3;", "",
+                                             "CONNECT '127.0.0.1:/a/Velmora.fdb' USER 'SYSDBA' PASSWORD '***';", ""};
+    std::vector<std::string> changed = header;
+    changed.insert(changed.end(), {"ALTER TABLE CUSTOMERS ADD EMAIL VARCHAR(120);", ""});
+    EXPECT_TRUE(qor::ScriptHoldsOnlyHeader(JoinLines(header)));
+    EXPECT_FALSE(qor::ScriptHoldsOnlyHeader(JoinLines(changed)));
+    EXPECT_FALSE(qor::ScriptHoldsOnlyHeader(JoinLines({})));
 }
 
 TEST(UpdateTextTest, VersionHasFourNumbers) {

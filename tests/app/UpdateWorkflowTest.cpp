@@ -108,7 +108,6 @@ TEST(UpdateWorkflowTest, LogLinesShowThePasswordMasked) {
 }
 
 TEST(UpdateWorkflowTest, FullRunBringsTheTargetUpToTheMaster) {
-    if (!EngineComplete()) GTEST_SKIP() << "the catalogue queries of the relations are not built yet";
     LoadedSample run;
     ASSERT_TRUE(run.Loaded) << ::testing::PrintToString(run.Shown.Log);
     const SampleDirectory& sample = run.Sample;
