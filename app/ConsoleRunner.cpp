@@ -27,8 +27,13 @@ public:
         if (!fEnabled || aMaxValue <= 0) return;
         const int width = 40;
         const int value = std::clamp(aValue, 0, aMaxValue);
-        const int filled = static_cast<int>(static_cast<long long>(value) * width / aMaxValue);
-        fErr << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+        const int percent = static_cast<int>(static_cast<long long>(value) * 100 / aMaxValue);
+        // Redrawn only when what it shows changes: a long script does not flood the terminal.
+        if (fShown && percent == fPercent && aMaxValue == fMax) return;
+        fPercent = percent;
+        fMax = aMaxValue;
+        const int filled = percent * width / 100;
+        fErr << "\r\033[K[" << std::string(static_cast<std::size_t>(filled), '#')
              << std::string(static_cast<std::size_t>(width - filled), '.') << "] " << value << "/" << aMaxValue
              << std::flush;
         fShown = true;
@@ -43,6 +48,8 @@ private:
     std::ostream& fErr;
     bool fEnabled;
     bool fShown = false;
+    int fPercent = -1;
+    int fMax = 0;
 };
 
 // Installs a message-box replacement for the lifetime of the run.
