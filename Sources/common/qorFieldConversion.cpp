@@ -151,6 +151,12 @@ bool KeepsEveryValue(const TTypeShape& aFrom, const TTypeShape& aTo, const TFldD
     switch (aFrom.Kind) {
         case TShapeKind::Exact:
             if (aTo.Kind == TShapeKind::Exact) {
+                // A plain integer and a NUMERIC of scale 0 with the same storage hold the same values
+                // (INTEGER and NUMERIC(9,0) are both stored as INTEGER), and the server converts
+                // between them both ways; between two NUMERICs it refuses a smaller precision.
+                if (aTo.Scale == aFrom.Scale && aTo.Capacity == aFrom.Capacity &&
+                    (aFrom.Type != iftNumeric || aTo.Type != iftNumeric))
+                    return true;
                 // No decimals lost, no integer digits lost, every stored value fits the new storage.
                 long double scaled = aFrom.Capacity;
                 for (int i = aFrom.Scale; i < aTo.Scale; ++i) scaled *= 10;

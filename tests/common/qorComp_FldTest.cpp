@@ -269,6 +269,8 @@ TEST(CompareDataTypes, TellsWideningFromNarrowing) {
         {Numeric(15, 0), Numeric(15, 2), -1, "scale decreased"},
         {Numeric(15, 2), Numeric(18, 2), -1, "integer digits decreased"},
         {Integer(), SmallInt(), 1, "smallint to integer"},
+        {Numeric(9, 0), Integer(), 1, "integer to numeric(9,0): same storage"},
+        {Integer(), Numeric(9, 0), 1, "numeric(9,0) to integer: same storage"},
         {Date(), TimeStamp(), -1, "timestamp to date"},
         {Plain(iftTime), TimeStamp(), -1, "timestamp to time"},
         {TimeStamp(), Date(), 1, "date to timestamp"},
