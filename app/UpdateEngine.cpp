@@ -14,9 +14,6 @@
 
 namespace velmora {
 
-namespace {
-
-// The compare options with which the executor and the comparer run.
 void SetToolCompareOptions(qor::TIBCompareOptions& aOptions) {
     aOptions.DbCharsetCompare = true;
     aOptions.FldCharsetCompare = true;
@@ -26,13 +23,16 @@ void SetToolCompareOptions(qor::TIBCompareOptions& aOptions) {
     aOptions.UpdateDescriptionMode = qor::udComment;
 }
 
-// The structures keep descriptions in the system tables' mode.
-void SetStructureOptions(qor::TDBStructure& aStructure) {
-    qor::TIBServerOptions* options = aStructure.IBServerOptions();
-    options->SQLServerVersion = qor::st_Firebird_30;
-    SetToolCompareOptions(options->IBCompareOptions);
-    options->IBCompareOptions.UpdateDescriptionMode = qor::udSysTables;
+void SetToolStructureOptions(qor::TIBServerOptions& aOptions) {
+    aOptions.SQLServerVersion = qor::st_Firebird_30;
+    SetToolCompareOptions(aOptions.IBCompareOptions);
+    aOptions.IBCompareOptions.UpdateDescriptionMode = qor::udSysTables;
 }
+
+namespace {
+
+// The structures keep descriptions in the system tables' mode.
+void SetStructureOptions(qor::TDBStructure& aStructure) { SetToolStructureOptions(*aStructure.IBServerOptions()); }
 
 // The engine components of the update window, wired once at creation.
 class TEngineComponents : public TUpdateEngine {

@@ -8,7 +8,18 @@
 #include <string>
 #include <vector>
 
+namespace qor {
+class TIBCompareOptions;
+class TIBServerOptions;
+}  // namespace qor
+
 namespace velmora {
+
+// The compare options with which the update tool's executor and comparer run.
+void SetToolCompareOptions(qor::TIBCompareOptions& aOptions);
+// A structure's options: Firebird 3.0, the tool's compare options, descriptions kept in the
+// system tables' mode.
+void SetToolStructureOptions(qor::TIBServerOptions& aOptions);
 
 class TDM;
 

@@ -1,5 +1,7 @@
 #include "DbCompareOptions.h"
 
+#include "UpdateSettings.h"
+
 #include "qorUtils.h"
 
 #include <cstdlib>
@@ -31,25 +33,6 @@ bool TakeValue(const std::vector<std::string>& aArgs, std::size_t& aIndex, const
 bool Is(const std::string& aArg, const char* aName) {
     const std::string name = aName;
     return aArg == name || (aArg.size() > name.size() && aArg.compare(0, name.size(), name) == 0 && aArg[name.size()] == '=');
-}
-
-// The value of the last "name=value" line for aName ('#' starts a comment line, blanks around
-// name and value trimmed, one pair of enclosing double quotes removed).
-std::optional<std::string> SettingsValue(const std::string& aFile, const std::string& aName) {
-    std::ifstream in(aFile);
-    if (!in) return std::nullopt;
-    std::optional<std::string> value;
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string trimmed = qor::qorTrim(line);
-        if (trimmed.empty() || trimmed.front() == '#') continue;
-        const std::size_t eq = trimmed.find('=');
-        if (eq == std::string::npos || !qor::qorSameText(qor::qorTrim(trimmed.substr(0, eq)), aName)) continue;
-        std::string v = qor::qorTrim(trimmed.substr(eq + 1));
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-        value = v;
-    }
-    return value;
 }
 
 }  // namespace
@@ -149,7 +132,7 @@ TCredentials ResolveCredentials(const std::optional<std::string>& aUser, const T
         c.Password = *password;
     } else {
         for (const std::string& file : aSources.SettingsFiles)
-            if (auto password = SettingsValue(file, "password")) {
+            if (auto password = velmora::ReadSettingsValue(file, "password")) {
                 c.Password = *password;
                 break;
             }

@@ -1,6 +1,7 @@
 #include "DbCompareRun.h"
 
 #include "ConsoleReport.h"
+#include "UpdateEngine.h"
 
 #include "qorConnectionIBX.h"
 #include "qorDBComparer.h"
@@ -18,16 +19,6 @@ namespace dbcompare {
 
 namespace {
 
-// The compare options the update tool runs with.
-void SetToolCompareOptions(qor::TIBCompareOptions& aOptions) {
-    aOptions.DbCharsetCompare = true;
-    aOptions.FldCharsetCompare = true;
-    aOptions.ModifySystemTables = true;
-    aOptions.GenerateCOMMIT = true;
-    aOptions.AllowDataTypeConversion = true;
-    aOptions.UpdateDescriptionMode = qor::udComment;
-}
-
 // One database: its attachment, the engine connection over it, its structure and extractor.
 struct TSide {
     TSide(const std::string& aDatabase, const TCredentials& aCredentials, TConsoleReport& aReport) {
@@ -36,11 +27,7 @@ struct TSide {
         Attachment.SetParamValue("password", aCredentials.Password);
         Connection.SetDatabase(&Attachment);
         Connection.OnErrorMessage = [&aReport](qor::TObject*, const std::string& t) { aReport.Error(t); };
-        qor::TIBServerOptions& options = *Structure.IBServerOptions();
-        options.SQLServerVersion = qor::st_Firebird_30;
-        SetToolCompareOptions(options.IBCompareOptions);
-        // The structures keep descriptions in the system tables' mode.
-        options.IBCompareOptions.UpdateDescriptionMode = qor::udSysTables;
+        velmora::SetToolStructureOptions(*Structure.IBServerOptions());
         Extract.SetQORConnection(&Connection);
         Extract.SetDBStructure(&Structure);
         Extract.OnErrorMessage = [&aReport](qor::TObject*, const std::string& t) { aReport.Error(t); };
@@ -78,7 +65,7 @@ public:
 
         fExec.SetQORConnection(&fTarget.Connection);
         fExec.IBServerOptions.SQLServerVersion = qor::st_Firebird_30;
-        SetToolCompareOptions(fExec.IBServerOptions.IBCompareOptions);
+        velmora::SetToolCompareOptions(fExec.IBServerOptions.IBCompareOptions);
         fExec.OnErrorMessage = error;
         fExec.OnLogNextLine = [this](qor::TObject*, const std::string& t) { fReport.Line(t); };
         fExec.OnProgressUpdate = [this](qor::TObject*, int aValue, int aMax) { fReport.Progress("execute", aValue, aMax); };
@@ -88,7 +75,7 @@ public:
         fComparer.SetExtractorMaster(&fMaster.Extract);
         fComparer.SetExtractorTarget(&fTarget.Extract);
         fComparer.SetSQLExec(&fExec);
-        SetToolCompareOptions(fComparer.IBCompareOptions());
+        velmora::SetToolCompareOptions(fComparer.IBCompareOptions());
         fComparer.SetShowFullLog(aOptions.Verbose);
         fComparer.OnErrorMessage = error;
         fComparer.OnLogNextLine = verboseLog;
