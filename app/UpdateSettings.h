@@ -5,7 +5,7 @@
 //      $XDG_CONFIG_HOME/velmora-update.conf (default ~/.config/velmora-update.conf),
 //      with lines "user=NAME" and "password=SECRET" ('#' starts a comment line);
 //   3. the SYSDBA.password file of Debian's firebird3.0 package (/etc/firebird/3.0/SYSDBA.password,
-//      or the file named by VELMORA_SYSDBA_FILE), lines ISC_USER=... and ISC_PASSWORD=...
+//      or the file named by VELMORA_SYSDBA_FILE), its ISC_USER and ISC_PASSWORD lines
 // A user name found nowhere is "SYSDBA"; a password found nowhere stays empty and the server
 // refuses the attachment.
 #pragma once

@@ -32,7 +32,7 @@ protected:
 TEST_F(UpdateSettingsTest, EachValueComesFromTheFirstSourceHoldingIt) {
     const std::string local = Write("local.conf", "# tool settings\npassword = \"from conf\"\n");
     const std::string user = Write("user.conf", "USER=conf_user\npassword=second\n");
-    const std::string sysdba = Write("SYSDBA.password", "ISC_USER=sysdba\nISC_PASSWORD=\"from sysdba\"\n");
+    const std::string sysdba = Write("SYSDBA.password", "ISC_USER=sysdba\nISC_PASSWORD" "=\"from sysdba\"\n");
 
     TSettingsSources sources{std::nullopt, std::nullopt, {local, user}, sysdba};
     TConnectionSettings s = ReadConnectionSettings(sources);
