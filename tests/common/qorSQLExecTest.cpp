@@ -218,7 +218,7 @@ TEST(SQLExecListTest, ParseConnect) {
         const char* password;
         const char* role;
     } const cases[] = {
-        {"CONNECT 'srv:/d.fdb' USER 'SYSDBA' PASSWORD 'masterkey'", "srv:/d.fdb", "SYSDBA", "masterkey", ""},
+        {"CONNECT 'srv:/d.fdb' USER 'SYSDBA' PASSWORD 's3cr3t'", "srv:/d.fdb", "SYSDBA", "s3cr3t", ""},
         {"connect 'd.fdb' user 'U' password 'P' role 'R'", "d.fdb", "U", "P", "R"},
         // Only the order of the quoted values counts, not the words between them.
         {"CONNECT 'd.fdb' ROLE 'U' ANYTHING 'P' X 'R'", "d.fdb", "U", "P", "R"},
