@@ -60,6 +60,7 @@ const char* const kTargetSql[] = {
     "GRANT UPDATE (N) ON T TO U3 WITH GRANT OPTION",
     "GRANT DELETE ON T TO U4 WITH GRANT OPTION",
     "GRANT R_OLD TO U1",
+    "GRANT EXECUTE ON PROCEDURE P_LOG TO TRIGGER T_OLD",
     "SET GENERATOR G_T TO 41",
     "SET GENERATOR G_OLD TO 5",
 };
@@ -219,6 +220,7 @@ void Build(TObjs& aObjs, bool aMaster) {
         Grant(aObjs, {gntUpdate}, "T", dboTable, "U3", dboUser, 1, {"N"});
         Grant(aObjs, {gntDelete}, "T", dboTable, "U4", dboUser, 1);
         Grant(aObjs, {}, "R_OLD", dboRole, "U1");
+        Grant(aObjs, {gntExecute}, "P_LOG", dboProcedure, "T_OLD", dboTrigger);
     }
 }
 
@@ -270,7 +272,7 @@ TEST(CompareSecurityServer, EveryKindIsAddedDroppedAndChangedAndTheTargetMatches
     std::string script;
     for (int i = 0; i < exec.StatementsCount(); ++i) {
         const TStatement* st = exec.Statement(i);
-        script += st->TextStr();
+        script += st->DisplayText();  // the CONNECT statement's password hidden
         if (st->ObjType != dboUnknown) statements.push_back(qorTrim(st->TextStr()));
     }
     // The grants: unchanged ones (the admin option among them) give nothing; an option the
