@@ -3,7 +3,7 @@
 // script executed on the target by the engine's executor, and Firebird's own extract of master and
 // target compared afterwards.
 #include "qorIsqlWitness.h"
-#include "qorObjsTestKit.h"
+#include "qorSecurityTestKit.h"
 
 #include "IBTestAttachment.h"
 #include "qorComp_Clt.h"
@@ -109,33 +109,15 @@ void CreateDatabase(const velmora::test::ScratchDatabase& aDb, bool aMaster) {
 
 // ---- the same, as the catalogue fills the structures ----
 
-TTrgData* Trigger(TObjs& aObjs, const std::string& aName, const std::string& aOwner, std::int64_t aTyp,
-                  const std::string& aBody, int aPosition = 0, bool aActive = true) {
-    TTrgData* trg = File<TTrgData>(aObjs, aName);
-    trg->SetOwnName(aOwner);
-    trg->Typ = aTyp;
-    trg->SetBody(aBody);
+TTrgData* CatalogueTrigger(TObjs& aObjs, const std::string& aName, const std::string& aOwner, std::int64_t aTyp,
+                           const std::string& aBody, int aPosition = 0, bool aActive = true) {
+    TTrgData* trg = testkit::Trigger(aObjs, aName, aOwner, aTyp, aBody);
     trg->SourceBody = trg->Body();
     trg->Position = aPosition;
     trg->Active = aActive;
     if (aTyp == 8192) trg->EventType = "CONNECT";
     if (aTyp == 8195) trg->EventType = "TRANSACTION COMMIT";
     return trg;
-}
-
-TGntData* Grant(TObjs& aObjs, TGrantPrivilegeSet aPrivileges, const std::string& aObject, TDbObject aObjectKind,
-                const std::string& aUser, TDbObject aUserKind = dboUser, int aOption = 0,
-                std::vector<std::string> aColumns = {}) {
-    auto grant = std::make_unique<TGntData>(&aObjs);
-    grant->Privilege = aPrivileges;
-    grant->GntObjName = aObject;
-    grant->GntObjType = aObjectKind;
-    grant->User = aUser;
-    grant->GntUserType = aUserKind;
-    grant->Option = aOption;
-    grant->Flds = std::move(aColumns);
-    grant->CmpGrantType = aObjectKind == dboRole ? coRoleGrant : aUserKind == dboUser ? coUserGrant : coObjGrant;
-    return aObjs.AddGrant(grant);
 }
 
 TCltData* Collation(TObjs& aObjs, const std::string& aName, bool aCaseSensitive, bool aAccentSensitive,
@@ -173,11 +155,11 @@ void Build(TObjs& aObjs, bool aMaster) {
     TPrcData* check = Procedure(aObjs, "P_CHECK", "BEGIN IF (A < 0) THEN EXCEPTION E_MSG; END");
     TPrcData* log = Procedure(aObjs, "P_LOG", "BEGIN INSERT INTO LOG (ID, MSG) VALUES (:A, 'updated'); END");
     aObjs.LinkDepend(check, eMsg, {});
-    TTrgData* au = Trigger(aObjs, "T_AU", "T", 4, "AS BEGIN EXECUTE PROCEDURE P_LOG(NEW.ID); END", aMaster ? 5 : 0);
+    TTrgData* au = CatalogueTrigger(aObjs, "T_AU", "T", 4, "AS BEGIN EXECUTE PROCEDURE P_LOG(NEW.ID); END", aMaster ? 5 : 0);
     aObjs.LinkDepend(au, log, {});
-    Trigger(aObjs, "T_AD", "T", 6, "AS BEGIN DELETE FROM LOG WHERE ID = OLD.ID; END", 0, !aMaster);
-    Trigger(aObjs, "T_BU", "T", aMaster ? 17 : 3, "AS BEGIN NEW.N = UPPER(NEW.N); END");
-    Trigger(aObjs, "TR_DDL", "DATABASE", aMaster ? kAfterAnyDDLStatement : kAfterDropTable, "AS BEGIN END");
+    CatalogueTrigger(aObjs, "T_AD", "T", 6, "AS BEGIN DELETE FROM LOG WHERE ID = OLD.ID; END", 0, !aMaster);
+    CatalogueTrigger(aObjs, "T_BU", "T", aMaster ? 17 : 3, "AS BEGIN NEW.N = UPPER(NEW.N); END");
+    CatalogueTrigger(aObjs, "TR_DDL", "DATABASE", aMaster ? kAfterAnyDDLStatement : kAfterDropTable, "AS BEGIN END");
     Named<TRolData>(aObjs, "R_SAME", aMaster ? "clerks" : "");
     Grant(aObjs, {gntSelect}, "T", dboTable, "U1");
     // The catalogue holds the admin option as 2; a script states it as 1.
@@ -192,12 +174,12 @@ void Build(TObjs& aObjs, bool aMaster) {
         Named<TRolData>(aObjs, "R_NEW");
         Collation(aObjs, "C_NEW", false, true, "COLL-VERSION=153.120;NUMERIC-SORT=1");
         Collation(aObjs, "C_CHG", false, false);
-        TTrgData* bi = Trigger(aObjs, "T_BI", "T", 1, "AS BEGIN IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_T, 1); END");
+        TTrgData* bi = CatalogueTrigger(aObjs, "T_BI", "T", 1, "AS BEGIN IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_T, 1); END");
         bi->SetDescription("fills the key");
         aObjs.LinkDepend(bi, g, {});
-        TTrgData* created = Trigger(aObjs, "T_NEW", "T", 2, "AS BEGIN EXECUTE PROCEDURE P_CHECK(NEW.ID); END", 2);
+        TTrgData* created = CatalogueTrigger(aObjs, "T_NEW", "T", 2, "AS BEGIN EXECUTE PROCEDURE P_CHECK(NEW.ID); END", 2);
         aObjs.LinkDepend(created, check, {});
-        Trigger(aObjs, "TR_CONNECT", "DATABASE", 8192, "AS BEGIN END");
+        CatalogueTrigger(aObjs, "TR_CONNECT", "DATABASE", 8192, "AS BEGIN END");
         Grant(aObjs, {gntDelete}, "T", dboTable, "U4");
         Grant(aObjs, {gntExecute}, "P_CHECK", dboProcedure, "T_NEW", dboTrigger);
         Grant(aObjs, {gntUsageOn}, "E_NEW", dboException, "U1");
@@ -210,13 +192,13 @@ void Build(TObjs& aObjs, bool aMaster) {
         Named<TRolData>(aObjs, "R_OLD");
         Collation(aObjs, "C_OLD", true, true);
         Collation(aObjs, "C_CHG", false, true, "NUMERIC-SORT=1");
-        TTrgData* bi = Trigger(aObjs, "T_BI", "T", 1,
+        TTrgData* bi = CatalogueTrigger(aObjs, "T_BI", "T", 1,
                                "AS BEGIN IF (NEW.ID IS NULL) THEN NEW.ID = NEXT VALUE FOR G_T; IF (NEW.N = '') THEN EXCEPTION E_OLD; END");
         aObjs.LinkDepend(bi, g, {});
         aObjs.LinkDepend(bi, gone, {});
-        Trigger(aObjs, "T_OLD", "T", 2, "AS BEGIN END");
-        Trigger(aObjs, "V_T_BI", "V_T", 1, "AS BEGIN INSERT INTO T (ID, N) VALUES (NEW.ID, NEW.N); END");
-        Trigger(aObjs, "TR_COMMIT", "DATABASE", 8195, "AS BEGIN END");
+        CatalogueTrigger(aObjs, "T_OLD", "T", 2, "AS BEGIN END");
+        CatalogueTrigger(aObjs, "V_T_BI", "V_T", 1, "AS BEGIN INSERT INTO T (ID, N) VALUES (NEW.ID, NEW.N); END");
+        CatalogueTrigger(aObjs, "TR_COMMIT", "DATABASE", 8195, "AS BEGIN END");
         Grant(aObjs, {gntUpdate}, "T", dboTable, "U3", dboUser, 1, {"N"});
         Grant(aObjs, {gntDelete}, "T", dboTable, "U4", dboUser, 1);
         Grant(aObjs, {}, "R_OLD", dboRole, "U1");

@@ -2,7 +2,7 @@
 // real database cannot show better than a hand-built pair: kinds not compared, options that only
 // look different, triggers that change in one property.
 #include "qorKindsTestKit.h"
-#include "qorObjsTestKit.h"
+#include "qorSecurityTestKit.h"
 
 #include "qorComp_Clt.h"
 #include "qorComp_Exc.h"
@@ -17,21 +17,6 @@ using namespace qor::testkit;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-TGntData* Grant(TObjs& aObjs, TGrantPrivilegeSet aPrivileges, const std::string& aObject, TDbObject aObjectKind,
-                const std::string& aUser, TDbObject aUserKind = dboUser, int aOption = 0,
-                std::vector<std::string> aColumns = {}) {
-    auto grant = std::make_unique<TGntData>(&aObjs);
-    grant->Privilege = aPrivileges;
-    grant->GntObjName = aObject;
-    grant->GntObjType = aObjectKind;
-    grant->User = aUser;
-    grant->GntUserType = aUserKind;
-    grant->Option = aOption;
-    grant->Flds = std::move(aColumns);
-    grant->CmpGrantType = aObjectKind == dboRole ? coRoleGrant : aUserKind == dboRole ? coRoleGrant : coUserGrant;
-    return aObjs.AddGrant(grant);
-}
 
 TEST(SecurityTexts, GeneratorExceptionAndRoleTexts) {
     TComparePair db;
@@ -112,14 +97,6 @@ Lines Operations(const kindskit::TKindsCompare& aCmp) {
         if (st->ObjType != dboUnknown && st->Typ != stComment) lines.push_back(st->ObjName + qorDbOperationCaption(st->Operation));
     }
     return lines;
-}
-
-TTrgData* Trigger(TObjs& aObjs, const std::string& aName, const std::string& aOwner, std::int64_t aTyp, const std::string& aBody) {
-    TTrgData* trg = File<TTrgData>(aObjs, aName);
-    trg->SetOwnName(aOwner);
-    trg->Typ = aTyp;
-    trg->SetBody(aBody);
-    return trg;
 }
 
 TEST(SecuritySteps, GrantsOfKindsNotComparedAndOptionsStoredAsTwoGiveNoStatement) {
