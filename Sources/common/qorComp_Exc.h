@@ -12,6 +12,8 @@ public:
     std::string Def() override;
     // The message changes in place.
     std::string AlterDef() override;
+    // The grants on the exception went with it.
+    void DoAfterDrop() override;
 
     std::string Msg;
     bool Compare = false;

@@ -1,5 +1,6 @@
 #include "qorComp_Gnr.h"
 
+#include "qorComp_Gnt.h"
 #include "qorIBOptions.h"
 #include "qorUtils.h"
 
@@ -14,6 +15,11 @@ std::string TGnrData::DropDef() {
     if (!options || options->SQLServerVersion > st_InterBase_6x) return "DROP GENERATOR " + ObjFullName();
     return "/* Drop generator: " + qorCommentSafe(ObjFullName()) + " */\r\n" +
            "DELETE FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = " + qorQuotedStr(ObjName(), DatabaseType());
+}
+
+void TGnrData::DoAfterDrop() {
+    TDbObj::DoAfterDrop();
+    ForgetGrantsOf(Objs(), ObjName(), dboGenerator);
 }
 
 void TGnrData::SetMaxValue(const std::string& aValue) {

@@ -16,6 +16,8 @@ public:
     std::string Def() override;
     // DROP GENERATOR; servers without it (InterBase 4 to 6) delete the catalogue row.
     std::string DropDef() override;
+    // The grants on the generator went with it.
+    void DoAfterDrop() override;
 
     // The largest value that the type holds stands for no limit.
     void SetMaxValue(const std::string& aValue);

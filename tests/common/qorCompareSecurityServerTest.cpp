@@ -61,6 +61,8 @@ const char* const kTargetSql[] = {
     "GRANT DELETE ON T TO U4 WITH GRANT OPTION",
     "GRANT R_OLD TO U1",
     "GRANT EXECUTE ON PROCEDURE P_LOG TO TRIGGER T_OLD",
+    "GRANT USAGE ON SEQUENCE G_OLD TO U1",
+    "GRANT USAGE ON EXCEPTION E_OLD TO U1",
     "SET GENERATOR G_T TO 41",
     "SET GENERATOR G_OLD TO 5",
 };
@@ -203,6 +205,8 @@ void Build(TObjs& aObjs, bool aMaster) {
         Grant(aObjs, {gntDelete}, "T", dboTable, "U4", dboUser, 1);
         Grant(aObjs, {}, "R_OLD", dboRole, "U1");
         Grant(aObjs, {gntExecute}, "P_LOG", dboProcedure, "T_OLD", dboTrigger);
+        Grant(aObjs, {gntUsageOn}, "G_OLD", dboGenerator, "U1");
+        Grant(aObjs, {gntUsageOn}, "E_OLD", dboException, "U1");
     }
 }
 
