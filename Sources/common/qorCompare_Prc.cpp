@@ -4,7 +4,6 @@
 // to the new parameters with an empty body.
 #include "qorCompare_Prc.h"
 
-#include "qorComp_Ctr.h"
 #include "qorComp_Pkg.h"
 #include "qorComp_Prc.h"
 #include "qorComp_Tbl.h"
@@ -63,20 +62,49 @@ bool EmptyTrigger(TTrgData& aTrg) {
     return true;
 }
 
-// A constraint or computed column that calls a function whose parameters change cannot stay: it is
-// dropped now and created again once the function has its new parameters.
-bool DropsForParamChange(const TDbObj* aUser) {
-    if (dynamic_cast<const TCtrData*>(aUser)) return true;
-    const auto* fld = dynamic_cast<const TFldData*>(aUser);
-    return fld && fld->Computed();
+// The parameter list differs and the target has not been given the master's yet.
+bool ParamsChange(TPrcData& aMaster, TPrcData& aTarget) {
+    return aMaster.ParamDef() != aTarget.ParamDef() && aMaster.CurrentDefinition() != aTarget.CurrentDefinition() &&
+           aTarget.CurrentDefinition() != aMaster.EmptyDef();
 }
 
-// The master's constraints and computed columns that use aMaster and are missing in the target now.
-void CreateDroppedUsers(TPrcData& aMaster) {
-    for (int i = 0; i < aMaster.UseIn().Count(); ++i) {
-        TDbObj* user = aMaster.UseIn().Items(i)->Obj;
-        if (user && DropsForParamChange(user) && !user->ObjCreated()) user->CreateDependDef();
+// The users of aTarget, whose parameter list is about to change: procedures and triggers are
+// emptied; views are dropped (the server refuses to take away an output a view reads) and the
+// view step creates them again.
+void ClearUsersForParamChange(TDBComparer& aComparer, TPrcData& aTarget) {
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    for (int i = 0; i < aTarget.UseIn().Count(); ++i) {
+        TDependObj* link = aTarget.UseIn().Items(i);
+        TDbObj* user = link->Obj;
+        if (!link->Active || !user) continue;
+        if (auto* prc = AsPrc(user)) {
+            if (prc->HasEmptyBody()) continue;
+            Comment(exec, *prc, " Empty " + prc->ObjName() + " for " + aTarget.ObjName() + "(param list change) ");
+            prc->AssignEmptyBody(true);
+            prc->SetCurrentDefinition(prc->Def());
+            link->Active = false;
+        } else if (auto* trg = dynamic_cast<TTrgData*>(user)) {
+            EmptyTrigger(*trg);
+            link->Active = false;
+        } else if (auto* view = dynamic_cast<TViwData*>(user);
+                   view && view->ObjCreated() && aComparer.CompareObjects.Contains(coView)) {
+            Comment(exec, *view, "Drop view " + view->ObjName() + " for " + aTarget.ObjName() + "(param list change)");
+            view->DropDependDef();
+            view->SetReCreate(true);
+            link->Active = false;
+        }
     }
+}
+
+// aTarget gets aMaster's parameter list with an empty body; the full body follows later.
+void AlterToNewParams(TDBComparer& aComparer, TPrcData& aMaster, TPrcData& aTarget) {
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    Comment(exec, aMaster, "Alter empty procedure " + aMaster.ObjName() + " with new param-list");
+    AddProcedure(exec, aMaster.AlterEmptyDef(), aMaster.ObjName(), odbEmpty);
+    aTarget.AssignEmptyBody(false);
+    aMaster.SetRestoreBody(true);
+    aTarget.SetCurrentDefinition(aMaster.EmptyDef());
+    if (aComparer.CompareObjects.Contains(coDescription)) DescribeParams(exec, aMaster);
 }
 
 }  // namespace
@@ -111,6 +139,18 @@ void CreateProcedures(TDBComparer& aComparer) {
         }
     }
     group.Close();
+    // A view is created or altered before the procedures get their new texts: a procedure that a
+    // master view reads gets its new parameter list now, so that the view finds its outputs.
+    for (TDbObj* obj : master->Prc) {
+        TPrcData* m = AsPrc(obj);
+        TPrcData* t = m ? AsPrc(m->RefObj()) : nullptr;
+        if (!t || m->CompExclude || m->Func != t->Func || !ParamsChange(*m, *t)) continue;
+        bool viewed = false;
+        for (const auto& link : m->UseIn()) viewed = viewed || dynamic_cast<TViwData*>(link->Obj);
+        if (!viewed) continue;
+        ClearUsersForParamChange(aComparer, *t);
+        AlterToNewParams(aComparer, *m, *t);
+    }
 }
 
 void DropProcedures(TDBComparer& aComparer) {
@@ -179,43 +219,17 @@ void AlterProcedures(TDBComparer& aComparer) {
             t->SetCurrentDefinition(m->Def());
             continue;
         }
-        if (m->ParamDef() == t->ParamDef() || m->CurrentDefinition() == t->CurrentDefinition()) continue;
-        for (int i = 0; i < t->UseIn().Count(); ++i) {
-            TDependObj* link = t->UseIn().Items(i);
-            TDbObj* user = link->Obj;
-            if (!link->Active || !user) continue;
-            if (auto* prc = AsPrc(user)) {
-                if (prc->HasEmptyBody()) continue;
-                Comment(exec, *prc, " Empty " + prc->ObjName() + " for " + t->ObjName() + "(param list change) ");
-                prc->AssignEmptyBody(true);
-                prc->SetCurrentDefinition(prc->Def());
-                link->Active = false;
-            } else if (auto* trg = dynamic_cast<TTrgData*>(user)) {
-                EmptyTrigger(*trg);
-                link->Active = false;
-            } else if (DropsForParamChange(user) && user->ObjCreated()) {
-                Comment(exec, *user, "Drop " + user->ObjName() + " for " + t->ObjName() + "(param list change)");
-                user->DropDependDef();
-                link->Active = false;
-            }
-        }
+        if (ParamsChange(*m, *t)) ClearUsersForParamChange(aComparer, *t);
     }
 
     // 2. A procedure that other procedures call gets its new parameter list first, with an empty body.
     for (TDbObj* obj : target->Prc) {
         TPrcData* t = AsPrc(obj);
         TPrcData* m = t ? AsPrc(t->RefObj()) : nullptr;
-        if (!m || m->CompExclude || m->ParamDef() == t->ParamDef() || m->CurrentDefinition() == t->CurrentDefinition())
-            continue;
+        if (!m || m->CompExclude || !ParamsChange(*m, *t)) continue;
         bool called = false;
         for (const auto& link : m->UseIn()) called = called || AsPrc(link->Obj);
-        if (!called) continue;
-        Comment(exec, *m, "Alter empty procedure " + m->ObjName() + " with new param-list");
-        AddProcedure(exec, m->AlterEmptyDef(), m->ObjName(), odbEmpty);
-        t->AssignEmptyBody(false);
-        m->SetRestoreBody(true);
-        t->SetCurrentDefinition(m->EmptyDef());
-        if (describe) DescribeParams(exec, *m);
+        if (called) AlterToNewParams(aComparer, *m, *t);
     }
 
     // 3. Every changed procedure gets the master's text, after what it uses and what uses it is ready.
@@ -272,7 +286,6 @@ void AlterProcedures(TDBComparer& aComparer) {
             t->SetCurrentDefinition(m->Def());
             m->SetRestoreBody(false);
             m->SetObjCreated(true);
-            CreateDroppedUsers(*m);
         }
         if (describe) DescribeParams(exec, *m);
     }

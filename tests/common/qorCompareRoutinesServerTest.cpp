@@ -1,0 +1,198 @@
+// The comparer's procedure, function, external function and package steps over structures built by
+// hand (as the catalogue will fill them) that mirror two scratch databases: the script they write
+// runs on the target with the engine's executor, and Firebird's own extractor then prints the same
+// metadata for the target as for the master.
+#include "qorRoutinesTestKit.h"
+
+#include "IsqlWitness.h"
+#include "qorConnectionIBX.h"
+#include "qorIBSQLExec.h"
+
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qor::routinekit;
+using namespace qor::kindskit;
+using velmora::test::ScratchDatabase;
+using Texts = std::vector<std::string>;
+
+namespace {
+
+const TCmpObjSetType kRoutineKinds = {coProcedure, coFunction, coView};
+
+// The master and target databases of one case, their hand-built structures and one comparison.
+struct TRoutineCase {
+    ScratchDatabase MasterDb, TargetDb;
+    TDBStructure Master, Target;
+    TIBSQLExec Exec;
+    TDBComparer Comparer;
+    Texts Errors;
+
+    TRoutineCase(const TSide& aMaster, const TSide& aTarget) {
+        CreateOn(MasterDb, aMaster);
+        CreateOn(TargetDb, aTarget);
+        for (TDBStructure* s : {&Master, &Target}) {
+            s->SetDatabaseType(dbInterBase);
+            Configure(*s->Metadata(), st_Firebird_30, "UTF8");
+        }
+        FileIn(*Master.Metadata(), aMaster);
+        FileIn(*Target.Metadata(), aTarget);
+        TConnectionOptions& connection = Target.Metadata()->ConnectionOptions;
+        connection.DatabaseName = TargetDb.ConnectionString();
+        connection.UserName = velmora::test::TestCredentials().user;
+        connection.Password = velmora::test::TestCredentials().password;
+        Exec.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back(t); };
+        Comparer.SetDBStructureMaster(&Master);
+        Comparer.SetDBStructureTarget(&Target);
+        Comparer.SetSQLExec(&Exec);
+        Comparer.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back(t); };
+        Comparer.CompareObjects = kRoutineKinds;
+        Comparer.IBCompareOptions().FldCharsetCompare = true;
+    }
+
+    // Each statement that acts on an object as "<name>: <operation>".
+    Texts Steps() const {
+        Texts steps;
+        for (int i = 0; i < Exec.StatementsCount(); ++i)
+            if (const TStatement* st = Exec.Statement(i); st->ObjType != dboUnknown)
+                steps.push_back(st->ObjName + qorDbOperationCaption(st->Operation));
+        return steps;
+    }
+    // The statements and comments after the header (whose CONNECT names the password).
+    std::string Script() const {
+        std::string text;
+        for (int i = 0; i < Exec.StatementsCount(); ++i)
+            if (const TStatement* st = Exec.Statement(i); st->Typ != stConnect) text += st->TextStr() + "\n";
+        return text;
+    }
+
+    // Compares, executes the script on the target and checks that both databases now agree.
+    void UpdateAndWitness() {
+        const std::string master = velmora::test::ExtractedMetadata(MasterDb);
+        ASSERT_NE(velmora::test::ExtractedMetadata(TargetDb), master) << "the witness tells the sides apart before the update";
+        Comparer.CompareDatabases();
+        auto attachment = velmora::test::NewAttachment(TargetDb.ConnectionString());
+        TQORConnectionIBX connection;
+        connection.SetDatabase(attachment.get());
+        Exec.SetQORConnection(&connection);
+        EXPECT_TRUE(Exec.ExecuteScript()) << Script();
+        EXPECT_EQ(Errors, Texts{}) << Script();
+        EXPECT_EQ(velmora::test::ExtractedMetadata(TargetDb), master) << Script();
+        Exec.SetQORConnection(nullptr);
+    }
+};
+
+// The routine steps write nothing when both sides hold the same (the check after an update).
+Texts StepsForEqualSides(const TSide& aSide) {
+    TDBStructure master, target;
+    for (TDBStructure* s : {&master, &target}) {
+        s->SetDatabaseType(dbInterBase);
+        Configure(*s->Metadata(), st_Firebird_30, "UTF8");
+        FileIn(*s->Metadata(), aSide);
+    }
+    TSQLExec exec;
+    TDBComparer comparer;
+    comparer.SetDBStructureMaster(&master);
+    comparer.SetDBStructureTarget(&target);
+    comparer.SetSQLExec(&exec);
+    comparer.CompareObjects = kRoutineKinds;
+    comparer.CompareDatabases();
+    Texts steps;
+    for (int i = 0; i < exec.StatementsCount(); ++i)
+        if (const TStatement* st = exec.Statement(i); st->ObjType != dboUnknown) steps.push_back(st->ObjName);
+    return steps;
+}
+
+TParam P(const std::string& aName, const std::string& aSql, const TType& aType) { return {aName, aSql, aType}; }
+TParam Int(const std::string& aName) { return {aName, "INTEGER", Integer()}; }
+TParam Ret(const std::string& aSql, const TType& aType) { return {"", aSql, aType}; }
+
+const char* const kTables =
+    "CREATE DOMAIN D_CODE VARCHAR(20);"
+    "CREATE TABLE T (ID INTEGER NOT NULL, AMOUNT NUMERIC(10,2), CODE VARCHAR(20), CONSTRAINT PK_T PRIMARY KEY (ID));"
+    "INSERT INTO T VALUES (1, 10.5, 'A');"
+    "INSERT INTO T VALUES (2, -3, 'B')";
+
+TType TypeOfColumn(const std::string& aTable, const std::string& aField) {
+    return {[=](TFldData& f) {
+        f.FieldType = iftDomain;
+        f.TypeOf = true;
+        f.TypeOfTbl = aTable;
+        f.TypeOfFld = aField;
+    }};
+}
+TType TypeOf(const std::string& aDomain) {
+    return Domain(aDomain) + TType{[](TFldData& f) { f.TypeOf = true; }};
+}
+
+// Target and master of the procedure and function case: added, dropped, body changed, parameters
+// added, removed and retyped (with domains, TYPE OF, defaults, NOT NULL and collations), outputs
+// changed under a view, a chain of three callers, a function in a check and in a computed column.
+TSide RoutinesTarget() {
+    TSide s;
+    s.Tables = kTables;
+    s.Routines = {
+        {"P_BODY", false, {}, {Int("N")}, "BEGIN SELECT COUNT(*) FROM T INTO :N; SUSPEND; END", {"T"}},
+        {"P_DROP", false, {}, {}, "DECLARE X INTEGER; BEGIN SELECT N FROM P_BODY INTO :X; END", {"P_BODY"}},
+        {"F_OLD", true, {Int("X")}, {Ret("INTEGER", Integer())}, "BEGIN RETURN X; END", {}},
+        {"P3", false, {Int("A")}, {Int("R")}, "BEGIN R = A; SUSPEND; END", {}},
+        {"P2", false, {Int("A")}, {Int("R")}, "BEGIN SELECT R FROM P3(:A) INTO :R; SUSPEND; END", {"P3"}},
+        {"P1", false, {}, {Int("R")}, "BEGIN SELECT R FROM P2(1) INTO :R; SUSPEND; END", {"P2"}},
+        {"P_RETYPE", false, {Int("A")}, {Int("R")}, "BEGIN R = A; SUSPEND; END", {}},
+        {"P_REMOVE", false, {Int("A"), Int("B")}, {}, "BEGIN EXIT; END", {}},
+        {"P_CALLS_REMOVE", false, {}, {}, "BEGIN EXECUTE PROCEDURE P_REMOVE(1, 2); END", {"P_REMOVE"}},
+        {"P_TYPES", false, {P("A", "TYPE OF D_CODE", TypeOf("D_CODE")), P("B", "TYPE OF COLUMN T.CODE", TypeOfColumn("T", "CODE"))}, {},
+         "BEGIN IF (A = B) THEN EXIT; END", {"D_CODE", "T"}},
+        {"F_CHK", true, {Int("X")}, {Ret("INTEGER", Integer())}, "BEGIN RETURN X; END", {}},
+        {"F_CALC", true, {P("X", "NUMERIC(10,2)", Numeric(10, 2))}, {Ret("NUMERIC(12,2)", Numeric(12, 2))}, "BEGIN RETURN X * 2; END", {}},
+        {"P_VIEWED", false, {}, {Int("ID"), P("CODE", "VARCHAR(20)", VarChar(20))},
+         "BEGIN FOR SELECT ID, CODE FROM T INTO :ID, :CODE DO SUSPEND; END", {"T"}},
+    };
+    s.Views = {{"V_P", {"ID", "CODE"}, "SELECT ID, CODE FROM P_VIEWED", {"P_VIEWED"}}};
+    s.Last = "ALTER TABLE T ADD CONSTRAINT CHK_T CHECK (F_CHK(ID) IS NOT NULL);"
+             "ALTER TABLE T ADD DOUBLED COMPUTED BY (F_CALC(AMOUNT))";
+    return s;
+}
+
+TSide RoutinesMaster() {
+    TSide s;
+    s.Tables = kTables;
+    s.Routines = {
+        {"P_BODY", false, {}, {Int("N")}, "BEGIN SELECT COUNT(*) FROM T WHERE AMOUNT > 0 INTO :N; SUSPEND; END", {"T"}},
+        {"P_NEW", false, {Int("A")}, {Int("R")}, "BEGIN SELECT N FROM P_BODY INTO :R; R = R + A; SUSPEND; END", {"P_BODY"}},
+        {"P_NEW_EXIT", false, {}, {}, "DECLARE A INTEGER; BEGIN EXECUTE PROCEDURE P_NEW(1) RETURNING_VALUES :A; END", {"P_NEW"}},
+        {"F_NEW", true, {Int("X")}, {Ret("BIGINT", BigInt())}, "BEGIN RETURN X * 10; END", {}},
+        {"P3", false, {Int("A"), P("B", "VARCHAR(10)", VarChar(10))}, {Int("R")}, "BEGIN R = A + CHAR_LENGTH(B); SUSPEND; END", {}},
+        {"P2", false, {Int("A")}, {Int("R")}, "BEGIN SELECT R FROM P3(:A, 'xy') INTO :R; SUSPEND; END", {"P3"}},
+        {"P1", false, {}, {Int("R")}, "BEGIN SELECT R FROM P2(1) INTO :R; SUSPEND; END", {"P2"}},
+        {"P_RETYPE", false, {P("A", "BIGINT", BigInt())}, {P("R", "BIGINT", BigInt())}, "BEGIN R = A; SUSPEND; END", {}},
+        {"P_REMOVE", false, {Int("A")}, {}, "BEGIN EXIT; END", {}},
+        {"P_CALLS_REMOVE", false, {}, {}, "BEGIN EXECUTE PROCEDURE P_REMOVE(1); END", {"P_REMOVE"}},
+        {"P_TYPES", false,
+         {P("A", "D_CODE", Domain("D_CODE")), P("B", "TYPE OF COLUMN T.CODE", TypeOfColumn("T", "CODE")),
+          P("C", "VARCHAR(10) CHARACTER SET UTF8 NOT NULL COLLATE UNICODE_CI", VarChar(10) + CharSet("UTF8") + NotNull() + Collate("UNICODE_CI")),
+          P("D", "INTEGER = 5", Integer() + Default("5"))},
+         {}, "BEGIN IF (A = B OR C = 'x') THEN EXIT; END", {"D_CODE", "T"}},
+        {"F_CHK", true, {P("X", "BIGINT", BigInt())}, {Ret("BIGINT", BigInt())}, "BEGIN RETURN X + 0; END", {}},
+        {"F_CALC", true, {P("X", "NUMERIC(10,2)", Numeric(10, 2))}, {Ret("NUMERIC(12,2)", Numeric(12, 2))}, "BEGIN RETURN X * 3; END", {}},
+        {"P_VIEWED", false, {}, {Int("ID"), P("CODE", "VARCHAR(20)", VarChar(20)), P("AMOUNT", "NUMERIC(10,2)", Numeric(10, 2))},
+         "BEGIN FOR SELECT ID, CODE, AMOUNT FROM T INTO :ID, :CODE, :AMOUNT DO SUSPEND; END", {"T"}},
+    };
+    s.Views = {{"V_P", {"ID", "CODE", "AMOUNT"}, "SELECT ID, CODE, AMOUNT FROM P_VIEWED", {"P_VIEWED"}}};
+    s.Last = "ALTER TABLE T ADD CONSTRAINT CHK_T CHECK (F_CHK(ID) IS NOT NULL);"
+             "ALTER TABLE T ADD DOUBLED COMPUTED BY (F_CALC(AMOUNT))";
+    return s;
+}
+
+TEST(CompareRoutinesServerTest, ProceduresAndFunctionsOfTheMasterReachTheTarget) {
+    TRoutineCase c(RoutinesMaster(), RoutinesTarget());
+    c.UpdateAndWitness();
+    const std::string script = c.Script();
+    EXPECT_NE(script.find("/*  Empty P2 for P3(param list change)  */"), std::string::npos) << script;
+    EXPECT_NE(script.find("CREATE FUNCTION F_NEW(X INTEGER)\r\n RETURNS BIGINT\r\n AS\r\n BEGIN RETURN NULL; END"), std::string::npos)
+        << script;
+    EXPECT_NE(script.find("/* Restore proc. body: P_NEW */"), std::string::npos) << script;
+    EXPECT_EQ(StepsForEqualSides(RoutinesMaster()), Texts{});
+}
+
+}  // namespace
