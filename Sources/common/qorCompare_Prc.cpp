@@ -182,7 +182,7 @@ void DropProcedures(TDBComparer& aComparer) {
     dropped.Close();
 }
 
-void RestoreProcedureBodies(TDBComparer& aComparer) {
+void RestoreProcedureBodies(TDBComparer& aComparer, TCompareGroup* aGroup) {
     TObjs* master = aComparer.MObjs();
     if (!master) return;
     TCustomSQLExec* exec = aComparer.SQLExec();
@@ -192,6 +192,7 @@ void RestoreProcedureBodies(TDBComparer& aComparer) {
         if (!m || m->CompExclude || !m->RestoreBody()) continue;
         TPrcData* t = AsPrc(m->RefObj());
         if (t && m->Def() == t->CurrentDefinition()) continue;
+        if (aGroup) aGroup->Enter();
         Comment(exec, *m, "Restore proc. body: " + m->ObjName());
         AddProcedure(exec, m->AlterDef(), m->ObjName(), odbRestore);
         m->SetRestoreBody(false);
@@ -239,7 +240,6 @@ void AlterProcedures(TDBComparer& aComparer) {
         if (!m || m->CompExclude) continue;
         TPrcData* t = AsPrc(m->RefObj());
         if (t && m->Def() == t->CurrentDefinition()) continue;
-        group.Enter();
         if (t) {
             for (int i = 0; i < t->UseOf().Count(); ++i) {
                 TPrcData* callee = AsPrc(t->UseOf().Items(i)->Obj);
@@ -247,6 +247,7 @@ void AlterProcedures(TDBComparer& aComparer) {
                 TPrcData* mq = master->GetProcedure(callee->ObjName());
                 TPrcData* tq = target->GetProcedure(callee->ObjName());
                 if (!mq || !tq || mq->ParamDef() == tq->ParamDef() || t->HasEmptyBody()) continue;
+                group.Enter();
                 Comment(exec, *t, "Params list changed into " + aComparer.QuoteIdent(callee->ObjName()) + "... ");
                 Comment(exec, *t, "Empty: " + t->ObjName());
                 t->AssignEmptyBody(true);
@@ -257,6 +258,7 @@ void AlterProcedures(TDBComparer& aComparer) {
                 TPrcData* tp = caller ? target->GetProcedure(caller->ObjKeyDef()) : nullptr;
                 TPrcData* mp = tp ? master->GetProcedure(tp->ObjName()) : nullptr;
                 if (!tp || !mp || tp->HasEmptyBody()) continue;
+                group.Enter();
                 Comment(exec, *tp, "empty dependent procedure body");
                 Comment(exec, *tp, "Clear: " + tp->ObjName() + " for: " + m->ObjName());
                 tp->AssignEmptyBody(true);
@@ -268,6 +270,7 @@ void AlterProcedures(TDBComparer& aComparer) {
             TDbObj* used = link->Obj;
             if (!link->Active || !used) continue;
             if ((dynamic_cast<TViwData*>(used) || dynamic_cast<TTblData*>(used)) && !used->ObjCreated()) {
+                group.Enter();
                 used->CreateDependDef();
             } else if (auto* package = dynamic_cast<TPkgData*>(used)) {
                 // The package the body calls has the master's routines before the body is written.
@@ -275,19 +278,23 @@ void AlterProcedures(TDBComparer& aComparer) {
             } else if (TPrcData* mc = AsPrc(used)) {
                 TPrcData* tc = target->GetProcedure(mc->ObjName());
                 if (!tc || tc->ParamDef() == mc->ParamDef() || tc->CurrentDefinition() == mc->CurrentDefinition()) continue;
+                group.Enter();
                 AddProcedure(exec, mc->AlterDef(), mc->ObjName(), odbAlter);
                 tc->SetCurrentDefinition(mc->CurrentDefinition());
             }
         }
         if (t && m->Def() != t->CurrentDefinition()) {
+            group.Enter();
             m->DoBeforeCreate();
             Comment(exec, *m, "Alter (" + m->ObjName() + ")");
             AddProcedure(exec, m->AlterDef(), m->ObjName(), odbAlter);
             t->SetCurrentDefinition(m->Def());
             m->SetRestoreBody(false);
             m->SetObjCreated(true);
+            // An altered procedure's parameters lose nothing, but their descriptions are written
+            // again with it (a new one's were written when it was created).
+            if (describe) DescribeParams(exec, *m);
         }
-        if (describe) DescribeParams(exec, *m);
     }
     if (describe) {
         for (TDbObj* obj : master->Prc) {
@@ -298,7 +305,7 @@ void AlterProcedures(TDBComparer& aComparer) {
     }
 
     // 4. What is still empty gets its full body back.
-    RestoreProcedureBodies(aComparer);
+    RestoreProcedureBodies(aComparer, &group);
     group.Close();
 }
 

@@ -195,4 +195,73 @@ TEST(CompareRoutinesServerTest, ProceduresAndFunctionsOfTheMasterReachTheTarget)
     EXPECT_EQ(StepsForEqualSides(RoutinesMaster()), Texts{});
 }
 
+// Packages: a mixed-case package whose header loses a function that a procedure calls and gains
+// one that another procedure will call, a package whose body alone changes, a new package called
+// by a new procedure, and a dropped package that the target's version of a procedure called.
+const char* const kMixedBodyTarget =
+    "BEGIN FUNCTION F (A INTEGER) RETURNS INTEGER AS BEGIN RETURN A; END "
+    "FUNCTION H (A INTEGER) RETURNS INTEGER AS BEGIN RETURN -A; END "
+    "PROCEDURE P (A INTEGER) RETURNS (R INTEGER) AS BEGIN R = A; SUSPEND; END END";
+const char* const kMixedBodyMaster =
+    "BEGIN FUNCTION F (A INTEGER) RETURNS INTEGER AS BEGIN RETURN A + 1; END "
+    "FUNCTION G (A INTEGER) RETURNS INTEGER AS BEGIN RETURN A * A; END "
+    "PROCEDURE P (A INTEGER) RETURNS (R INTEGER) AS BEGIN R = A; SUSPEND; END END";
+
+TSide PackagesTarget() {
+    TSide s;
+    s.Tables = kTables;
+    s.Routines = {
+        {"P_USES_PKG", false, {}, {Int("R")}, "BEGIN SELECT R FROM \"Pkg_Mixed\".P(\"Pkg_Mixed\".F(1)) INTO :R; SUSPEND; END", {"Pkg_Mixed"}},
+        {"P_USES_H", false, {}, {Int("R")}, "BEGIN R = \"Pkg_Mixed\".H(1); SUSPEND; END", {"Pkg_Mixed"}},
+        {"F_USES_PKG", true, {Int("X")}, {Ret("INTEGER", Integer())}, "BEGIN RETURN PKG_BODY.TWICE(X); END", {"PKG_BODY"}},
+        {"P_OLD_PKG", false, {}, {Int("R")}, "BEGIN R = PKG_OLD.ONE(); SUSPEND; END", {"PKG_OLD"}},
+    };
+    s.Packages = {
+        {"Pkg_Mixed",
+         "BEGIN FUNCTION F (A INTEGER) RETURNS INTEGER; FUNCTION H (A INTEGER) RETURNS INTEGER; "
+         "PROCEDURE P (A INTEGER) RETURNS (R INTEGER); END",
+         kMixedBodyTarget, {}},
+        {"PKG_BODY", "BEGIN FUNCTION TWICE (A INTEGER) RETURNS INTEGER; END",
+         "BEGIN FUNCTION TWICE (A INTEGER) RETURNS INTEGER AS BEGIN RETURN A * 2; END END", {}},
+        {"PKG_OLD", "BEGIN FUNCTION ONE RETURNS INTEGER; END", "BEGIN FUNCTION ONE RETURNS INTEGER AS BEGIN RETURN 1; END END", {}},
+    };
+    return s;
+}
+
+TSide PackagesMaster() {
+    TSide s;
+    s.Tables = kTables;
+    s.Routines = {
+        {"P_USES_PKG", false, {}, {Int("R")}, "BEGIN SELECT R FROM \"Pkg_Mixed\".P(\"Pkg_Mixed\".F(1)) INTO :R; SUSPEND; END", {"Pkg_Mixed"}},
+        {"P_USES_H", false, {}, {Int("R")}, "BEGIN R = \"Pkg_Mixed\".G(1); SUSPEND; END", {"Pkg_Mixed"}},
+        {"F_USES_PKG", true, {Int("X")}, {Ret("INTEGER", Integer())}, "BEGIN RETURN PKG_BODY.TWICE(X); END", {"PKG_BODY"}},
+        {"P_OLD_PKG", false, {}, {Int("R")}, "BEGIN R = 1; SUSPEND; END", {}},
+        {"P_NEW_PKG", false, {}, {Int("ID")}, "BEGIN FOR SELECT ID FROM PKG_NEW.LIST INTO :ID DO SUSPEND; END", {"PKG_NEW"}},
+    };
+    s.Packages = {
+        {"Pkg_Mixed",
+         "BEGIN FUNCTION F (A INTEGER) RETURNS INTEGER; FUNCTION G (A INTEGER) RETURNS INTEGER; "
+         "PROCEDURE P (A INTEGER) RETURNS (R INTEGER); END",
+         kMixedBodyMaster, {}},
+        {"PKG_BODY", "BEGIN FUNCTION TWICE (A INTEGER) RETURNS INTEGER; END",
+         "BEGIN FUNCTION TWICE (A INTEGER) RETURNS INTEGER AS BEGIN RETURN A + A; END END", {}},
+        {"PKG_NEW", "BEGIN PROCEDURE LIST RETURNS (ID INTEGER); END",
+         "BEGIN PROCEDURE LIST RETURNS (ID INTEGER) AS BEGIN FOR SELECT ID FROM T INTO :ID DO SUSPEND; END END", {"T"}},
+    };
+    return s;
+}
+
+TEST(CompareRoutinesServerTest, PackagesAndTheProceduresCallingThemReachTheTarget) {
+    TRoutineCase c(PackagesMaster(), PackagesTarget());
+    c.UpdateAndWitness();
+    const std::string script = c.Script();
+    EXPECT_NE(script.find("DROP PACKAGE PKG_OLD"), std::string::npos) << script;
+    EXPECT_NE(script.find("CREATE OR ALTER PACKAGE \"Pkg_Mixed\"\r\n    AS\r\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("RECREATE PACKAGE BODY PKG_BODY\r\n    AS\r\n"), std::string::npos) << script;
+    EXPECT_EQ(script.find("CREATE OR ALTER PACKAGE PKG_BODY"), std::string::npos) << "an unchanged header stays";
+    EXPECT_EQ(Rows(c.TargetDb, "SELECT R FROM P_USES_H"), Texts{"1"});
+    EXPECT_EQ(Rows(c.TargetDb, "SELECT F_USES_PKG(4) FROM RDB$DATABASE"), Texts{"8"});
+    EXPECT_EQ(StepsForEqualSides(PackagesMaster()), Texts{});
+}
+
 }  // namespace
