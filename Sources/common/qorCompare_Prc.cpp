@@ -215,6 +215,7 @@ void AlterProcedures(TDBComparer& aComparer) {
         TPrcData* t = m ? AsPrc(m->RefObj()) : nullptr;
         if (!t || m->CompExclude) continue;
         if (m->Func != t->Func) {
+            if (t->CurrentDefinition() == m->Def()) continue;  // swapped by the first call already
             t->DropDependDef();
             m->CreateDependDef();
             t->SetCurrentDefinition(m->Def());

@@ -147,6 +147,7 @@ TSide RoutinesTarget() {
         {"F_CALC", true, {P("X", "NUMERIC(10,2)", Numeric(10, 2))}, {Ret("NUMERIC(12,2)", Numeric(12, 2))}, "BEGIN RETURN X * 2; END", {}},
         {"P_VIEWED", false, {}, {Int("ID"), P("CODE", "VARCHAR(20)", VarChar(20))},
          "BEGIN FOR SELECT ID, CODE FROM T INTO :ID, :CODE DO SUSPEND; END", {"T"}},
+        {"X_SWAP", false, {}, {Int("R")}, "BEGIN R = 1; SUSPEND; END", {}},
     };
     s.Views = {{"V_P", {"ID", "CODE"}, "SELECT ID, CODE FROM P_VIEWED", {"P_VIEWED"}}};
     s.Last = "ALTER TABLE T ADD CONSTRAINT CHK_T CHECK (F_CHK(ID) IS NOT NULL);"
@@ -177,6 +178,7 @@ TSide RoutinesMaster() {
         {"F_CALC", true, {P("X", "NUMERIC(10,2)", Numeric(10, 2))}, {Ret("NUMERIC(12,2)", Numeric(12, 2))}, "BEGIN RETURN X * 3; END", {}},
         {"P_VIEWED", false, {}, {Int("ID"), P("CODE", "VARCHAR(20)", VarChar(20)), P("AMOUNT", "NUMERIC(10,2)", Numeric(10, 2))},
          "BEGIN FOR SELECT ID, CODE, AMOUNT FROM T INTO :ID, :CODE, :AMOUNT DO SUSPEND; END", {"T"}},
+        {"X_SWAP", true, {}, {Ret("INTEGER", Integer())}, "BEGIN RETURN 1; END", {}},
     };
     s.Views = {{"V_P", {"ID", "CODE", "AMOUNT"}, "SELECT ID, CODE, AMOUNT FROM P_VIEWED", {"P_VIEWED"}}};
     s.Last = "ALTER TABLE T ADD CONSTRAINT CHK_T CHECK (F_CHK(ID) IS NOT NULL);"
@@ -262,6 +264,50 @@ TEST(CompareRoutinesServerTest, PackagesAndTheProceduresCallingThemReachTheTarge
     EXPECT_EQ(Rows(c.TargetDb, "SELECT R FROM P_USES_H"), Texts{"1"});
     EXPECT_EQ(Rows(c.TargetDb, "SELECT F_USES_PKG(4) FROM RDB$DATABASE"), Texts{"8"});
     EXPECT_EQ(StepsForEqualSides(PackagesMaster()), Texts{});
+}
+
+TType ByValue() {
+    return {[](TFldData& f) { f.FncByValue = true; }};
+}
+TType ByDescriptor() {
+    return {[](TFldData& f) { f.FncByDescriptor = true; }};
+}
+
+// External functions: one declared anew, one whose entry point and arguments change (dropped and
+// declared again), one dropped. The server here runs no external code, so nothing may call them.
+TSide ExternalsTarget() {
+    TSide s;
+    s.Externals = {
+        {"F_CHANGED", {Ret("INTEGER", Integer())}, Ret("INTEGER BY VALUE", Integer() + ByValue()), "fn_old", "velmora_udf"},
+        {"F_GONE", {Ret("DOUBLE PRECISION", Double())}, Ret("DOUBLE PRECISION BY VALUE", Double() + ByValue()), "fn_gone", "velmora_udf"},
+    };
+    return s;
+}
+
+TSide ExternalsMaster() {
+    TSide s;
+    // An argument read with the by-value mechanism: the text leaves it out, the server refuses it there.
+    s.Externals = {
+        {"F_CHANGED", {Ret("INTEGER", Integer() + ByValue()), Ret("VARCHAR(10) BY DESCRIPTOR", VarChar(10) + ByDescriptor())},
+         Ret("INTEGER BY VALUE", Integer() + ByValue()), "fn_new", "velmora_udf"},
+        {"F_Added", {}, Ret("TIMESTAMP", TimeStamp()), "fn_added", "velmora's udf"},
+    };
+    return s;
+}
+
+TEST(CompareRoutinesServerTest, ExternalFunctionsAreDeclaredRedeclaredAndDropped) {
+    TRoutineCase c(ExternalsMaster(), ExternalsTarget());
+    c.UpdateAndWitness();
+    EXPECT_EQ(c.Steps(), (Texts{"\"F_Added\": create", "F_CHANGED: drop", "F_CHANGED: create", "F_GONE: drop"})) << c.Script();
+    const std::string script = c.Script();
+    EXPECT_NE(script.find("DECLARE EXTERNAL FUNCTION F_CHANGED\r\nINTEGER, VARCHAR(10) BY DESCRIPTOR\r\nRETURNS INTEGER BY VALUE\r\n"
+                          "ENTRY_POINT 'fn_new' MODULE_NAME 'velmora_udf'"),
+              std::string::npos)
+        << script;
+    EXPECT_NE(script.find("DECLARE EXTERNAL FUNCTION \"F_Added\"\r\nRETURNS TIMESTAMP\r\nENTRY_POINT 'fn_added' MODULE_NAME 'velmora''s udf'"),
+              std::string::npos)
+        << script;
+    EXPECT_EQ(StepsForEqualSides(ExternalsMaster()), Texts{});
 }
 
 }  // namespace

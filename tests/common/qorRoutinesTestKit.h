@@ -91,7 +91,8 @@ inline void CreateOn(const velmora::test::ScratchDatabase& aDb, const TSide& aSi
     if (!aSide.Tables.empty()) aDb.ExecuteAll(aSide.Tables);
     for (const TExternal& e : aSide.Externals) {
         std::string text = "DECLARE EXTERNAL FUNCTION " + Q(e.Name) + " " + ParamList(e.Args) + " RETURNS " + e.Return.Sql +
-                           " ENTRY_POINT '" + e.Entry + "' MODULE_NAME '" + e.Module + "'";
+                           " ENTRY_POINT " + qorQuotedStr(e.Entry, dbInterBase) + " MODULE_NAME " +
+                           qorQuotedStr(e.Module, dbInterBase);
         aDb.Execute(text);
     }
     for (const TRoutine& r : aSide.Routines)
