@@ -38,17 +38,23 @@ void DescribeParams(TCustomSQLExec* aExec, TPrcData& aPrc) {
             if (param.Obj && !param.Obj->Description().empty()) AddDescription(aExec, param.Obj.get());
 }
 
-// The descriptions of the procedure, its parameters and returns that differ from the twin's.
+// The descriptions of the procedure, its parameters and returns that differ from the twin's; the
+// twin takes them over, so that the second call of the step does not write them again.
 void DescribeChanges(TCustomSQLExec* aExec, TPrcData& aMaster, TPrcData& aTwin) {
-    if (aMaster.Description() != aTwin.Description()) AddDescription(aExec, &aMaster);
-    auto changed = [](const TFldList& aOwn, const TFldList& aOther, TCustomSQLExec* aTo) {
+    if (aMaster.Description() != aTwin.Description()) {
+        AddDescription(aExec, &aMaster);
+        aTwin.SetDescription(aMaster.Description());
+    }
+    auto changed = [aExec](const TFldList& aOwn, const TFldList& aOther) {
         for (const auto& param : aOwn) {
-            const TFldData* other = param.Obj ? aOther.Find(param.Name) : nullptr;
-            if (other && param.Obj->Description() != other->Description()) AddDescription(aTo, param.Obj.get());
+            TFldData* other = param.Obj ? aOther.Find(param.Name) : nullptr;
+            if (!other || param.Obj->Description() == other->Description()) continue;
+            AddDescription(aExec, param.Obj.get());
+            other->SetDescription(param.Obj->Description());
         }
     };
-    changed(aMaster.Params, aTwin.Params, aExec);
-    changed(aMaster.Returns, aTwin.Returns, aExec);
+    changed(aMaster.Params, aTwin.Params);
+    changed(aMaster.Returns, aTwin.Returns);
 }
 
 // A trigger kept with an empty body; the master's twin gets its body back later.
