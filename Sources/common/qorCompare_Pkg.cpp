@@ -82,6 +82,7 @@ void RestoreUsersOfPackages(TDBComparer& aComparer, TCompareGroup* aGroup) {
         if (aGroup) aGroup->Enter();
         if (exec) exec->Add(m->AlterDef(), stTrigger, m->ObjName(), dboTrigger, odbRestore);
         t->SetBody(m->Body());
+        t->SetCurrentDefinition(m->Def());
         m->SetRestoreBody(false);
     }
     if (!aComparer.CompareObjects.Contains(coView)) return;

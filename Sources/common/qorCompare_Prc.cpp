@@ -60,10 +60,7 @@ void DescribeChanges(TCustomSQLExec* aExec, TPrcData& aMaster, TPrcData& aTwin) 
 // A trigger kept with an empty body; the master's twin gets its body back later.
 bool EmptyTrigger(TTrgData& aTrg) {
     if (!aTrg.ObjCreated() || aTrg.HasEmptyBody()) return false;
-    aTrg.SetBody(aTrg.EmptyBody());
-    if (TCustomSQLExec* exec = aTrg.SQLExec()) exec->Add(aTrg.AlterDef(), stTrigger, aTrg.ObjName(), dboTrigger, odbEmpty);
-    if (TCustomObjs* master = aTrg.Objs() ? aTrg.Objs()->ObjsMaster() : nullptr)
-        if (auto* twin = dynamic_cast<TTrgData*>(master->Trg.Find(aTrg.ObjName()))) twin->SetRestoreBody(true);
+    aTrg.AssignEmptyBody();
     aTrg.SetCurrentDefinition(aTrg.Def());
     return true;
 }

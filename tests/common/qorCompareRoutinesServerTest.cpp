@@ -18,7 +18,7 @@ using Texts = std::vector<std::string>;
 
 namespace {
 
-const TCmpObjSetType kRoutineKinds = {coProcedure, coFunction, coView};
+const TCmpObjSetType kRoutineKinds = {coProcedure, coFunction, coView, coTrigger};
 
 // The master and target databases of one case, their hand-built structures and one comparison.
 struct TRoutineCase {
@@ -150,6 +150,7 @@ TSide RoutinesTarget() {
         {"X_SWAP", false, {}, {Int("R")}, "BEGIN R = 1; SUSPEND; END", {}},
     };
     s.Views = {{"V_P", {"ID", "CODE"}, "SELECT ID, CODE FROM P_VIEWED", {"P_VIEWED"}}};
+    s.Triggers = {{"T_BI", "T", "AS DECLARE X INTEGER; BEGIN SELECT R FROM P3(NEW.ID) INTO :X; END", {"P3"}}};
     s.Last = "ALTER TABLE T ADD CONSTRAINT CHK_T CHECK (F_CHK(ID) IS NOT NULL);"
              "ALTER TABLE T ADD DOUBLED COMPUTED BY (F_CALC(AMOUNT))";
     return s;
@@ -181,6 +182,7 @@ TSide RoutinesMaster() {
         {"X_SWAP", true, {}, {Ret("INTEGER", Integer())}, "BEGIN RETURN 1; END", {}},
     };
     s.Views = {{"V_P", {"ID", "CODE", "AMOUNT"}, "SELECT ID, CODE, AMOUNT FROM P_VIEWED", {"P_VIEWED"}}};
+    s.Triggers = {{"T_BI", "T", "AS DECLARE X INTEGER; BEGIN SELECT R FROM P3(NEW.ID, 'a') INTO :X; END", {"P3"}}};
     s.Last = "ALTER TABLE T ADD CONSTRAINT CHK_T CHECK (F_CHK(ID) IS NOT NULL);"
              "ALTER TABLE T ADD DOUBLED COMPUTED BY (F_CALC(AMOUNT))";
     return s;
@@ -209,6 +211,9 @@ const char* const kMixedBodyMaster =
     "FUNCTION G (A INTEGER) RETURNS INTEGER AS BEGIN RETURN A * A; END "
     "PROCEDURE P (A INTEGER) RETURNS (R INTEGER) AS BEGIN R = A; SUSPEND; END END";
 
+// The same trigger on both sides, calling a function of the package whose header changes.
+const TTrigger kPackageTrigger{"T_BI_PKG", "T", "AS BEGIN NEW.AMOUNT = \"Pkg_Mixed\".F(NEW.ID); END", {"Pkg_Mixed"}};
+
 TSide PackagesTarget() {
     TSide s;
     s.Tables = kTables;
@@ -227,6 +232,7 @@ TSide PackagesTarget() {
          "BEGIN FUNCTION TWICE (A INTEGER) RETURNS INTEGER AS BEGIN RETURN A * 2; END END", {}},
         {"PKG_OLD", "BEGIN FUNCTION ONE RETURNS INTEGER; END", "BEGIN FUNCTION ONE RETURNS INTEGER AS BEGIN RETURN 1; END END", {}},
     };
+    s.Triggers = {kPackageTrigger};
     return s;
 }
 
@@ -250,6 +256,7 @@ TSide PackagesMaster() {
         {"PKG_NEW", "BEGIN PROCEDURE LIST RETURNS (ID INTEGER); END",
          "BEGIN PROCEDURE LIST RETURNS (ID INTEGER) AS BEGIN FOR SELECT ID FROM T INTO :ID DO SUSPEND; END END", {"T"}},
     };
+    s.Triggers = {kPackageTrigger};
     return s;
 }
 
@@ -261,8 +268,15 @@ TEST(CompareRoutinesServerTest, PackagesAndTheProceduresCallingThemReachTheTarge
     EXPECT_NE(script.find("CREATE OR ALTER PACKAGE \"Pkg_Mixed\"\r\n    AS\r\n"), std::string::npos) << script;
     EXPECT_NE(script.find("RECREATE PACKAGE BODY PKG_BODY\r\n    AS\r\n"), std::string::npos) << script;
     EXPECT_EQ(script.find("CREATE OR ALTER PACKAGE PKG_BODY"), std::string::npos) << "an unchanged header stays";
+    const Texts steps = c.Steps();
+    const auto at = [&steps](const std::string& aStep) { return std::find(steps.begin(), steps.end(), aStep) - steps.begin(); };
+    EXPECT_LT(at("T_BI_PKG: alter"), at("Pkg_Mixed: alter")) << script;
+    EXPECT_LT(at("Pkg_Mixed: alter"), at("T_BI_PKG: restore body")) << script;
+    EXPECT_LT(at("T_BI_PKG: restore body"), static_cast<long>(steps.size())) << script;
     EXPECT_EQ(Rows(c.TargetDb, "SELECT R FROM P_USES_H"), Texts{"1"});
     EXPECT_EQ(Rows(c.TargetDb, "SELECT F_USES_PKG(4) FROM RDB$DATABASE"), Texts{"8"});
+    c.TargetDb.Execute("INSERT INTO T (ID) VALUES (7)");
+    EXPECT_EQ(Rows(c.TargetDb, "SELECT AMOUNT FROM T WHERE ID = 7"), Texts{"8.00"}) << "the trigger has its body back";
     EXPECT_EQ(StepsForEqualSides(PackagesMaster()), Texts{});
 }
 

@@ -49,7 +49,7 @@ TEST(CompareRoutinesTest, ChangedExternalFunctionIsRedeclaredAfterItsUsersAreEmp
     BuildUsers(cmp.Target, "fn_old");
     cmp.Compare();
     // The emptied procedure differs from the master's now, so the alter step writes it again.
-    EXPECT_EQ(StepsOf(cmp), (Texts{"P_EXT: empty body", "C: drop", "V_EXT: drop", "T_BI: empty body", "F_EXT: drop", "F_EXT: create",
+    EXPECT_EQ(StepsOf(cmp), (Texts{"P_EXT: empty body", "C: drop", "V_EXT: drop", "T_BI: alter", "F_EXT: drop", "F_EXT: create",
                                    "V_EXT: create", "P_EXT: alter"}))
         << cmp.Script();
     const std::string script = cmp.Script();

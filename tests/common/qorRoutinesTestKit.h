@@ -8,6 +8,7 @@
 
 #include "qorComp_Pkg.h"
 #include "qorComp_Prc.h"
+#include "qorComp_Trg.h"
 #include "qorComp_Udf.h"
 #include "qorComp_Viw.h"
 
@@ -48,6 +49,14 @@ struct TView {
     std::vector<std::string> Uses;
 };
 
+// A BEFORE INSERT trigger of a table.
+struct TTrigger {
+    std::string Name;
+    std::string Table;
+    std::string Body;  // "AS ..."
+    std::vector<std::string> Uses;
+};
+
 struct TExternal {
     std::string Name;
     std::vector<TParam> Args;  // unnamed
@@ -57,13 +66,15 @@ struct TExternal {
 };
 
 // One side of a case. Tables (plain SQL) come first, then everything else in an order that needs
-// no dependency sorting: routines with empty bodies, packages, views, the routines' bodies, Last.
+// no dependency sorting: routines with empty bodies, packages, views, the routines' bodies,
+// triggers, Last.
 struct TSide {
     std::string Tables;
     std::vector<TExternal> Externals;
     std::vector<TRoutine> Routines;
     std::vector<TPackage> Packages;
     std::vector<TView> Views;
+    std::vector<TTrigger> Triggers;
     std::string Last;
 };
 
@@ -107,6 +118,8 @@ inline void CreateOn(const velmora::test::ScratchDatabase& aDb, const TSide& aSi
         aDb.Execute("CREATE VIEW " + Q(v.Name) + " (" + columns + ") AS\r\n" + v.Select);
     }
     for (const TRoutine& r : aSide.Routines) aDb.Execute(RoutineSql(r, "ALTER", r.Body));
+    for (const TTrigger& t : aSide.Triggers)
+        aDb.Execute("CREATE TRIGGER " + Q(t.Name) + " FOR " + Q(t.Table) + " ACTIVE BEFORE INSERT POSITION 0\r\n" + t.Body);
     if (!aSide.Last.empty()) aDb.ExecuteAll(aSide.Last);
 }
 
@@ -149,8 +162,15 @@ inline void FileIn(TObjs& aObjs, const TSide& aSide) {
             viw->Flds.Add(std::move(fld));
         }
     }
+    for (const TTrigger& t : aSide.Triggers) {
+        auto* trg = testkit::File<TTrgData>(aObjs, t.Name);
+        trg->SetOwnName(t.Table);
+        trg->Typ = 1;  // BEFORE INSERT
+        trg->SetBody(t.Body);
+        trg->SourceBody = trg->Body();
+    }
     auto find = [&aObjs](const std::string& aName) -> TDbObj* {
-        for (TObjList* list : {&aObjs.Prc, &aObjs.Pkg, &aObjs.Viw, &aObjs.Udf, &aObjs.Tbl})
+        for (TObjList* list : {&aObjs.Prc, &aObjs.Pkg, &aObjs.Viw, &aObjs.Udf, &aObjs.Tbl, &aObjs.Trg})
             if (TDbObj* obj = list->Find(aName)) return obj;
         return nullptr;
     };
@@ -161,6 +181,7 @@ inline void FileIn(TObjs& aObjs, const TSide& aSide) {
     for (const TRoutine& r : aSide.Routines) link(r.Name, r.Uses);
     for (const TPackage& p : aSide.Packages) link(p.Name, p.Uses);
     for (const TView& v : aSide.Views) link(v.Name, v.Uses);
+    for (const TTrigger& t : aSide.Triggers) link(t.Name, t.Uses);
 }
 
 }  // namespace qor::routinekit
