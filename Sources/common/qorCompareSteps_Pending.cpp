@@ -4,17 +4,6 @@
 
 namespace qor {
 
-// procedures, functions, packages
-void DeclareFunctions(TDBComparer&) {}
-void AlterFunctions(TDBComparer&) {}
-void DropFunctions(TDBComparer&) {}
-void DropProcedures(TDBComparer&) {}
-void CreateProcedures(TDBComparer&) {}
-void AlterProcedures(TDBComparer&) {}
-void DropPackages(TDBComparer&) {}
-void AlterPackages(TDBComparer&) {}
-void CreatePackages(TDBComparer&) {}
-
 // other: schemas and publications (nothing of the kind in a Firebird database)
 void CreateSchemas(TDBComparer&) {}
 void AlterSchemaDescriptions(TDBComparer&) {}
