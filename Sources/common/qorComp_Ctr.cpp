@@ -13,6 +13,7 @@ const char* qorUDActionWord(TUDAction aAction) {
         case udaCascade: return "CASCADE";
         case udaDefault: return "SET DEFAULT";
         case udaNull: return "SET NULL";
+        case udaExplicitNoAction: return "NO ACTION";
         case udaNoAction: break;
     }
     return "";

@@ -8,7 +8,8 @@
 namespace qor {
 
 enum TConstraintType : int { ctPKey, ctUnique, ctFKey, ctCheck, ctKey, ctDefault, ctNotNull, ctReferences };
-enum TUDAction : int { udaNoAction, udaRestrict, udaCascade, udaDefault, udaNull };
+// udaNoAction: no action given (the server's default); udaExplicitNoAction: NO ACTION written out.
+enum TUDAction : int { udaNoAction, udaRestrict, udaCascade, udaDefault, udaNull, udaExplicitNoAction };
 enum TMatchAction : int { maSimple, maFull, maPartial };
 using TConstraintTypeSet = TSet<TConstraintType>;
 

@@ -99,7 +99,7 @@ public:
     std::string CharSet;       // empty when it is the database's default
     int CharSetID = 0;
     std::string CheckDef;  // "(VALUE > 0)": with parentheses, without CHECK
-    std::string CtrName;   // other dialects
+    std::string CtrName;   // the name of a column's own NOT NULL constraint; empty when the server named it
     std::string Collation;  // empty when it is the default collation
     int CollationID = 0;
     int BlobSubType = 0;
@@ -117,8 +117,8 @@ public:
     int IndexSortType = 0;
     std::vector<std::string> EnumValues;  // other dialects
     bool Identity = false;
-    int IdentitySeed = 0;  // IdentitySeed, IdentityIncrement: other dialects
-    int IdentityIncrement = 0;
+    int IdentitySeed = 0;  // START WITH of an identity column; 0 when not given
+    int IdentityIncrement = 0;  // other dialects
     bool WithTimeZone = false;
     bool WithLocalTimeZone = false;  // other dialects
     // Sequence and table type of other dialects; a Firebird column has neither.
@@ -128,6 +128,11 @@ public:
     int Compact = -1;
 
 private:
+    // The type text without COMPUTED BY: type word, length or precision, array bounds, BLOB
+    // sub-type.
+    std::string PlainTypeDef();
+    // The declared type of a computed column followed by a blank; empty when it is not known.
+    std::string ComputedTypeText();
     // The server version and SQL dialect the text is generated for.
     TIBSQLServerVersionType TargetVersion() const;
     int TargetDialect() const;

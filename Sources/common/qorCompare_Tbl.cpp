@@ -114,7 +114,7 @@ void MarkExistingTables(TDBComparer& aComparer) {
             f->PositionTarget = g->Position;
             g->PositionTarget = f->Position;
             if (f->Computed())
-                f->Compare = f->Body() == g->Body();
+                f->Compare = f->FieldTypeDef() == g->FieldTypeDef();  // the declared type and the expression
             else if (f->FieldType == iftDomain && g->FieldType == iftDomain)
                 f->Compare = f->DomainName == g->DomainName && f->DefValue() == g->DefValue();
             else
