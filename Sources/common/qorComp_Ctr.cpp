@@ -83,7 +83,13 @@ std::string TCtrData::ConstraintDef(bool aForField) {
             text += UsingIndexDef();
             break;
         }
-        case ctCheck: text += "CHECK" + Body(); break;
+        case ctCheck:
+            // The stored source as typed, where it can stand in a statement (no line comment).
+            if (UsableSource(CheckSource, "CHECK"))
+                text += CheckSource;
+            else
+                text += "CHECK" + Body();
+            break;
         case ctPKey: text += "PRIMARY KEY (" + FieldsSeq() + ")" + UsingIndexDef(); break;
         case ctUnique: text += "UNIQUE (" + FieldsSeq() + ")" + UsingIndexDef(); break;
         case ctKey:

@@ -51,6 +51,8 @@ public:
     TFldList Flds;     // constrained column names in order
     TFldList RefFlds;  // referenced column names of a foreign key
     TMatchAction Match = maSimple;
+    // A check's source as the catalogue stores it ("check (A > 0)"); empty when not known.
+    std::string CheckSource;
     TUDAction OnUpdate = udaNoAction;
     TUDAction OnDelete = udaNoAction;
     bool UsingDescIndex = false;  // the supporting index is descending

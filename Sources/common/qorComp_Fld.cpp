@@ -89,6 +89,25 @@ std::string TFldData::DefValue() const {
     return FDefValue;
 }
 
+bool UsableSource(const std::string& aSource, std::string_view aKeyword) {
+    return aSource.size() > aKeyword.size() && qorSameText(std::string_view(aSource).substr(0, aKeyword.size()), aKeyword) &&
+           aSource.find("--") == std::string::npos;
+}
+
+std::string TFldData::DefaultClause() const {
+    const std::string defValue = DefValue();
+    if (defValue.empty()) return {};
+    // A dialect-1 string default is rewritten as a literal: its stored source would not do.
+    if (defValue == FDefValue && UsableSource(DefaultSource, "DEFAULT")) return DefaultSource;
+    return "DEFAULT " + defValue;
+}
+
+std::string TFldData::CheckClause() const {
+    if (CheckDef.empty()) return {};
+    if (UsableSource(CheckSource, "CHECK")) return CheckSource;
+    return "CHECK" + CheckDef;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Type text
 
@@ -196,10 +215,11 @@ std::string TFldData::TypeDef() {
     if (const std::string defValue = DefValue(); !defValue.empty()) {
         const bool parameter = dynamic_cast<const TPrcData*>(OwnObj) != nullptr;
         // A domain-based item writes its own default too: it may override the domain's.
-        if (!parameter || kParamDefaultVersions.Contains(version)) text += (parameter ? " = " : " DEFAULT ") + defValue;
+        if (parameter && kParamDefaultVersions.Contains(version)) text += " = " + defValue;
+        if (!parameter) text += " " + DefaultClause();
     }
     if (!Identity && !Nullable) text += (CtrName.empty() ? "" : " CONSTRAINT " + QuoteIdent(CtrName)) + " NOT NULL";
-    if (!CheckDef.empty()) text += " CHECK" + CheckDef;
+    if (!CheckDef.empty()) text += " " + CheckClause();
     if (charsetCompare && !Collation.empty()) text += " COLLATE " + QuoteIdent(Collation);
     return text;
 }
@@ -321,6 +341,8 @@ void TFldData::Assign(const TFldData& fData) {
     Compare = fData.Compare;
     DomainSchema = fData.DomainSchema;
     CheckDef = fData.CheckDef;
+    DefaultSource = fData.DefaultSource;
+    CheckSource = fData.CheckSource;
     SetDescription(fData.Description());
     InOut = fData.InOut;
     FncByValue = fData.FncByValue;

@@ -20,6 +20,10 @@ struct TDbArrayBound {
     int UpperBound = 0;
 };
 
+// A stored source (of a default or a check) stands in a statement as it is when it begins with
+// its keyword and holds no line comment (which would swallow what the statement writes after it).
+bool UsableSource(const std::string& aSource, std::string_view aKeyword);
+
 // The SQL type word of a neutral type ("? DataType" for iftUnknown; empty for iftDomain).
 std::string_view FieldTypeName(TDBFieldType aType);
 
@@ -58,6 +62,12 @@ public:
     // is returned in single quotes, embedded single quotes doubled.
     std::string DefValue() const;
     void SetDefValue(std::string aValue) { FDefValue = std::move(aValue); }
+    // The DEFAULT clause: the source as the server stores it (keyword, spacing and comments as
+    // typed) when it is known and can stand in a statement, else "DEFAULT " + DefValue; empty
+    // without a default. Defaults compare by this text.
+    std::string DefaultClause() const;
+    // The CHECK clause of a domain likewise: CheckSource when usable, else "CHECK" + CheckDef.
+    std::string CheckClause() const;
     // A computed column: its Body holds the COMPUTED BY expression.
     bool Computed() const { return !Body().empty(); }
 
@@ -99,6 +109,8 @@ public:
     std::string CharSet;       // empty when it is the database's default
     int CharSetID = 0;
     std::string CheckDef;  // "(VALUE > 0)": with parentheses, without CHECK
+    std::string DefaultSource;  // the default as the catalogue stores it ("default 0"); empty when not known
+    std::string CheckSource;    // a domain's check as the catalogue stores it; empty when not known
     std::string CtrName;   // the name of a column's own NOT NULL constraint; empty when the server named it
     std::string Collation;  // empty when it is the default collation
     int CollationID = 0;

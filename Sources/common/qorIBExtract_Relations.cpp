@@ -276,6 +276,7 @@ void TIBDBExtract::ExtractDomains() {
         d.FldType = type;
         d.FieldType = d.FldTypeFromIbType(type, subType);
         d.FDefValue = CleanDefaultSource(q.FieldByName("RDB$DEFAULT_SOURCE").AsString());
+        d.DefaultSource = Source(q, "RDB$DEFAULT_SOURCE");
         d.FieldLength = Int(q, "RDB$FIELD_LENGTH");
         d.CharLength = Int(q, "RDB$CHARACTER_LENGTH");
         d.SetBody(Source(q, "RDB$COMPUTED_SOURCE"));
@@ -290,6 +291,7 @@ void TIBDBExtract::ExtractDomains() {
         if (!IsNull(q, "RDB$DIMENSIONS")) ReadArrayBounds(*dq, name, d);
         dmn->SetDescription(q.FieldByName("RDB$DESCRIPTION").AsString());
         d.CheckDef = CleanCheckSource(q.FieldByName("RDB$VALIDATION_SOURCE").AsString());
+        d.CheckSource = Source(q, "RDB$VALIDATION_SOURCE");
         LogObject("---" + name);
         AddObjAs(std::move(dmn), name, dboDomain);
         ProcessMessages();
@@ -402,9 +404,9 @@ void TIBDBExtract::ExtractTables() {
             // reading the compiled blob of every column that has a default.
             const bool systemDomain = source.starts_with("RDB$") && Int(c, "F_SYSTEM_FLAG") == 1;
             const bool onDomain = !source.starts_with("RDB$") || systemDomain;
-            fld->FDefValue = CleanDefaultSource(
-                c.FieldByName(IsNull(c, "RDB$DEFAULT_SOURCE") && !onDomain ? "F_DEFAULT_SOURCE" : "RDB$DEFAULT_SOURCE")
-                    .AsString());
+            const char* defaultSource = IsNull(c, "RDB$DEFAULT_SOURCE") && !onDomain ? "F_DEFAULT_SOURCE" : "RDB$DEFAULT_SOURCE";
+            fld->FDefValue = CleanDefaultSource(c.FieldByName(defaultSource).AsString());
+            fld->DefaultSource = Source(c, defaultSource);
             fld->Nullable = Int(c, "RDB$NULL_FLAG") == 0;
             DecodeNumeric(type, subType, fRdbFldPrecision, *fld, OptInt(c, "F_FIELD_SCALE"),
                           fRdbFldPrecision ? OptInt(c, "RDB$FIELD_PRECISION") : std::nullopt);
@@ -737,6 +739,7 @@ void TIBDBExtract::ExtractChecks() {
         ctr->SetCtType(ctCheck);
         ctr->SetTblName(NameOf(q, "RDB$RELATION_NAME"));
         ctr->SetBody(CleanCheckSource(q.FieldByName("RDB$TRIGGER_SOURCE").AsString()));
+        ctr->CheckSource = Source(q, "RDB$TRIGGER_SOURCE");
         SetConstraintName(*ctr, NameOf(q, "RDB$CONSTRAINT_NAME"));
         if (ShowFullLog) DoLogNextLine(ctr->Def());
         FileObj(std::move(ctr));

@@ -68,6 +68,11 @@ const SchemaCase kCases[] = {
      " CREATE COLLATION \"\xD0\x9A\xD0\xBE\xD0\xBB\" FOR UTF8 FROM UNICODE;",
      "CREATE DOMAIN DC VARCHAR(3) COLLATE \"\xD0\x9A\xD0\xBE\xD0\xBB\";"
      " CREATE TABLE T (C VARCHAR(5) COLLATE \"MyColl\", D VARCHAR(5) COLLATE \"\xD0\x9A\xD0\xBE\xD0\xBB\", E DC);"},
+    // Stored DEFAULT and CHECK sources keep their keywords, spacing and comments.
+    {"stored sources", "UTF8", "UTF8", "",
+     "CREATE DOMAIN DS INTEGER default /* the usual */ 0 check (value   >= 0);"
+     " CREATE TABLE T (A INTEGER default 1, B DS Default 2, C INTEGER, D DS, CONSTRAINT T_C check ( C <> 0 /* never */ ));"
+     " ALTER TABLE T ADD check (D   < 100);"},
 };
 
 void PrintTo(const SchemaCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
