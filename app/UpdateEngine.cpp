@@ -8,6 +8,7 @@
 #include "qorIBDBExtract.h"
 #include "qorIBSQLExec.h"
 #include "qorProcessMessages.h"
+#include "qorScriptCheck.h"
 #include "qorTableDataComparer.h"
 
 #include <filesystem>
@@ -97,6 +98,8 @@ public:
         aIBSQLExec.GetScript(lines, true);
         return lines;
     }
+
+    std::vector<std::string> GetScriptHeader() override { return qor::ScriptHeaderLines(aIBSQLExec); }
 
     bool ExecuteScript() override { return aIBSQLExec.ExecuteScript(); }
 

@@ -39,6 +39,8 @@ public:
     virtual bool ExtractAndCompareDatabases() = 0;
     // The executor's statements rendered as script text, one entry per line, with line renumbering.
     virtual std::vector<std::string> GetScript() = 0;
+    // The lines of that rendering that are the script's header (what the check rule accepts).
+    virtual std::vector<std::string> GetScriptHeader() = 0;
     // Runs the executor's statements against the target; true when none failed.
     virtual bool ExecuteScript() = 0;
     // Empties the executor's statement list.

@@ -170,7 +170,7 @@ bool TUpdateWorkflow::Check() {
     SetScriptPane(script);
     const std::string text = JoinLines(script);
     SetScriptPane({});
-    const bool upToDate = qor::ScriptHoldsOnlyHeader(text);
+    const bool upToDate = qor::ScriptHoldsOnlyHeader(text, Engine().GetScriptHeader());
     LogNextLine(this, upToDate ? "< Check finished. >" : "< Check error. >");
     fControls.CheckBtn = false;
     fControls.btnDataCompare = true;

@@ -13,6 +13,7 @@ const char* qorUDActionWord(TUDAction aAction) {
         case udaCascade: return "CASCADE";
         case udaDefault: return "SET DEFAULT";
         case udaNull: return "SET NULL";
+        case udaExplicitNoAction: return "NO ACTION";
         case udaNoAction: break;
     }
     return "";
@@ -82,7 +83,13 @@ std::string TCtrData::ConstraintDef(bool aForField) {
             text += UsingIndexDef();
             break;
         }
-        case ctCheck: text += "CHECK" + Body(); break;
+        case ctCheck:
+            // The stored source as typed, where it can stand in a statement (no line comment).
+            if (UsableSource(CheckSource, "CHECK"))
+                text += CheckSource;
+            else
+                text += "CHECK" + Body();
+            break;
         case ctPKey: text += "PRIMARY KEY (" + FieldsSeq() + ")" + UsingIndexDef(); break;
         case ctUnique: text += "UNIQUE (" + FieldsSeq() + ")" + UsingIndexDef(); break;
         case ctKey:

@@ -8,7 +8,8 @@
 namespace qor {
 
 enum TConstraintType : int { ctPKey, ctUnique, ctFKey, ctCheck, ctKey, ctDefault, ctNotNull, ctReferences };
-enum TUDAction : int { udaNoAction, udaRestrict, udaCascade, udaDefault, udaNull };
+// udaNoAction: no action given (the server's default); udaExplicitNoAction: NO ACTION written out.
+enum TUDAction : int { udaNoAction, udaRestrict, udaCascade, udaDefault, udaNull, udaExplicitNoAction };
 enum TMatchAction : int { maSimple, maFull, maPartial };
 using TConstraintTypeSet = TSet<TConstraintType>;
 
@@ -50,6 +51,8 @@ public:
     TFldList Flds;     // constrained column names in order
     TFldList RefFlds;  // referenced column names of a foreign key
     TMatchAction Match = maSimple;
+    // A check's source as the catalogue stores it ("check (A > 0)"); empty when not known.
+    std::string CheckSource;
     TUDAction OnUpdate = udaNoAction;
     TUDAction OnDelete = udaNoAction;
     bool UsingDescIndex = false;  // the supporting index is descending

@@ -20,6 +20,10 @@ struct TDbArrayBound {
     int UpperBound = 0;
 };
 
+// A stored source (of a default or a check) stands in a statement as it is when it begins with
+// its keyword and holds no line comment (which would swallow what the statement writes after it).
+bool UsableSource(const std::string& aSource, std::string_view aKeyword);
+
 // The SQL type word of a neutral type ("? DataType" for iftUnknown; empty for iftDomain).
 std::string_view FieldTypeName(TDBFieldType aType);
 
@@ -58,6 +62,12 @@ public:
     // is returned in single quotes, embedded single quotes doubled.
     std::string DefValue() const;
     void SetDefValue(std::string aValue) { FDefValue = std::move(aValue); }
+    // The DEFAULT clause: the source as the server stores it (keyword, spacing and comments as
+    // typed) when it is known and can stand in a statement, else "DEFAULT " + DefValue; empty
+    // without a default. Defaults compare by this text.
+    std::string DefaultClause() const;
+    // The CHECK clause of a domain likewise: CheckSource when usable, else "CHECK" + CheckDef.
+    std::string CheckClause() const;
     // A computed column: its Body holds the COMPUTED BY expression.
     bool Computed() const { return !Body().empty(); }
 
@@ -99,7 +109,9 @@ public:
     std::string CharSet;       // empty when it is the database's default
     int CharSetID = 0;
     std::string CheckDef;  // "(VALUE > 0)": with parentheses, without CHECK
-    std::string CtrName;   // other dialects
+    std::string DefaultSource;  // the default as the catalogue stores it ("default 0"); empty when not known
+    std::string CheckSource;    // a domain's check as the catalogue stores it; empty when not known
+    std::string CtrName;   // the name of a column's own NOT NULL constraint; empty when the server named it
     std::string Collation;  // empty when it is the default collation
     int CollationID = 0;
     int BlobSubType = 0;
@@ -117,8 +129,8 @@ public:
     int IndexSortType = 0;
     std::vector<std::string> EnumValues;  // other dialects
     bool Identity = false;
-    int IdentitySeed = 0;  // IdentitySeed, IdentityIncrement: other dialects
-    int IdentityIncrement = 0;
+    int IdentitySeed = 0;  // START WITH of an identity column; 0 when not given
+    int IdentityIncrement = 0;  // other dialects
     bool WithTimeZone = false;
     bool WithLocalTimeZone = false;  // other dialects
     // Sequence and table type of other dialects; a Firebird column has neither.
@@ -128,6 +140,11 @@ public:
     int Compact = -1;
 
 private:
+    // The type text without COMPUTED BY: type word, length or precision, array bounds, BLOB
+    // sub-type.
+    std::string PlainTypeDef();
+    // The declared type of a computed column followed by a blank; empty when it is not known.
+    std::string ComputedTypeText();
     // The server version and SQL dialect the text is generated for.
     TIBSQLServerVersionType TargetVersion() const;
     int TargetDialect() const;

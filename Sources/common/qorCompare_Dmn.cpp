@@ -108,7 +108,7 @@ void TDomainChange::Run() {
     // 3. BLOB parameters.
     if (mf->FieldType == iftBlob && tf->FieldType == iftBlob) BlobParameters();
     // 4. Check.
-    if (mf->CheckDef != tf->CheckDef) {
+    if (mf->CheckClause() != tf->CheckClause()) {
         if (fOld) {
             Comment("Alter Domain: " + QN + " - Check(...)");
             ScratchDomainUpdate("Update RDB$Fields set Rdb$Validation_Source =\r\n(Select Rdb$Validation_Source from "
@@ -122,7 +122,7 @@ void TDomainChange::Run() {
         }
     }
     // 5. Default.
-    if (mf->DefValue() != tf->DefValue()) {
+    if (mf->DefaultClause() != tf->DefaultClause()) {
         if (fOld)
             ScratchDomainUpdate("Update RDB$Fields set Rdb$Default_Source =\r\n(Select Rdb$Default_Source from "
                                 "Rdb$Fields where Rdb$Field_Name='IBC$TEMP'),\r\nRdb$Default_Value =\r\n(Select "
@@ -257,7 +257,7 @@ void TDomainChange::BlobParameters() {
 void TDomainChange::CheckAlter() {
     Comment("Alter Domain: " + QN + " - Check(...)");
     if (!tf->CheckDef.empty()) Add("ALTER DOMAIN " + QN + " DROP CONSTRAINT");
-    if (!mf->CheckDef.empty()) Add("ALTER DOMAIN " + QN + " ADD CHECK" + mf->CheckDef);
+    if (!mf->CheckDef.empty()) Add("ALTER DOMAIN " + QN + " ADD " + mf->CheckClause());
 }
 
 void TDomainChange::ScratchDomainUpdate(const std::string& aUpdate, const std::string& aWarning) {
@@ -272,8 +272,8 @@ void TDomainChange::ScratchDomainUpdate(const std::string& aUpdate, const std::s
 
 void TDomainChange::DefaultAlter() {
     if (fCmp.TargetOptions().SQLServerVersion <= st_InterBase_5x || fCmp.TObjs()->DatabaseType() != dbInterBase) return;
-    const std::string defValue = mf->DefValue();
-    Add("ALTER DOMAIN " + QN + (defValue.empty() ? " DROP DEFAULT" : " SET DEFAULT " + defValue));
+    const std::string clause = mf->DefaultClause();
+    Add("ALTER DOMAIN " + QN + (clause.empty() ? " DROP DEFAULT" : " SET " + clause));
 }
 
 void TDomainChange::Nullability() {

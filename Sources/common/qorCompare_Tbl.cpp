@@ -114,12 +114,12 @@ void MarkExistingTables(TDBComparer& aComparer) {
             f->PositionTarget = g->Position;
             g->PositionTarget = f->Position;
             if (f->Computed())
-                f->Compare = f->Body() == g->Body();
+                f->Compare = f->FieldTypeDef() == g->FieldTypeDef();  // the declared type and the expression
             else if (f->FieldType == iftDomain && g->FieldType == iftDomain)
-                f->Compare = f->DomainName == g->DomainName && f->DefValue() == g->DefValue();
+                f->Compare = f->DomainName == g->DomainName && f->DefaultClause() == g->DefaultClause();
             else
                 f->Compare = f->FieldTypeDef() == g->FieldTypeDef() && f->Nullable == g->Nullable &&
-                             f->DomainName == g->DomainName && f->DefValue() == g->DefValue();
+                             f->DomainName == g->DomainName && f->DefaultClause() == g->DefaultClause();
             if (!f->Compare) m->Compare = false;
         }
     }

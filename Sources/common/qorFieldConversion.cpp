@@ -556,7 +556,7 @@ void TConversion::AlterDefault() {
     if (fVersion > st_Firebird_20) {
         KeepOrDropDependents();
         fCmp.SQLExec()->Add("ALTER TABLE " + QI(TN) + " ALTER COLUMN " + QI(FN) + " " +
-                                (defValue.empty() ? "DROP DEFAULT" : "SET DEFAULT " + defValue),
+                                (defValue.empty() ? "DROP DEFAULT" : "SET " + M->DefaultClause()),
                             stStatement, FN, dboField, odbAlter, O);
         return;
     }
@@ -614,7 +614,8 @@ void TConversion::AlterField(bool& Changed) {
                                 T->FieldType == M->FieldType;
         if (M->FieldType == iftDomain && T->FieldType == iftDomain && M->DomainName != T->DomainName) {
             ReplaceDomain();
-        } else if (M->Body() != T->Body()) {
+        } else if (M->Body() != T->Body() || (computed && M->FieldTypeDef() != T->FieldTypeDef())) {
+            // A computed column whose expression or declared type changes is created anew.
             Comment(M, "Alter Field (Computed)...");
             if (M->Computed() && !T->Computed())
                 Warn("Column " + TN + "(" + FN + "): becomes computed, its stored values are dropped",
@@ -673,7 +674,7 @@ void TConversion::AlterField(bool& Changed) {
     // Part E: nullability.
     if (M->Nullable != T->Nullable && !M->Computed()) AlterNullability(Changed);
     // Part F: the default.
-    if (M->DefValue() != T->DefValue() && !M->Computed()) AlterDefault();
+    if (M->DefaultClause() != T->DefaultClause() && !M->Computed()) AlterDefault();
     // Part G: a plain column put under a domain.
     if (M->DomainName.empty() != T->DomainName.empty() && DomainOf(M)) AddDomain();
 }

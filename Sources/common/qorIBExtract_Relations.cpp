@@ -132,6 +132,8 @@ TUDAction RuleAction(const std::string& aRule) {
     if (aRule == "CASCADE") return udaCascade;
     if (aRule == "SET DEFAULT") return udaDefault;
     if (aRule == "SET NULL") return udaNull;
+    // RESTRICT is what the server stores when no action is given; NO ACTION was written out.
+    if (aRule == "NO ACTION") return udaExplicitNoAction;
     return udaNoAction;
 }
 
@@ -255,6 +257,7 @@ void TIBDBExtract::ExtractDomains() {
     DoLogNextLine("Extracting domains...");
     TObjs& objs = Objs();
     TQORQuery& q = Q();
+    std::unique_ptr<TQORQuery> dq = NewQuery();
     SetLines(q, {"select F.*, (Select C.Rdb$Character_Set_Name from Rdb$Character_Sets C where "
                  "C.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) RDB$CHARACTER_SET_NAME, (Select C1.Rdb$Collation_Name "
                  "from Rdb$Collations C1 where C1.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID and "
@@ -273,6 +276,7 @@ void TIBDBExtract::ExtractDomains() {
         d.FldType = type;
         d.FieldType = d.FldTypeFromIbType(type, subType);
         d.FDefValue = CleanDefaultSource(q.FieldByName("RDB$DEFAULT_SOURCE").AsString());
+        d.DefaultSource = Source(q, "RDB$DEFAULT_SOURCE");
         d.FieldLength = Int(q, "RDB$FIELD_LENGTH");
         d.CharLength = Int(q, "RDB$CHARACTER_LENGTH");
         d.SetBody(Source(q, "RDB$COMPUTED_SOURCE"));
@@ -284,8 +288,10 @@ void TIBDBExtract::ExtractDomains() {
         d.BlobSegSize = Int(q, "RDB$SEGMENT_LENGTH");
         d.GetCharsetCollation(Int(q, "RDB$CHARACTER_SET_ID"), NameOf(q, "RDB$CHARACTER_SET_NAME"),
                               Int(q, "RDB$COLLATION_ID"), NameOf(q, "RDB$COLLATION_NAME"));
+        if (!IsNull(q, "RDB$DIMENSIONS")) ReadArrayBounds(*dq, name, d);
         dmn->SetDescription(q.FieldByName("RDB$DESCRIPTION").AsString());
         d.CheckDef = CleanCheckSource(q.FieldByName("RDB$VALIDATION_SOURCE").AsString());
+        d.CheckSource = Source(q, "RDB$VALIDATION_SOURCE");
         LogObject("---" + name);
         AddObjAs(std::move(dmn), name, dboDomain);
         ProcessMessages();
@@ -317,7 +323,8 @@ void TIBDBExtract::ExtractTables() {
                    " order by rdb$relation_name "});
     SetLines(*cq, {"Select R.Rdb$Field_Name, R.rdb$field_position,",
                    "R.Rdb$default_Value,R.Rdb$default_source,",
-                   " R.Rdb$null_flag, R.Rdb$collation_ID,",
+                   // A column without a COLLATE of its own has its field source's collation.
+                   " R.Rdb$null_flag, coalesce(R.Rdb$collation_ID, F.Rdb$collation_ID) Rdb$collation_ID,",
                    "F.Rdb$Character_Set_ID F_Character_Set_ID,",
                    "R.Rdb$DESCRIPTION,",
                    "F.Rdb$field_name F_Fld_Name,",
@@ -333,10 +340,20 @@ void TIBDBExtract::ExtractTables() {
                    fRdbFldPrecision ? "F.RDB$FIELD_PRECISION," : nullptr,
                    "F.Rdb$Field_Scale F_Field_Scale,",
                    "F.Rdb$Dimensions,",
+                   "F.Rdb$System_Flag F_SYSTEM_FLAG,",
                    fRdbRelFldGeneratorName ? "R.Rdb$GENERATOR_NAME," : nullptr,
                    fRdbRelFldIdentityType ? "R.Rdb$IDENTITY_TYPE," : nullptr,
+                   fRdbRelFldGeneratorName && fRdbGeneratorIncrement
+                       ? "(Select G.Rdb$Initial_Value from Rdb$Generators G where G.Rdb$Generator_Name=R.Rdb$Generator_Name) "
+                         "IDENTITY_START,"
+                       : nullptr,
+                   // The name of the column's NOT NULL constraint (INTEG_nn when the server named it).
+                   "(Select first 1 NN.Rdb$Constraint_Name from Rdb$Relation_Constraints NN",
+                   "join Rdb$Check_Constraints NC on NC.Rdb$Constraint_Name=NN.Rdb$Constraint_Name",
+                   "where NN.Rdb$Constraint_Type='NOT NULL' and NN.Rdb$Relation_Name=R.Rdb$Relation_Name",
+                   "and NC.Rdb$Trigger_Name=R.Rdb$Field_Name) NOT_NULL_NAME,",
                    "(Select C1.Rdb$Collation_Name from Rdb$Collations C1",
-                   "where C1.Rdb$Collation_ID=R.Rdb$Collation_ID",
+                   "where C1.Rdb$Collation_ID=coalesce(R.Rdb$Collation_ID, F.Rdb$Collation_ID)",
                    "and C1.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) Rdb$Collation_Name,",
                    "(Select C2.Rdb$Character_Set_Name from Rdb$Character_Sets C2",
                    "where C2.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) Rdb$Character_Set_Name",
@@ -380,11 +397,16 @@ void TIBDBExtract::ExtractTables() {
             fld->FldType = type;
             fld->FieldType = fld->FldTypeFromIbType(type, subType);
             fld->SetDescription(c.FieldByName("RDB$DESCRIPTION").AsString());
-            // The column's own default, else the one of its field source. The server stores a
-            // default's source with its compiled form; testing the source spares reading the
-            // compiled blob of every column that has a default.
-            fld->FDefValue = CleanDefaultSource(
-                c.FieldByName(IsNull(c, "RDB$DEFAULT_SOURCE") ? "F_DEFAULT_SOURCE" : "RDB$DEFAULT_SOURCE").AsString());
+            // A column on a domain (a user domain, or a system domain such as RDB$PARAMETER_NAME)
+            // has only the default it declares itself: the domain's own is inherited. Other
+            // columns take their own default, else the one of their implicit field source. The
+            // server stores a default's source with its compiled form; testing the source spares
+            // reading the compiled blob of every column that has a default.
+            const bool systemDomain = source.starts_with("RDB$") && Int(c, "F_SYSTEM_FLAG") == 1;
+            const bool onDomain = !source.starts_with("RDB$") || systemDomain;
+            const char* defaultSource = IsNull(c, "RDB$DEFAULT_SOURCE") && !onDomain ? "F_DEFAULT_SOURCE" : "RDB$DEFAULT_SOURCE";
+            fld->FDefValue = CleanDefaultSource(c.FieldByName(defaultSource).AsString());
+            fld->DefaultSource = Source(c, defaultSource);
             fld->Nullable = Int(c, "RDB$NULL_FLAG") == 0;
             DecodeNumeric(type, subType, fRdbFldPrecision, *fld, OptInt(c, "F_FIELD_SCALE"),
                           fRdbFldPrecision ? OptInt(c, "RDB$FIELD_PRECISION") : std::nullopt);
@@ -398,25 +420,26 @@ void TIBDBExtract::ExtractTables() {
                 (fld->FieldType == iftVarchar || fld->FieldType == iftChar || fld->FieldType == iftCstring))
                 fld->CharLength = fld->FieldLength;
 
-            if (!source.starts_with("RDB$")) {
-                // A column on a user domain: the domain's default is inherited, not its own.
+            if (onDomain) {
+                // A column on a domain; system domains are not extracted and are written by name.
                 fld->DomainName = source;
-                if (TDmnData* dmn = objs.GetDomain(source)) {
-                    if (!fld->DefValue().empty() && fld->DefValue() == dmn->Data()->DefValue()) fld->FDefValue.clear();
-                } else {
+                if (!systemDomain && !objs.GetDomain(source))
                     DoErrorMessage("Domain: " + source + " not found for: " + tblName + "(" + fld->ObjName() + ").");
-                }
                 fld->FieldType = iftDomain;
                 fld->CheckDef.clear();
             }
+            if (const std::string notNull = NameOf(c, "NOT_NULL_NAME"); !notNull.starts_with("INTEG_"))
+                fld->CtrName = notNull;
             if (!IsNull(c, "F_CHARACTER_SET_ID") && !IsNull(c, "RDB$COLLATION_ID"))
                 fld->GetCharsetCollation(Int(c, "F_CHARACTER_SET_ID"), NameOf(c, "RDB$CHARACTER_SET_NAME"),
                                          Int(c, "RDB$COLLATION_ID"), NameOf(c, "RDB$COLLATION_NAME"));
             if (!IsNull(c, "RDB$DIMENSIONS")) ReadArrayBounds(*dq, source, *fld);
             // Only BY DEFAULT (type 1) is marked; GENERATED ALWAYS (type 0) is not.
             if (fRdbRelFldGeneratorName && fRdbRelFldIdentityType && Int(c, "RDB$IDENTITY_TYPE") == 1 &&
-                !IsNull(c, "RDB$GENERATOR_NAME"))
+                !IsNull(c, "RDB$GENERATOR_NAME")) {
                 fld->Identity = true;
+                if (fRdbGeneratorIncrement) fld->IdentitySeed = Int(c, "IDENTITY_START");
+            }
             tbl->Flds.Add(std::move(fld));
         }
         c.Close();
@@ -716,6 +739,7 @@ void TIBDBExtract::ExtractChecks() {
         ctr->SetCtType(ctCheck);
         ctr->SetTblName(NameOf(q, "RDB$RELATION_NAME"));
         ctr->SetBody(CleanCheckSource(q.FieldByName("RDB$TRIGGER_SOURCE").AsString()));
+        ctr->CheckSource = Source(q, "RDB$TRIGGER_SOURCE");
         SetConstraintName(*ctr, NameOf(q, "RDB$CONSTRAINT_NAME"));
         if (ShowFullLog) DoLogNextLine(ctr->Def());
         FileObj(std::move(ctr));

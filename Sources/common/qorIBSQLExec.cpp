@@ -19,6 +19,22 @@ constexpr std::size_t kBlobChunk = 1048576;
 // Kinds the run attaches the connection for: those that change the database, and packages.
 bool NeedsAttachment(TStatType aTyp) { return qorChangesDatabase(aTyp) || aTyp == stPackage; }
 
+// Statements whose text the server stores in the catalogue.
+bool IsMetadataStatement(TStatType aTyp) {
+    switch (aTyp) {
+        case stStatement:
+        case stProcedure:
+        case stTrigger:
+        case stPackage:
+        case stDescription: return true;
+        default: return false;
+    }
+}
+
+bool HasNonAsciiByte(const std::string& aText) {
+    return std::any_of(aText.begin(), aText.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 // Eight hexadecimal digits (either case).
 std::optional<unsigned long> HexGroup(std::string_view aText) {
     if (aText.size() != 8) return std::nullopt;
@@ -459,6 +475,7 @@ bool TIBSQLExec::ExecStatement(TStatement* st) {
     }
     // Attach errors go to the connection's own handler; the statement then reports its failure.
     if (!fQORConnection->Connected() && NeedsAttachment(st->Typ)) fQORConnection->SetConnected(true);
+    MatchAttachmentCharSet(*st);
     LogStatement(*st);
     switch (st->Typ) {
         case stConnect: return ExecConnect(st);
@@ -502,6 +519,25 @@ bool TIBSQLExec::RunQuery(TStatement* st, bool aParamCheck, bool aCommit, TSetup
     // A failed data statement also undoes the data statements executed since the last commit.
     if (!ok) RollbackQuietly();
     return ok;
+}
+
+void TIBSQLExec::MatchAttachmentCharSet(const TStatement& st) {
+    auto* ibx = dynamic_cast<TQORConnectionIBX*>(fQORConnection);
+    if (!ibx || !ibx->Database() || !ibx->Connected()) return;
+    const std::string& dbCharSet = ibx->IBServerOptions().DBCharSet();
+    if (!dbCharSet.empty() && dbCharSet != "NONE") return;
+    const bool utf8 = qorSameText(ibx->Database()->ParamValue("lc_ctype"), "UTF8");
+    std::string wanted;
+    if (IsMetadataStatement(st.Typ) && !utf8 && (HasNonAsciiByte(st.TextStr()) || HasNonAsciiByte(st.Description)))
+        wanted = "UTF8";
+    else if ((st.Typ == stInsert || st.Typ == stUpdate || st.Typ == stDelete) && utf8)
+        wanted = "NONE";
+    if (wanted.empty()) return;
+    const std::string errors = CollectConnectionErrors([&] {
+        CommitPending();
+        fQORConnection->ReConnect(wanted);
+    });
+    if (!errors.empty()) ReportWarning(errors, fCurrentStatement);
 }
 
 bool TIBSQLExec::ExecDDL(TStatement* st) {

@@ -81,6 +81,13 @@ protected:
     virtual std::unique_ptr<TObject> CreateParser();
 
 private:
+    // In a database without a character set of its own the server reads statement text as NONE
+    // and turns every byte outside ASCII into "?" where it stores the text in the catalogue
+    // (which is UTF8). A metadata statement holding such bytes is therefore sent over a UTF8
+    // attachment, so that its text reaches the catalogue byte for byte; data statements go over
+    // NONE again, so that the bytes of NONE columns are never taken for UTF8.
+    void MatchAttachmentCharSet(const TStatement& st);
+
     // What the host's attachment object and connection options were before a CREATE DATABASE
     // of the run pointed them at the new database; put back when the run ends.
     struct TSavedAttachment;

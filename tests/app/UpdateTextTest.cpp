@@ -86,9 +86,9 @@ TEST(UpdateTextTest, CheckRuleJudgesTheScriptPaneText) {
                                              "CONNECT '127.0.0.1:/a/Velmora.fdb' USER 'SYSDBA' PASSWORD '***';", ""};
     std::vector<std::string> changed = header;
     changed.insert(changed.end(), {"ALTER TABLE CUSTOMERS ADD EMAIL VARCHAR(120);", ""});
-    EXPECT_TRUE(qor::ScriptHoldsOnlyHeader(JoinLines(header)));
-    EXPECT_FALSE(qor::ScriptHoldsOnlyHeader(JoinLines(changed)));
-    EXPECT_FALSE(qor::ScriptHoldsOnlyHeader(JoinLines({})));
+    EXPECT_TRUE(qor::ScriptHoldsOnlyHeader(JoinLines(header), header));
+    EXPECT_FALSE(qor::ScriptHoldsOnlyHeader(JoinLines(changed), header));
+    EXPECT_FALSE(qor::ScriptHoldsOnlyHeader(JoinLines({}), header));
 }
 
 TEST(UpdateTextTest, VersionHasFourNumbers) {

@@ -66,7 +66,9 @@ TEST(FieldTypeDef, RendersEveryTypeForItsServerVersionAndDialect) {
                                                   f.TypeOfFld = "qty";
                                               }},
          "TYPE OF COLUMN ORDERS.\"qty\""},
-        {"computed", st_Firebird_30, 3, Integer() + Computed("(QTY * PRICE)"), "COMPUTED BY (QTY * PRICE)"},
+        {"computed", st_Firebird_30, 3, Integer() + Computed("(QTY * PRICE)"), "INTEGER COMPUTED BY (QTY * PRICE)"},
+        {"computed, type not known", st_Firebird_30, 3, Plain(iftUnknown) + Computed("(QTY * PRICE)"),
+         "COMPUTED BY (QTY * PRICE)"},
         {"returned argument", st_Firebird_30, 3, Integer() + TType{[](TFldData& f) { f.FncParameter = 2; }},
          "PARAMETER 2"},
         {"unknown type", st_Firebird_30, 3, Plain(iftUnknown), "? DataType"},
@@ -208,7 +210,8 @@ TEST(GetCharsetCollation, KeepsOnlyWhatDiffersFromTheDefaults) {
     TFldData computed(&objs, nullptr);
     (VarChar(10) + Computed("(A || B)"))(computed);
     computed.GetCharsetCollation(4, "UTF8", 3, "UNICODE_CI");
-    EXPECT_EQ(computed.CharSet + computed.Collation, "");
+    EXPECT_EQ(computed.CharSet, "UTF8") << "a computed column's character set belongs to its type";
+    EXPECT_EQ(computed.Collation, "");
 }
 
 TEST(FieldCopies, AssignCopiesTheItemAndAssignDataTypeOnlyTheType) {
@@ -301,7 +304,7 @@ TEST(ColumnDdl, ColumnTableAndDomainTexts) {
     EXPECT_EQ(qty->Caption(), "qty");
 
     EXPECT_EQ(t->Def(),
-              "CREATE TABLE \"Orders\"(ID INTEGER NOT NULL,\r\n\"qty\" SMALLINT,\r\nTOTAL COMPUTED BY (ID * 2))");
+              "CREATE TABLE \"Orders\"(ID INTEGER NOT NULL,\r\n\"qty\" SMALLINT,\r\nTOTAL INTEGER COMPUTED BY (ID * 2))");
     t->SetSkipComputedDef(true);
     EXPECT_EQ(t->Def(), "CREATE TABLE \"Orders\"(ID INTEGER NOT NULL,\r\n\"qty\" SMALLINT)");
     EXPECT_EQ(t->DropDef(), "DROP TABLE \"Orders\"");

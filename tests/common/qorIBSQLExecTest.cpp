@@ -700,3 +700,31 @@ TEST(IBSQLExecAloneTest, LoadingAScriptNeedsTheScriptParser) {
     EXPECT_EQ(exec.StatementsCount(), 1) << "the list is left as it was";
     EXPECT_TRUE(exec.MsgManager().IsErr());
 }
+
+TEST(IBSQLExecAloneTest, InADatabaseWithoutCharacterSetMetadataTextAndDataBytesArriveUnchanged) {
+    // The catalogue stores metadata text in UTF8; the bytes of a NONE column are whatever they are.
+    ScratchDatabase db("");
+    auto attachment = NewAttachment(db.ConnectionString(), "");
+    TQORConnectionIBX connection;
+    connection.SetDatabase(attachment.get());
+    TIBSQLExec exec;
+    Lines errors;
+    exec.OnErrorMessage = [&errors](TObject*, const std::string& t) { errors.push_back(t); };
+    exec.SetQORConnection(&connection);
+    exec.Add("CREATE TABLE N (ID INTEGER, S VARCHAR(10) DEFAULT '\xC3\xA9')", stStatement, "N", dboTable, odbCreate);
+    exec.Add("INSERT INTO N (ID, S) VALUES (1, 'x\xE9y')", stInsert, "N", dboTable, odbInsert);  // not UTF8
+    exec.Add("COMMENT ON TABLE N IS '\xC3\xA9t\xC3\xA9'", stStatement, "N", dboTable, odbAlter);
+    exec.Add("INSERT INTO N (ID) VALUES (2)", stInsert, "N", dboTable, odbInsert);
+
+    EXPECT_TRUE(exec.ExecuteScript());
+    EXPECT_EQ(errors, Lines{});
+    const std::string name = db.ConnectionString();
+    EXPECT_EQ(Scalar(name, "SELECT CAST(RDB$DEFAULT_SOURCE AS VARCHAR(20)) FROM RDB$RELATION_FIELDS "
+                           "WHERE RDB$RELATION_NAME = 'N' AND RDB$FIELD_NAME = 'S'"),
+              "DEFAULT '\xC3\xA9'");
+    EXPECT_EQ(Scalar(name, "SELECT CAST(RDB$DESCRIPTION AS VARCHAR(20)) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'N'"),
+              "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(Count(name, "SELECT COUNT(*) FROM N WHERE ID = 1 AND CAST(S AS VARCHAR(10) CHARACTER SET OCTETS) = x'78E979'"),
+              1);
+    EXPECT_EQ(Count(name, "SELECT OCTET_LENGTH(S) FROM N WHERE ID = 2"), 2) << "the default's two bytes";
+}

@@ -95,7 +95,7 @@ public:
             if (fOptions.Check && !Compare(script)) return exError;
         }
         if (!fOptions.Check) return exDone;
-        if (qor::ScriptHoldsOnlyHeader(Text(script))) return exMatch;
+        if (qor::ScriptHoldsOnlyHeader(Text(script), qor::ScriptHeaderLines(fExec))) return exMatch;
         fReport.Line("dbcompare: TARGET does not match MASTER");
         return exDiffers;
     }

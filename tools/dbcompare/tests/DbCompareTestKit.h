@@ -1,0 +1,52 @@
+// Running the dbcompare program in tests: its exit status and both output streams.
+#pragma once
+
+#include "ScratchDatabase.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace dbcompare::testkit {
+
+struct ToolResult {
+    int Exit = -1;
+    std::string Out, Err;
+};
+
+inline std::string ReadFile(const std::string& aPath) {
+    std::ifstream in(aPath, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The credentials the tool and isql take from the environment.
+inline void ExportCredentials() {
+    ::setenv("ISC_USER", velmora::test::TestCredentials().user.c_str(), 1);
+    ::setenv("ISC_PASSWORD", velmora::test::TestCredentials().password.c_str(), 1);
+}
+
+inline int Shell(const std::string& aCommand) {
+    const int status = std::system(aCommand.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline ToolResult RunTool(const std::string& aArgs) {
+    ExportCredentials();
+    const std::string out = velmora::test::UniqueScratchPath("dbcompare-out");
+    const std::string err = velmora::test::UniqueScratchPath("dbcompare-err");
+    ToolResult r;
+    r.Exit = Shell(std::string(DBCOMPARE_EXE) + " " + aArgs + " >" + out + " 2>" + err + " </dev/null");
+    r.Out = ReadFile(out);
+    r.Err = ReadFile(err);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return r;
+}
+
+}  // namespace dbcompare::testkit
