@@ -4,7 +4,7 @@
 // metadata for the target as for the master.
 #include "qorRoutinesTestKit.h"
 
-#include "IsqlWitness.h"
+#include "IsqlExtract.h"
 #include "qorConnectionIBX.h"
 #include "qorIBSQLExec.h"
 
@@ -68,8 +68,8 @@ struct TRoutineCase {
 
     // Compares, executes the script on the target and checks that both databases now agree.
     void UpdateAndWitness() {
-        const std::string master = velmora::test::ExtractedMetadata(MasterDb);
-        ASSERT_NE(velmora::test::ExtractedMetadata(TargetDb), master) << "the witness tells the sides apart before the update";
+        const std::string master = velmora::test::IsqlExtract(MasterDb);
+        ASSERT_NE(velmora::test::IsqlExtract(TargetDb), master) << "the witness tells the sides apart before the update";
         Comparer.CompareDatabases();
         auto attachment = velmora::test::NewAttachment(TargetDb.ConnectionString());
         TQORConnectionIBX connection;
@@ -77,7 +77,7 @@ struct TRoutineCase {
         Exec.SetQORConnection(&connection);
         EXPECT_TRUE(Exec.ExecuteScript()) << Script();
         EXPECT_EQ(Errors, Texts{}) << Script();
-        EXPECT_EQ(velmora::test::ExtractedMetadata(TargetDb), master) << Script();
+        EXPECT_EQ(velmora::test::IsqlExtract(TargetDb), master) << Script();
         Exec.SetQORConnection(nullptr);
     }
 };

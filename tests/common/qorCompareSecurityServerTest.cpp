@@ -2,7 +2,7 @@
 // structures built by hand as the catalogue fills them (mirroring two scratch databases), the
 // script executed on the target by the engine's executor, and Firebird's own extract of master and
 // target compared afterwards.
-#include "qorIsqlWitness.h"
+#include "IsqlExtract.h"
 #include "qorSecurityTestKit.h"
 
 #include "IBTestAttachment.h"
@@ -305,7 +305,7 @@ TEST(CompareSecurityServer, EveryKindIsAddedDroppedAndChangedAndTheTargetMatches
     EXPECT_EQ(kindskit::Rows(targetDb, "SELECT ID, MSG FROM LOG"), Lines{"1|updated"});
 
     // The values differ (they are data); the extracts show the structure alone.
-    EXPECT_EQ(IsqlExtract(targetDb), IsqlExtract(masterDb));
+    EXPECT_EQ(velmora::test::IsqlExtract(targetDb), velmora::test::IsqlExtract(masterDb));
 }
 
 }  // namespace
