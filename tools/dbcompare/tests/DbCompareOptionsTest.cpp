@@ -78,7 +78,9 @@ TEST(DbCompareOptions, CredentialsFollowTheUpdateToolsRuleWithTheUserOfTheComman
         EXPECT_EQ(got.User, c.expectUser);
         EXPECT_EQ(got.Password, c.expectPassword);
         EXPECT_EQ(got.Password, tool.Password) << "the update tool gives the same answer";
-        if (!c.user) EXPECT_EQ(got.User, tool.UserName);
+        if (!c.user) {
+            EXPECT_EQ(got.User, tool.UserName);
+        }
     }
     std::filesystem::remove_all(dir);
 }
