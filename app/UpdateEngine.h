@@ -47,6 +47,9 @@ public:
     // Compares one reference table (the same name on both sides) and fills the executor with the
     // statements that make the target's rows equal to the master's; false when it could not start.
     virtual bool CompareData(const std::string& aTableName) = 0;
+    // The errors the data comparer reported in its last CompareData (rows or a table it could
+    // not compare).
+    virtual int DataCompareErrors() = 0;
 };
 
 // The engine components of one master and one target, named, configured for this tool and wired
@@ -70,6 +73,7 @@ public:
     bool ExecuteScript() override;
     void ClearStatements() override;
     bool CompareData(const std::string& aTableName) override;
+    int DataCompareErrors() override { return aTableDataComparer.Errors(); }
 
     // Components refer to each other without owning one another; removal notification clears
     // every reference whatever the order of destruction.

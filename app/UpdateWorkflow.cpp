@@ -184,8 +184,10 @@ void TUpdateWorkflow::Lists() {
     fStatementsFailed = false;
     for (const std::string& table : ListTables) {
         SetScriptPane({});
-        // A table that cannot be compared has been reported by the data comparer.
-        if (!Engine().CompareData(table) || !Engine().ExecuteScript()) fStatementsFailed = true;
+        // What the data comparer could not compare it has reported; what it could is executed.
+        const bool compared = Engine().CompareData(table);
+        if (!compared || Engine().DataCompareErrors() > 0) fStatementsFailed = true;
+        if (compared && !Engine().ExecuteScript()) fStatementsFailed = true;
     }
     fControls.btnDataCompare = false;
     ControlsChanged();
