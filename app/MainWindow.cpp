@@ -3,6 +3,7 @@
 #include "UpdateText.h"
 
 #include "qorProcessMessages.h"
+#include "qorStatement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -253,7 +254,7 @@ void TMainF::SetScriptPane(const std::vector<std::string>& aLines) {
 }
 
 void TMainF::ShowModalMessage(const std::string& aText) {
-    if (MessageBox) MessageBox(MaskPassword(aText, fWorkflow->Settings().Password));
+    if (MessageBox) MessageBox(qor::qorMaskPassword(aText, fWorkflow->Settings().Password));
 }
 
 void TMainF::LetEventsRun() {

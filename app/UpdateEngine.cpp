@@ -2,14 +2,8 @@
 
 #include "DataModule.h"
 
-#include "qorConnectionIBX.h"
-#include "qorDBComparer.h"
-#include "qorDBStructure.h"
-#include "qorIBDBExtract.h"
-#include "qorIBSQLExec.h"
 #include "qorProcessMessages.h"
 #include "qorScriptCheck.h"
-#include "qorTableDataComparer.h"
 
 #include <filesystem>
 
@@ -30,120 +24,101 @@ void SetToolStructureOptions(qor::TIBServerOptions& aOptions) {
     aOptions.IBCompareOptions.UpdateDescriptionMode = qor::udSysTables;
 }
 
-namespace {
+TEngineComponents::TEngineComponents(qor::TIBDatabase& aMaster, qor::TIBDatabase& aTarget) {
+    QORConnectionIBX_SOURCE.Name = "QORConnectionIBX_SOURCE";
+    QORConnectionIBX_TARGET.Name = "QORConnectionIBX_TARGET";
+    QORConnectionIBX_SOURCE.SetDatabase(&aMaster);
+    QORConnectionIBX_TARGET.SetDatabase(&aTarget);
 
-// The structures keep descriptions in the system tables' mode.
-void SetStructureOptions(qor::TDBStructure& aStructure) { SetToolStructureOptions(*aStructure.IBServerOptions()); }
+    DBStructure_SOURCE.Name = "DBStructure_SOURCE";
+    DBStructure_TARGET.Name = "DBStructure_TARGET";
+    SetToolStructureOptions(*DBStructure_SOURCE.IBServerOptions());
+    SetToolStructureOptions(*DBStructure_TARGET.IBServerOptions());
 
-// The engine components of the update window, wired once at creation.
-class TEngineComponents : public TUpdateEngine {
-public:
-    TEngineComponents(TDM& aDM, const TUpdateEngineEvents& aEvents) {
-        QORConnectionIBX_SOURCE.Name = "QORConnectionIBX_SOURCE";
-        QORConnectionIBX_TARGET.Name = "QORConnectionIBX_TARGET";
-        QORConnectionIBX_SOURCE.SetDatabase(&aDM.IBD_SOURCE);
-        QORConnectionIBX_TARGET.SetDatabase(&aDM.IBD_TARGET);
+    aIBSQLExec.Name = "aIBSQLExec";
+    aIBSQLExec.SetQORConnection(&QORConnectionIBX_TARGET);
+    aIBSQLExec.IBServerOptions.SQLServerVersion = qor::st_Firebird_30;
+    SetToolCompareOptions(aIBSQLExec.IBServerOptions.IBCompareOptions);
 
-        DBStructure_SOURCE.Name = "DBStructure_SOURCE";
-        DBStructure_TARGET.Name = "DBStructure_TARGET";
-        SetStructureOptions(DBStructure_SOURCE);
-        SetStructureOptions(DBStructure_TARGET);
+    IBDBExtract_SOURCE.Name = "IBDBExtract_SOURCE";
+    IBDBExtract_SOURCE.SetQORConnection(&QORConnectionIBX_SOURCE);
+    IBDBExtract_SOURCE.SetDBStructure(&DBStructure_SOURCE);
+    IBDBExtract_TARGET.Name = "IBDBExtract_TARGET";
+    IBDBExtract_TARGET.SetQORConnection(&QORConnectionIBX_TARGET);
+    IBDBExtract_TARGET.SetDBStructure(&DBStructure_TARGET);
+    for (qor::TIBDBExtract* extractor : {&IBDBExtract_SOURCE, &IBDBExtract_TARGET})
+        extractor->OnProcessMessages = [] { qor::qorProcessMessages(); };
 
-        aIBSQLExec.Name = "aIBSQLExec";
-        aIBSQLExec.SetQORConnection(&QORConnectionIBX_TARGET);
-        aIBSQLExec.IBServerOptions.SQLServerVersion = qor::st_Firebird_30;
-        SetToolCompareOptions(aIBSQLExec.IBServerOptions.IBCompareOptions);
-        aIBSQLExec.OnProgressUpdate = aEvents.ProgressUpdate;
-        aIBSQLExec.OnErrorMessage = aEvents.LogNextLine;
-        aIBSQLExec.OnLogNextLine = aEvents.LogNextLine;
+    aDBComparer.Name = "aDBComparer";
+    aDBComparer.SetDBStructureMaster(&DBStructure_SOURCE);
+    aDBComparer.SetExtractorMaster(&IBDBExtract_SOURCE);
+    aDBComparer.SetDBStructureTarget(&DBStructure_TARGET);
+    aDBComparer.SetExtractorTarget(&IBDBExtract_TARGET);
+    aDBComparer.SetSQLExec(&aIBSQLExec);
+    SetToolCompareOptions(aDBComparer.IBCompareOptions());
 
-        WireExtractor(IBDBExtract_SOURCE, "IBDBExtract_SOURCE", QORConnectionIBX_SOURCE, DBStructure_SOURCE, aEvents);
-        WireExtractor(IBDBExtract_TARGET, "IBDBExtract_TARGET", QORConnectionIBX_TARGET, DBStructure_TARGET, aEvents);
-
-        aDBComparer.Name = "aDBComparer";
-        aDBComparer.SetDBStructureMaster(&DBStructure_SOURCE);
-        aDBComparer.SetExtractorMaster(&IBDBExtract_SOURCE);
-        aDBComparer.SetDBStructureTarget(&DBStructure_TARGET);
-        aDBComparer.SetExtractorTarget(&IBDBExtract_TARGET);
-        aDBComparer.SetSQLExec(&aIBSQLExec);
-        SetToolCompareOptions(aDBComparer.IBCompareOptions());
-        aDBComparer.OnProgressUpdate = aEvents.ProgressUpdate;
-        aDBComparer.OnErrorMessage = aEvents.LogNextLine;
-        aDBComparer.OnLogNextLine = aEvents.LogNextLine;
-
-        // No handlers: the data comparer's errors are modal messages (standard error in the
-        // console runner), its log lines are only recorded.
-        aTableDataComparer.Name = "aTableDataComparer";
-        aTableDataComparer.SetQORConnectionMaster(&QORConnectionIBX_SOURCE);
-        aTableDataComparer.SetQORConnectionTarget(&QORConnectionIBX_TARGET);
-        aTableDataComparer.SetSQLExec(&aIBSQLExec);
-        for (qor::TCmpTableOptions* side : {&aTableDataComparer.TableOptionsMaster(), &aTableDataComparer.TableOptionsTarget()}) {
-            side->KeyFields = {"ID"};
-            side->AllowSystemTables = true;
-        }
+    aTableDataComparer.Name = "aTableDataComparer";
+    aTableDataComparer.SetQORConnectionMaster(&QORConnectionIBX_SOURCE);
+    aTableDataComparer.SetQORConnectionTarget(&QORConnectionIBX_TARGET);
+    aTableDataComparer.SetSQLExec(&aIBSQLExec);
+    for (qor::TCmpTableOptions* side : {&aTableDataComparer.TableOptionsMaster(), &aTableDataComparer.TableOptionsTarget()}) {
+        side->KeyFields = {"ID"};
+        side->AllowSystemTables = true;
     }
+}
 
-    bool ExtractAndCompareDatabases() override {
-        DBStructure_SOURCE.Clear();
-        DBStructure_TARGET.Clear();
-        aDBComparer.SetShowFullLog(true);
-        // What the comparer's ExtractAndCompareDatabases does, keeping the extraction's verdict.
-        if (!aDBComparer.ExtractDatabases()) return false;
-        aDBComparer.CompareDatabases();
-        return true;
+void TEngineComponents::WireEvents(const TUpdateEngineEvents& aEvents) {
+    aIBSQLExec.OnProgressUpdate = aEvents.ProgressUpdate;
+    aIBSQLExec.OnErrorMessage = aEvents.LogNextLine;
+    aIBSQLExec.OnLogNextLine = aEvents.LogNextLine;
+    for (qor::TIBDBExtract* extractor : {&IBDBExtract_SOURCE, &IBDBExtract_TARGET}) {
+        extractor->OnProgressUpdate = aEvents.ProgressUpdate;
+        extractor->OnErrorMessage = aEvents.LogNextLine;
     }
+    aDBComparer.OnProgressUpdate = aEvents.ProgressUpdate;
+    aDBComparer.OnErrorMessage = aEvents.LogNextLine;
+    aDBComparer.OnLogNextLine = aEvents.LogNextLine;
+    // No handlers for the data comparer: its errors are modal messages (standard error in the
+    // console programs), its log lines are only recorded.
+}
 
-    std::vector<std::string> GetScript() override {
-        std::vector<std::string> lines;
-        aIBSQLExec.GetScript(lines, true);
-        return lines;
-    }
+bool TEngineComponents::ExtractAndCompareDatabases() {
+    DBStructure_SOURCE.Clear();
+    DBStructure_TARGET.Clear();
+    aDBComparer.SetShowFullLog(ShowFullLog);
+    // What the comparer's ExtractAndCompareDatabases does, keeping the extraction's verdict.
+    if (!aDBComparer.ExtractDatabases()) return false;
+    aDBComparer.CompareDatabases();
+    // A step that failed and was passed over leaves the script incomplete.
+    return !aDBComparer.MsgManager().IsErr();
+}
 
-    std::vector<std::string> GetScriptHeader() override { return qor::ScriptHeaderLines(aIBSQLExec); }
+std::vector<std::string> TEngineComponents::GetScriptHeader() { return qor::ScriptHeaderLines(aIBSQLExec); }
 
-    bool ExecuteScript() override { return aIBSQLExec.ExecuteScript(); }
+std::vector<std::string> TEngineComponents::GetScript() {
+    std::vector<std::string> lines;
+    aIBSQLExec.GetScript(lines, true);
+    return lines;
+}
 
-    void ClearStatements() override { aIBSQLExec.Clear(); }
+bool TEngineComponents::ExecuteScript() { return aIBSQLExec.ExecuteScript(); }
 
-    bool CompareData(const std::string& aTableName) override {
-        // The data script and its blob file are in the working directory at the time of use.
-        const std::filesystem::path directory = WorkingDirectory();
-        aTableDataComparer.SetScriptFileName((directory / "Result.SQL").string());
-        aTableDataComparer.BlobFileName = (directory / "Result.LOB").string();
-        aTableDataComparer.SetTableNameMaster(aTableName);
-        aTableDataComparer.SetTableNameTarget(aTableName);
-        return aTableDataComparer.CompareData();
-    }
+void TEngineComponents::ClearStatements() { aIBSQLExec.Clear(); }
 
-    // Components refer to each other without owning one another; removal notification clears
-    // every reference whatever the order of destruction.
-    qor::TQORConnectionIBX QORConnectionIBX_SOURCE;
-    qor::TQORConnectionIBX QORConnectionIBX_TARGET;
-    qor::TDBStructure DBStructure_SOURCE;
-    qor::TDBStructure DBStructure_TARGET;
-    qor::TIBSQLExec aIBSQLExec;
-    qor::TIBDBExtract IBDBExtract_SOURCE;
-    qor::TIBDBExtract IBDBExtract_TARGET;
-    qor::TDBComparer aDBComparer;
-    qor::TTableDataComparer aTableDataComparer;
-
-private:
-    // An extractor reads one side: its connection and structure; progress and errors to the window.
-    static void WireExtractor(qor::TIBDBExtract& aExtractor, const char* aName, qor::TQORConnectionIBX& aConnection,
-                              qor::TDBStructure& aStructure, const TUpdateEngineEvents& aEvents) {
-        aExtractor.Name = aName;
-        aExtractor.SetQORConnection(&aConnection);
-        aExtractor.SetDBStructure(&aStructure);
-        aExtractor.OnProgressUpdate = aEvents.ProgressUpdate;
-        aExtractor.OnErrorMessage = aEvents.LogNextLine;
-        aExtractor.OnProcessMessages = [] { qor::qorProcessMessages(); };
-    }
-};
-
-}  // namespace
+bool TEngineComponents::CompareData(const std::string& aTableName) {
+    // The data script and its blob file are in the working directory at the time of use.
+    const std::filesystem::path directory = WorkingDirectory();
+    aTableDataComparer.SetScriptFileName((directory / "Result.SQL").string());
+    aTableDataComparer.BlobFileName = (directory / "Result.LOB").string();
+    aTableDataComparer.SetTableNameMaster(aTableName);
+    aTableDataComparer.SetTableNameTarget(aTableName);
+    return aTableDataComparer.CompareData();
+}
 
 std::unique_ptr<TUpdateEngine> NewUpdateEngine(TDM& aDM, const TUpdateEngineEvents& aEvents) {
-    return std::make_unique<TEngineComponents>(aDM, aEvents);
+    auto engine = std::make_unique<TEngineComponents>(aDM.IBD_SOURCE, aDM.IBD_TARGET);
+    engine->WireEvents(aEvents);
+    return engine;
 }
 
 }  // namespace velmora

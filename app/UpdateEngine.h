@@ -1,17 +1,18 @@
 // What steps 2 to 5 ask of the comparison engine: the comparer with its extractors and structures,
-// the executor and the data comparer, owned and wired by NewUpdateEngine.
+// the executor and the data comparer, owned and wired by TEngineComponents.
 #pragma once
 
+#include "qorConnectionIBX.h"
+#include "qorDBComparer.h"
+#include "qorDBStructure.h"
 #include "qorEvents.h"
+#include "qorIBDBExtract.h"
+#include "qorIBSQLExec.h"
+#include "qorTableDataComparer.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace qor {
-class TIBCompareOptions;
-class TIBServerOptions;
-}  // namespace qor
 
 namespace velmora {
 
@@ -35,7 +36,7 @@ public:
 
     // Step 2: clears both structures, switches the comparer's full log on, reads both databases and
     // fills the executor's statement list with the update script. False when a database could not
-    // be read (the errors have been reported); the statement list is then left as it was.
+    // be read or a comparison step failed (the errors have been reported).
     virtual bool ExtractAndCompareDatabases() = 0;
     // The executor's statements rendered as script text, one entry per line, with line renumbering.
     virtual std::vector<std::string> GetScript() = 0;
@@ -48,10 +49,50 @@ public:
     // Compares one reference table (the same name on both sides) and fills the executor with the
     // statements that make the target's rows equal to the master's; false when it could not start.
     virtual bool CompareData(const std::string& aTableName) = 0;
+    // The errors the data comparer reported in its last CompareData (rows or a table it could
+    // not compare).
+    virtual int DataCompareErrors() = 0;
 };
 
-// The engine components wired to the data module's master and target attachments and configured
-// for this tool.
+// The engine components of one master and one target, named, configured for this tool and wired
+// to each other once: the update window and dbcompare both run on them. Connections wrap the
+// host's attachments; which handlers hear the events is the host's choice (WireEvents).
+class TEngineComponents : public TUpdateEngine {
+public:
+    TEngineComponents(qor::TIBDatabase& aMaster, qor::TIBDatabase& aTarget);
+    TEngineComponents(const TEngineComponents&) = delete;
+    TEngineComponents& operator=(const TEngineComponents&) = delete;
+
+    // Progress of the extractors, the executor and the comparer, and the log and error lines of
+    // all but the data comparer, to the host's handlers (the update window's wiring).
+    void WireEvents(const TUpdateEngineEvents& aEvents);
+
+    // The comparer's full log while comparing.
+    bool ShowFullLog = true;
+
+    bool ExtractAndCompareDatabases() override;
+    std::vector<std::string> GetScript() override;
+    std::vector<std::string> GetScriptHeader() override;
+    bool ExecuteScript() override;
+    void ClearStatements() override;
+    bool CompareData(const std::string& aTableName) override;
+    int DataCompareErrors() override { return aTableDataComparer.Errors(); }
+
+    // Components refer to each other without owning one another; removal notification clears
+    // every reference whatever the order of destruction.
+    qor::TQORConnectionIBX QORConnectionIBX_SOURCE;
+    qor::TQORConnectionIBX QORConnectionIBX_TARGET;
+    qor::TDBStructure DBStructure_SOURCE;
+    qor::TDBStructure DBStructure_TARGET;
+    qor::TIBSQLExec aIBSQLExec;
+    qor::TIBDBExtract IBDBExtract_SOURCE;
+    qor::TIBDBExtract IBDBExtract_TARGET;
+    qor::TDBComparer aDBComparer;
+    qor::TTableDataComparer aTableDataComparer;
+};
+
+// The engine components wired to the data module's master and target attachments and to the
+// window's handlers.
 std::unique_ptr<TUpdateEngine> NewUpdateEngine(TDM& aDM, const TUpdateEngineEvents& aEvents);
 
 }  // namespace velmora

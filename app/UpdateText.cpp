@@ -20,10 +20,6 @@ std::string StrReplaceAll(const std::string& aText, const std::string& aSearch, 
     return result;
 }
 
-std::string MaskPassword(const std::string& aText, const std::string& aPassword) {
-    return StrReplaceAll(aText, aPassword, "********");
-}
-
 std::string TimeStamp(std::time_t aTime) {
     std::tm local{};
     localtime_r(&aTime, &local);
@@ -56,25 +52,6 @@ std::string UpdateScriptName(const std::string& aStamp) {
     for (int copy = 2; std::filesystem::exists(name, ec); ++copy)
         name = InBackup("update_" + aStamp + "_" + std::to_string(copy) + ".sql");
     return name;
-}
-
-std::vector<std::string> SplitLines(const std::string& aText) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < aText.size(); ++i) {
-        if (aText[i] != '\r' && aText[i] != '\n') continue;
-        lines.emplace_back(aText, start, i - start);
-        if (aText[i] == '\r' && i + 1 < aText.size() && aText[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < aText.size()) lines.emplace_back(aText, start, std::string::npos);
-    return lines;
-}
-
-std::string JoinLines(const std::vector<std::string>& aLines) {
-    std::string text;
-    for (const std::string& line : aLines) text += line + "\r\n";
-    return text;
 }
 
 std::string GetAppVersion() {

@@ -12,9 +12,6 @@ namespace velmora {
 // resumes after the inserted replacement. An empty aSearch leaves the text as it is.
 std::string StrReplaceAll(const std::string& aText, const std::string& aSearch, const std::string& aReplacement);
 
-// The text with every occurrence of the password replaced by "********" (nothing for an empty password).
-std::string MaskPassword(const std::string& aText, const std::string& aPassword);
-
 // Local time as "yymmdd_hhnnss", for example 230928_142501.
 std::string TimeStamp(std::time_t aTime);
 std::string TimeStampNow();
@@ -29,12 +26,6 @@ std::string ProgramBackupName(const std::string& sProgramName, const std::string
 std::string UpdateScriptName(const std::string& aStamp);
 // The backup folder of the working directory.
 std::string BackupDirectory();
-
-// Lines of a text as a multi-line text field splits it: at CR LF, LF or CR; a final line break
-// adds no empty line.
-std::vector<std::string> SplitLines(const std::string& aText);
-// The lines joined by CR LF, each line followed by one (the whole text of a multi-line field).
-std::string JoinLines(const std::vector<std::string>& aLines);
 
 // The tool's own version as four numbers joined by "." (major, minor, release, build).
 std::string GetAppVersion();

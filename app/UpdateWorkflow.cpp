@@ -4,6 +4,7 @@
 
 #include "qorEncoding.h"
 #include "qorScriptCheck.h"
+#include "qorStatement.h"
 
 #include <filesystem>
 #include <fstream>
@@ -33,7 +34,7 @@ void SaveLines(const std::string& aFileName, const std::vector<std::string>& aLi
     std::ofstream out(aFileName, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("Cannot create file \"" + fs::absolute(aFileName).string() + "\".");
     // In the 8-bit code page of the engine's other script files (the data script's too).
-    out << qor::TqorEncoding::qorGetBytes(JoinLines(aLines), qor::encDefault);
+    out << qor::TqorEncoding::qorGetBytes(qor::qorJoinLines(aLines), qor::encDefault);
     out.close();
     if (!out) throw std::runtime_error("Cannot write file \"" + fs::absolute(aFileName).string() + "\".");
 }
@@ -54,7 +55,7 @@ TUpdateWorkflow::TUpdateWorkflow(const TConnectionSettings& aSettings, TWorkflow
 TUpdateWorkflow::~TUpdateWorkflow() { fEngine.reset(); }
 
 void TUpdateWorkflow::LogNextLine(qor::TObject*, const std::string& LogText) {
-    if (fHost.AppendLog) fHost.AppendLog(MaskPassword(LogText, Settings().Password));
+    if (fHost.AppendLog) fHost.AppendLog(qor::qorMaskPassword(LogText, Settings().Password));
 }
 
 void TUpdateWorkflow::ProgressUpdate(qor::TObject*, int Value, int MaxValue) {
@@ -139,7 +140,7 @@ bool TUpdateWorkflow::Compare() {
         // well keeps the password out of the file whatever a statement holds.
         std::vector<std::string> saved;
         saved.reserve(script.size());
-        for (const std::string& line : script) saved.push_back(MaskPassword(line, Settings().Password));
+        for (const std::string& line : script) saved.push_back(qor::qorMaskPassword(line, Settings().Password));
         SaveLines(UpdateScriptName(TimeStampNow()), saved);
         SetScriptPane({});
         LogNextLine(this, "< Compare finished. >");
@@ -153,7 +154,7 @@ bool TUpdateWorkflow::Compare() {
 bool TUpdateWorkflow::Execute() {
     const bool executed = Guarded([this] {
         ClearLog();
-        Engine().ExecuteScript();  // each failed statement is logged by the executor
+        fStatementsFailed = !Engine().ExecuteScript();  // each failed statement is logged by the executor
         fControls.UpdateBtn = false;
         fControls.CheckBtn = true;
     });
@@ -168,7 +169,7 @@ bool TUpdateWorkflow::Check() {
     SetScriptPane({});
     const std::vector<std::string> script = Engine().GetScript();
     SetScriptPane(script);
-    const std::string text = JoinLines(script);
+    const std::string text = qor::qorJoinLines(script);
     SetScriptPane({});
     const bool upToDate = qor::ScriptHoldsOnlyHeader(text, Engine().GetScriptHeader());
     LogNextLine(this, upToDate ? "< Check finished. >" : "< Check error. >");
@@ -180,9 +181,13 @@ bool TUpdateWorkflow::Check() {
 
 void TUpdateWorkflow::Lists() {
     Engine().ClearStatements();
+    fStatementsFailed = false;
     for (const std::string& table : ListTables) {
         SetScriptPane({});
-        if (Engine().CompareData(table)) Engine().ExecuteScript();
+        // What the data comparer could not compare it has reported; what it could is executed.
+        const bool compared = Engine().CompareData(table);
+        if (!compared || Engine().DataCompareErrors() > 0) fStatementsFailed = true;
+        if (compared && !Engine().ExecuteScript()) fStatementsFailed = true;
     }
     fControls.btnDataCompare = false;
     ControlsChanged();

@@ -81,6 +81,9 @@ public:
     // Step 5: synchronise the reference tables. Not guarded: an error raised here ends the step
     // at that table and reaches the caller.
     void Lists();
+    // After step 3 or 5: a statement failed, or a reference table could not be compared (the
+    // window's steps still count as done; the console runner's exit status tells it).
+    bool StatementsFailed() const { return fStatementsFailed; }
     // Hidden: executes the executor's current statements again.
     void ExecuteAgain();
     // Hidden: counts the rows of the control view KLI2REG_CHECK and shows the count.
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<TDM> fDM;
     std::unique_ptr<TUpdateEngine> fEngine;
     TStepControls fControls;
+    bool fStatementsFailed = false;
 };
 
 }  // namespace velmora

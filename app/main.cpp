@@ -1,11 +1,13 @@
 // velmora-update: the update window.
 #include "MainWindow.h"
+#include "ProgramSetup.h"
 
 #include <QApplication>
 #include <QScreen>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    velmora::UseEnvironmentLocale();
     velmora::TMainF window(velmora::ReadConnectionSettings());
     velmora::TUpdateWorkflow& workflow = window.Workflow();
     workflow.sProgramName = "Velmora";

@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   qt6-base-dev
+  clang
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Sets up everything: packages, a running Firebird server on 127.0.0.1, the build.
+# VELMORA_BUILD_DIR: the build folder (default build/); VELMORA_CMAKE_ARGS: more configure
+# arguments; CXX: the compiler of a new build folder. Warnings are errors here.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 top="$(dirname "$here")"
@@ -11,7 +13,11 @@ bash "$here/start-firebird.sh"
 install -d -m 1777 "${VELMORA_SCRATCH_DIR:-/tmp/velmora-scratch}"
 
 build="${VELMORA_BUILD_DIR:-$top/build}"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+build_type=()
+[ -f "$build/CMakeCache.txt" ] || build_type=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# shellcheck disable=SC2086
+cmake -S "$top" -B "$build" -G Ninja "${build_type[@]}" "${launcher[@]}" -DVELMORA_WARNINGS_AS_ERRORS=ON \
+  ${VELMORA_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j2

@@ -140,6 +140,15 @@ void TViwData::DoBeforeDrop() {
         }
     }
     TDbObj::DoBeforeDrop();
+    // A view created earlier in this script reads the master's twin of this view, not this one:
+    // it goes first too, or the server refuses the drop. The second CreateViews brings it back.
+    if (TDbObj* twin = RefObj(); twin && twin != this) {
+        for (int i = 0; i < twin->UseIn().Count(); ++i) {
+            TDbObj* user = twin->UseIn().Items(i)->Obj;
+            if (user && user != twin && user != this && dynamic_cast<TViwData*>(user) && user->ObjCreated())
+                user->DropDependDef();
+        }
+    }
 }
 
 void TViwData::DoAfterDrop() {

@@ -579,7 +579,9 @@ void TDBComparer::RunSteps() {
         try {
             step.Run(*this);
         } catch (const std::exception& e) {
+            // The comparison goes on, but the run has an error: its script is not complete.
             DoErrorMessage(e.what());
+            fMsgMngr.AddMsg(e.what(), mt_Err);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "qorUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace qor {
 
@@ -36,8 +37,15 @@ void AddDpbString(std::string& aDpb, char aTag, const std::string& aName, const 
 // The database parameter block for a parameter list; unknown names are refused so that a
 // misspelt parameter does not silently attach with other settings than intended. Error texts
 // name a parameter by its name only: a value (a password) never appears in them.
-std::string BuildDPB(const std::vector<std::string>& aParams) {
+std::string BuildDPB(const std::vector<std::string>& aParams, int aConnectTimeout) {
     std::string dpb(1, char(isc_dpb_version1));
+    if (aConnectTimeout > 0) {
+        const ISC_LONG seconds = aConnectTimeout;
+        dpb += char(isc_dpb_connect_timeout);
+        dpb += char(sizeof seconds);
+        // The client reads the value in its own byte order (little endian on the wire).
+        for (std::size_t i = 0; i < sizeof seconds; ++i) dpb += char((static_cast<std::uint32_t>(seconds) >> (8 * i)) & 0xFF);
+    }
     for (std::size_t i = 0; i < aParams.size(); ++i) {
         const std::string& line = aParams[i];
         if (line.find('=') == std::string::npos) {
@@ -135,7 +143,7 @@ void TIBDatabase::SetConnected(bool aValue) {
 
 void TIBDatabase::Open() {
     if (Connected()) return;
-    const std::string dpb = BuildDPB(Params);
+    const std::string dpb = BuildDPB(Params, ConnectTimeout);
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = 0;
     isc_attach_database(status, 0, DatabaseName.c_str(), &handle, static_cast<short>(dpb.size()), dpb.data());

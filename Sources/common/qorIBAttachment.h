@@ -52,6 +52,9 @@ public:
     std::string DatabaseName;
     std::vector<std::string> Params;
     int SQLDialect = 3;
+    // Seconds an attach waits for the server to answer (0: the client's own default, minutes):
+    // a server that accepts the connection and stays silent ends the attach with an error.
+    int ConnectTimeout = 15;
 
     std::string ParamValue(const std::string& aName) const { return IBParamValue(Params, aName); }
     void SetParamValue(const std::string& aName, const std::string& aValue) {

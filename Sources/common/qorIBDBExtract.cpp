@@ -103,13 +103,18 @@ bool TIBDBExtract::ExtractDatabase() {
         fConnection->SetConnected(false);
         fConnection->IBServerOptions().Assign(objs.IBServerOptions);
         fConnection->SetConnected(true);  // refreshes information, character set and dialect
-        LogDefinedSQLVersion();
-        CopyConnectionInfo();
-        ProcessMessages();
-        end = ExtractKinds();
-        if (end == TRunEnd::Completed) {
-            ProgressValue = kProgressMax;
-            DoProgressUpdate(kProgressMax, kProgressMax);
+        if (!fConnection->Connected()) {
+            // The connection has reported why; reading on would only add "Database not connected".
+            fMsgMngr.AddMsg("The database could not be attached.", mt_Err);
+        } else {
+            LogDefinedSQLVersion();
+            CopyConnectionInfo();
+            ProcessMessages();
+            end = ExtractKinds();
+            if (end == TRunEnd::Completed) {
+                ProgressValue = kProgressMax;
+                DoProgressUpdate(kProgressMax, kProgressMax);
+            }
         }
     } catch (const std::exception& e) {
         DoErrorMessage(e.what());

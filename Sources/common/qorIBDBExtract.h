@@ -35,6 +35,7 @@ class TQORQuery;
 class TObjs;
 class TFldData;
 class TCtrData;
+enum TConstraintType : int;
 
 class TIBDBExtract : public TCustomExtract {
 public:
@@ -137,6 +138,9 @@ protected:
     static void SetUsingIndex(TCtrData& aCtr, const std::string& aIndexName, int aIndexType);
     // Files a constraint by its name and kind, or by its table's name when unnamed.
     TCtrData* AddConstraint(std::unique_ptr<TCtrData> aCtr);
+    // The unique or primary key phase (aType ctUnique or ctPKey): each key with its columns,
+    // linked to its table and columns.
+    void ExtractKeys(TConstraintType aType);
     // code and security objects
     virtual void ExtractRoles();
     virtual void ExtractGrants();

@@ -578,66 +578,40 @@ void TIBDBExtract::ExtractIndices() {
     CloseQuery(*sq);
 }
 
-void TIBDBExtract::ExtractUniques() {
-    DoLogNextLine("Extracting unique constraints...");
-    TObjs& objs = Objs();
-    const bool ignoreIBE = IgnoresIBEObjects(objs);
-    std::unique_ptr<TQORQuery> uq = NewQuery();
-    TQORQuery& q = Q();
-    SetLines(*uq, {"Select C.Rdb$Constraint_Name, C.Rdb$Relation_Name, C.Rdb$Index_Name, ", "I.Rdb$Index_Type ",
-                   "from Rdb$Relation_Constraints C ",
-                   "JOIN Rdb$Relations R ON R.RDB$RELATION_NAME=C.RDB$RELATION_NAME AND R.RDB$SYSTEM_FLAG <> 1 ",
-                   "left Join rdb$indices I on I.Rdb$Index_Name = C.Rdb$Index_Name ",
-                   "where C.Rdb$Constraint_Type = 'UNIQUE' ",
-                   ignoreIBE ? " and C.rdb$constraint_name not like 'IBE$%' " : nullptr, "order by C.Rdb$Constraint_Name"});
-    for (uq->Open(); !uq->Eof(); uq->Next()) {
-        auto ctr = std::make_unique<TCtrData>(&objs);
-        ctr->SetCtType(ctUnique);
-        SetConstraintName(*ctr, NameOf(*uq, "RDB$CONSTRAINT_NAME"));
-        ctr->SetTblName(NameOf(*uq, "RDB$RELATION_NAME"));
-        const std::string indexName = NameOf(*uq, "RDB$INDEX_NAME");
-        SetUsingIndex(*ctr, indexName, Int(*uq, "RDB$INDEX_TYPE"));
+void TIBDBExtract::ExtractUniques() { ExtractKeys(ctUnique); }
 
-        q.Close();
-        q.SQL().Clear();
-        q.SQL().Add("select * from Rdb$Index_Segments");
-        q.SQL().Add("where Rdb$Index_Name = " + qorQuotedStr(indexName, dbInterBase));
-        q.SQL().Add("Order By Rdb$Field_Position");
-        for (q.Open(); !q.Eof(); q.Next()) ctr->Flds.AddName(NameOf(q, "RDB$FIELD_NAME"));
-        CloseQuery(q);
+void TIBDBExtract::ExtractPrimaryKeys() { ExtractKeys(ctPKey); }
 
-        if (ShowFullLog) DoLogNextLine(ctr->Def());
-        AddConstraint(std::move(ctr));
-        ProcessMessages();
-        if (Stopped()) break;
-    }
-    CloseQuery(*uq);
-}
-
-void TIBDBExtract::ExtractPrimaryKeys() {
-    DoLogNextLine("Extracting primary keys...");
+void TIBDBExtract::ExtractKeys(TConstraintType aType) {
+    const bool unique = aType == ctUnique;
+    DoLogNextLine(unique ? "Extracting unique constraints..." : "Extracting primary keys...");
     TObjs& objs = Objs();
     const bool ignoreIBE = IgnoresIBEObjects(objs);
     TQORQuery& q = Q();
     std::unique_ptr<TQORQuery> sq = NewQuery();
     const char* from = "from Rdb$Relation_Constraints C";
+    // Unique constraints of system relations are the server's own.
+    const char* userTables =
+        unique ? "JOIN Rdb$Relations R ON R.RDB$RELATION_NAME=C.RDB$RELATION_NAME AND R.RDB$SYSTEM_FLAG <> 1" : nullptr;
     const char* join = "Left Join Rdb$Indices I on I.RDB$Index_Name = C.Rdb$Index_Name";
-    const char* where = "where C.Rdb$Constraint_Type='PRIMARY KEY'";
+    const char* where = unique ? "where C.Rdb$Constraint_Type = 'UNIQUE'" : "where C.Rdb$Constraint_Type='PRIMARY KEY'";
     const char* ibeName = ignoreIBE ? " and C.rdb$constraint_name not like 'IBE$%' " : nullptr;
-    const char* ibeTable = ignoreIBE ? " and C.rdb$Relation_Name not like 'IBE$%' " : nullptr;
+    const char* ibeTable = ignoreIBE && !unique ? " and C.rdb$Relation_Name not like 'IBE$%' " : nullptr;
     int count = 0;
     if (OnProgressUpdateEx) {
-        SetLines(q, {"Select Count(*)", from, join, where, ibeName, ibeTable});
+        SetLines(q, {"Select Count(*)", from, userTables, join, where, ibeName, ibeTable});
         count = CountOf(q);
-        DoProgressUpdateEx(true, "Primary keys", 0, count);
+        DoProgressUpdateEx(true, unique ? "Unique constraints" : "Primary keys", 0, count);
     }
-    SetLines(q, {"Select C.*, I.Rdb$Index_Type", from, join, where, ibeName, ibeTable, "Order by C.rdb$relation_name"});
+    SetLines(q, {"Select C.Rdb$Constraint_Name, C.Rdb$Relation_Name, C.Rdb$Index_Name, I.Rdb$Index_Type", from,
+                 userTables, join, where, ibeName, ibeTable,
+                 unique ? "order by C.Rdb$Constraint_Name" : "Order by C.rdb$relation_name"});
     SetLines(*sq, {"Select * from Rdb$index_segments", "where rdb$index_name=:INDEX", "Order By rdb$field_position"});
 
     int done = 0;
     for (q.Open(); !q.Eof(); q.Next()) {
         auto ctr = std::make_unique<TCtrData>(&objs);
-        ctr->SetCtType(ctPKey);
+        ctr->SetCtType(aType);
         ctr->SetTblName(NameOf(q, "RDB$RELATION_NAME"));
         const std::string indexName = NameOf(q, "RDB$INDEX_NAME");
         TQORQuery& s = *sq;
@@ -648,7 +622,7 @@ void TIBDBExtract::ExtractPrimaryKeys() {
         SetUsingIndex(*ctr, indexName, Int(q, "RDB$INDEX_TYPE"));
 
         DoProgressUpdateEx(true, ctr->Caption(), ++done, count);
-        if (ShowFullLog) DoLogNextLine("---" + ctr->Def());
+        if (ShowFullLog) DoLogNextLine((unique ? "" : "---") + ctr->Def());
         if (TCtrData* filed = AddConstraint(std::move(ctr))) {
             TTblData* tbl = objs.GetTable(filed->TblName());
             LinkDepend(filed, tbl);

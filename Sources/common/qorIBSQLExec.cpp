@@ -236,18 +236,12 @@ std::string TIBSQLExec::NoQueryText() const {
 
 std::string TIBSQLExec::HidePassword(const std::string& aText) const {
     std::string text = aText;
-    auto hide = [&text](const std::string& password) {
-        if (password.empty()) return;
-        for (std::size_t pos = text.find(password); pos != std::string::npos;
-             pos = text.find(password, pos + qorPasswordPlaceholder.size()))
-            text.replace(pos, password.size(), qorPasswordPlaceholder);
-    };
     // Longer passwords first: a shorter one inside a longer one would leave the rest visible.
     std::vector<std::string> passwords = fHiddenPasswords;
     passwords.push_back(ConnectionOptions.Password);
     std::sort(passwords.begin(), passwords.end(),
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    for (const std::string& password : passwords) hide(password);
+    for (const std::string& password : passwords) text = qorMaskPassword(text, password);
     return text;
 }
 

@@ -168,16 +168,27 @@ std::vector<std::string> qorSplitLines(std::string_view aText) {
     return lines;
 }
 
+std::string qorJoinLines(const std::vector<std::string>& aLines) {
+    std::string text;
+    for (const std::string& line : aLines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string qorMaskPassword(std::string_view aText, std::string_view aPassword) {
+    std::string text(aText);
+    if (aPassword.empty()) return text;
+    for (std::size_t pos = text.find(aPassword); pos != std::string::npos;
+         pos = text.find(aPassword, pos + qorPasswordPlaceholder.size()))
+        text.replace(pos, aPassword.size(), qorPasswordPlaceholder);
+    return text;
+}
+
 void TStatement::SetTextStr(std::string_view aText) { Text = qorSplitLines(aText); }
 
-std::string TStatement::TextStr() const {
-    std::string s;
-    for (const auto& line : Text) {
-        s += line;
-        s += "\r\n";
-    }
-    return s;
-}
+std::string TStatement::TextStr() const { return qorJoinLines(Text); }
 
 std::string TStatement::DisplayText() const {
     if (Typ == stConnect || Typ == stCreateDb) return qorHidePasswordValue(TextStr());

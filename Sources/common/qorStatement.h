@@ -40,8 +40,14 @@ std::vector<TConnectValue> qorConnectValues(std::string_view aText);
 // end when there is none.
 std::string qorReadQuoted(std::string_view aText, std::size_t& aPos);
 
+// aText with every occurrence of aPassword (case-sensitive, left to right, not searched again
+// inside a placeholder) replaced by the placeholder; unchanged for an empty password.
+std::string qorMaskPassword(std::string_view aText, std::string_view aPassword);
+
 // aText split at CR LF, LF or CR; a line break at the very end adds no empty line.
 std::vector<std::string> qorSplitLines(std::string_view aText);
+// The lines, each followed by CR LF.
+std::string qorJoinLines(const std::vector<std::string>& aLines);
 
 class TStatement : public TObject {
 public:

@@ -449,6 +449,15 @@ struct TTableDataComparer::TSide {
     }
 };
 
+// A data statement held until the merge ends: repeated keys may still cancel it, and the
+// executor receives the deletes, then the updates, then the inserts.
+struct TTableDataComparer::TPending {
+    std::string Text, FileText;
+    TStatType Typ = stInsert;
+    TDbOperation Operation = odbInsert;
+    long long MasterGroup = -1, TargetGroup = -1;
+};
+
 struct TTableDataComparer::TRun {
     TRun(TCmpTableOptions& aMaster, TCmpTableOptions& aTarget) : Master(aMaster, "master"), Target(aTarget, "target") {}
     TSide Master, Target;
@@ -463,15 +472,6 @@ struct TTableDataComparer::TRun {
     std::string RowFailure;  // why the current row's statement cannot be written
     bool BlobWarned = false;
     std::vector<TPending> Pending;  // data statements, in merge order
-};
-
-// A data statement held until the merge ends: repeated keys may still cancel it, and the
-// executor receives the deletes, then the updates, then the inserts.
-struct TTableDataComparer::TPending {
-    std::string Text, FileText;
-    TStatType Typ = stInsert;
-    TDbOperation Operation = odbInsert;
-    long long MasterGroup = -1, TargetGroup = -1;
 };
 
 namespace {

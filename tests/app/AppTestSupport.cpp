@@ -13,15 +13,10 @@ namespace velmora::test {
 
 namespace fs = std::filesystem;
 
-void ExportCredentials() {
-    setenv("ISC_USER", TestCredentials().user.c_str(), 1);
-    setenv("ISC_PASSWORD", TestCredentials().password.c_str(), 1);
-}
-
-SampleDirectory::SampleDirectory() {
+SampleDirectory::SampleDirectory(const std::string& aStem) {
     static std::atomic<int> counter{0};
     fPath = fs::path(ScratchDirectory()) /
-            ("app-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(time(nullptr)));
+            (aStem + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(time(nullptr)));
     ExportCredentials();
     const std::string command =
         "bash '" VELMORA_SOURCE_DIR "/scripts/make-sample.sh' '" + fPath.string() + "' >/dev/null";

@@ -2,6 +2,7 @@
 // as the working directory, the credentials in the environment, files written by a run.
 #pragma once
 
+#include "IsqlExtract.h"
 #include "ScratchDatabase.h"
 
 #include <filesystem>
@@ -10,15 +11,13 @@
 
 namespace velmora::test {
 
-// ISC_USER / ISC_PASSWORD set from the test credentials, so that the tool and isql-fb find them.
-void ExportCredentials();
-
 // A fresh sample application directory (scripts/make-sample.sh): Velmora.fdb of the previous
 // release with customer rows, Update/Source.fdb of the new release, Velmora.exe. It is the working
 // directory while the object lives; removed afterwards.
 class SampleDirectory {
 public:
-    SampleDirectory();
+    // aStem begins the folder's name (a unique ending is added).
+    explicit SampleDirectory(const std::string& aStem = "app");
     ~SampleDirectory();
     SampleDirectory(const SampleDirectory&) = delete;
     SampleDirectory& operator=(const SampleDirectory&) = delete;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -66,6 +67,8 @@ TEST(ConsoleRunnerTest, WholeRunAsAProgram) {
                              "< Check finished. >"})
         EXPECT_NE(out.find(std::string(line) + "\n"), std::string::npos) << line;
     EXPECT_EQ(read("err.txt"), "");  // no terminal: no progress bar
+    EXPECT_EQ(WitnessOf(sample.TargetConnectionString()), WitnessOf(sample.SourceConnectionString()))
+        << "the check line holds only when Firebird's own extractor agrees";
     for (const std::string& table : ListTables)
         EXPECT_EQ(TableRows(sample.TargetConnectionString(), table, "*"),
                   TableRows(sample.SourceConnectionString(), table, "*"))
@@ -73,15 +76,45 @@ TEST(ConsoleRunnerTest, WholeRunAsAProgram) {
     EXPECT_TRUE(FilesHolding(sample.Path(), TestCredentials().password).empty());
 }
 
-TEST(ConsoleRunnerTest, DataComparerErrorsGoToStandardError) {
+// A reference table that cannot be compared fails the run (status 1) after the other tables
+// were synchronised; the data comparer's errors go to standard error.
+TEST(ConsoleRunnerTest, DataComparerErrorsGoToStandardErrorAndFailTheRun) {
     SampleDirectory sample;
     for (const std::string& database : {sample.TargetConnectionString(), sample.SourceConnectionString()}) {
         AttachedStatement db(database);
         db.Exec("DROP TABLE BANKTYPESTATEMENTSTATUSES");
     }
     std::ostringstream out, err;
-    EXPECT_EQ(RunConsole({}, {out, err}), 0) << out.str() << err.str();
+    EXPECT_EQ(RunConsole({}, {out, err}), 1) << out.str() << err.str();
+    EXPECT_NE(err.str().find("step 5 failed"), std::string::npos) << err.str();
+    EXPECT_EQ(TableRows(sample.TargetConnectionString(), "TYPEOFTRANSACTION", "*"),
+              TableRows(sample.SourceConnectionString(), "TYPEOFTRANSACTION", "*"));
     EXPECT_NE(err.str().find("Error: "), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("BANKTYPESTATEMENTSTATUSES"), std::string::npos) << err.str();
     EXPECT_EQ(out.str().find("BANKTYPESTATEMENTSTATUSES"), std::string::npos) << out.str();
+}
+
+// A folder with a Cyrillic name, as the tool's users have them: the program takes its locale from
+// the environment, so the client library reaches the databases there.
+TEST(ConsoleRunnerTest, WholeRunInAFolderWithACyrillicName) {
+    const char* previous = std::getenv("LANG");
+    const std::string saved = previous ? previous : "";
+    ::setenv("LANG", "C.UTF-8", 1);
+    {
+        SampleDirectory sample("Велмора-обновяване");
+        const std::string command = std::string("'") + VELMORA_CONSOLE_PROGRAM + "' >out.txt 2>err.txt";
+        const int status = std::system(command.c_str());
+        std::ifstream in(sample.Path() / "out.txt");
+        std::stringstream out;
+        out << in.rdbuf();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << out.str();
+        EXPECT_NE(out.str().find("< Check finished. >\n"), std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find("transliterate"), std::string::npos) << out.str();
+        EXPECT_EQ(WitnessOf(sample.TargetConnectionString()), WitnessOf(sample.SourceConnectionString()));
+    }
+    if (previous)
+        ::setenv("LANG", saved.c_str(), 1);
+    else
+        ::unsetenv("LANG");
 }

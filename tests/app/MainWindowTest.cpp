@@ -160,6 +160,8 @@ TEST(MainWindowTest, EnableStatesFollowAFullRun) {
     }
     EXPECT_TRUE(w.Messages.empty()) << ::testing::PrintToString(w.Messages);
     EXPECT_TRUE(w.F.MemoResult->toPlainText().isEmpty());
+    EXPECT_EQ(WitnessOf(sample.TargetConnectionString()), WitnessOf(sample.SourceConnectionString()))
+        << "the check line holds only when Firebird's own extractor agrees";
 }
 
 TEST(MainWindowTest, EngineMessagesBecomeModalMessagesThatNeverBlockOffscreen) {

@@ -4,6 +4,7 @@
 #include "UpdateWorkflow.h"
 
 #include "qorScriptCheck.h"
+#include "qorStatement.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +29,6 @@ TEST(UpdateTextTest, StrReplaceAllIsCaseSensitiveAndDoesNotRescanReplacements) {
         {"", "a", "b", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(StrReplaceAll(c.text, c.search, c.replacement), c.expected) << c.text;
-}
-
-TEST(UpdateTextTest, MaskPasswordMasksEveryExactOccurrence) {
-    EXPECT_EQ(MaskPassword("CONNECT 'db' USER 'SYSDBA' PASSWORD 's3Cret' /* s3Cret */", "s3Cret"),
-              "CONNECT 'db' USER 'SYSDBA' PASSWORD '********' /* ******** */");
-    EXPECT_EQ(MaskPassword("PASSWORD 'S3CRET'", "s3Cret"), "PASSWORD 'S3CRET'");
-    EXPECT_EQ(MaskPassword("nothing to hide", ""), "nothing to hide");
 }
 
 TEST(UpdateTextTest, StampsAndBackupNames) {
@@ -71,14 +65,6 @@ TEST(UpdateTextTest, ASavedUpdateScriptIsNeverOverwritten) {
     fs::remove_all(dir);
 }
 
-TEST(UpdateTextTest, LinesSplitAndJoinAsAMultiLineField) {
-    EXPECT_EQ(SplitLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_EQ(SplitLines("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
-    EXPECT_TRUE(SplitLines("").empty());
-    EXPECT_EQ(JoinLines({"a", ""}), "a\r\n\r\n");
-    EXPECT_EQ(SplitLines(JoinLines({"x", "", "y", ""})), (std::vector<std::string>{"x", "", "y", ""}));
-}
-
 TEST(UpdateTextTest, CheckRuleJudgesTheScriptPaneText) {
     // The check takes the script pane's whole text: the rendered lines, each followed by CR LF.
     const std::vector<std::string> header = {"/* Server version: LI-V3.0.11 */", "SET NAMES UTF8;", "",
@@ -86,9 +72,9 @@ TEST(UpdateTextTest, CheckRuleJudgesTheScriptPaneText) {
                                              "CONNECT '127.0.0.1:/a/Velmora.fdb' USER 'SYSDBA' PASSWORD '***';", ""};
     std::vector<std::string> changed = header;
     changed.insert(changed.end(), {"ALTER TABLE CUSTOMERS ADD EMAIL VARCHAR(120);", ""});
-    EXPECT_TRUE(qor::ScriptHoldsOnlyHeader(JoinLines(header), header));
-    EXPECT_FALSE(qor::ScriptHoldsOnlyHeader(JoinLines(changed), header));
-    EXPECT_FALSE(qor::ScriptHoldsOnlyHeader(JoinLines({}), header));
+    EXPECT_TRUE(qor::ScriptHoldsOnlyHeader(qor::qorJoinLines(header), header));
+    EXPECT_FALSE(qor::ScriptHoldsOnlyHeader(qor::qorJoinLines(changed), header));
+    EXPECT_FALSE(qor::ScriptHoldsOnlyHeader(qor::qorJoinLines({}), header));
 }
 
 TEST(UpdateTextTest, VersionHasFourNumbers) {

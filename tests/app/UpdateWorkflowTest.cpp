@@ -129,6 +129,8 @@ TEST(UpdateWorkflowTest, FullRunBringsTheTargetUpToTheMaster) {
 
     EXPECT_TRUE(workflow.Check()) << ::testing::PrintToString(shown.AllLines);
     EXPECT_EQ(shown.Log, std::vector<std::string>{"< Check finished. >"});
+    // The check reads the databases through the engine; Firebird's own extractor witnesses it.
+    EXPECT_EQ(WitnessOf(sample.TargetConnectionString()), WitnessOf(sample.SourceConnectionString()));
     // The check saved its own script; the update script executed in step 3 is still there.
     std::vector<std::string> saved;
     for (const std::string& name : sample.BackupFiles())

@@ -1,11 +1,13 @@
 // The attachment layer against the real server: parameter lists, transactions with their
 // parameters, database information, attachment user names, the embedded engine.
 #include "IBTestAttachment.h"
+#include "SilentServer.h"
 #include "qorUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 
 using namespace qor;
@@ -209,4 +211,17 @@ TEST(IBAttachmentTest, PlainPathUsesTheEmbeddedEngine) {
         db->DropDatabase();
     }
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A server that accepts the connection and then stays silent ends the attach after the connect
+// timeout, with the client's error, instead of holding the program for minutes.
+TEST(IBAttachmentTest, SilentServerEndsTheAttachAfterTheConnectTimeout) {
+    velmora::test::SilentServer silent;
+    auto db = NewAttachment("127.0.0.1/" + std::to_string(silent.Port()) + ":/nowhere/x.fdb");
+    db->ConnectTimeout = 2;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(db->Open(), EIBError);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10);
+    EXPECT_FALSE(db->Connected());
 }

@@ -40,12 +40,21 @@ TEST(ComponentTest, ReferenceIsForgottenWhenTheReferredComponentIsDestroyed) {
     EXPECT_EQ(a.Ref, nullptr);
 }
 
+// A destroyed referrer is no longer told (the sanitizer build catches a call into it); the
+// referrers still alive are told once each.
 TEST(ComponentTest, DestroyingTheReferrerFirstLeavesNoDanglingNotification) {
-    auto a = std::make_unique<TReferrer>();
-    TComponent b;
-    a->SetRef(&b);
-    a.reset();  // b must not notify the destroyed a when b goes away at scope end
-    SUCCEED();
+    int told = 0;
+    auto b = std::make_unique<TComponent>();
+    auto gone = std::make_unique<TReferrer>();
+    TReferrer stays;
+    gone->SetRef(b.get());
+    stays.SetRef(b.get());
+    gone->OnRefRemoved = [&told] { told += 100; };
+    stays.OnRefRemoved = [&told] { ++told; };
+    gone.reset();
+    b.reset();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(stays.Ref, nullptr);
 }
 
 TEST(ComponentTest, NotificationThatDestroysAnotherListenerIsSafe) {

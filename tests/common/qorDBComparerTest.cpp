@@ -651,18 +651,44 @@ TEST(DBComparerPairing, ACheckOptionTailDifferingOnlyInCaseTakesTheMastersSpelli
 
 TEST(DBComparerSteps, TheSequenceAndItsGuards) {
     const Lines all = TDBComparer::StepsFor(AllCmpObjTypes, dbInterBase);
-    const Lines expected = {
-        "MarkExistingTables", "AddScriptHeader", "CompareDatabaseCharset", "CreateCollations", "AlterCollations",
-        "CreateSchemas", "AlterSchemaDescriptions", "DropConstraints", "CreateDomains", "DeclareFunctions",
-        "EmptyTriggerBodies", "DropProcedures", "DropTriggers", "DropIndices", "DropViews", "AlterFunctions",
-        "DropExceptions", "DropFunctions", "AlterDomains", "CreateTables", "CreateTableFields", "AlterTables",
-        "DropTableFieldsAndTables", "CreateProcedures", "DropDomains", "CreateViews", "AlterViews", "CreateIndices",
-        "AlterIndices", "CreateGenerators", "CreateExceptions", "AlterExceptions", "CreateConstraints",
-        "AlterProcedures", "CreateConstraints", "CreateTriggers", "CreateViews", "AlterTriggers", "AlterGenerators",
-        "DropGenerators", "AlterProcedures", "DropPackages", "AlterPackages", "CreatePackages", "UpdateFieldPositions",
-        "DropPublications", "AlterPublications", "CreatePublications", "CreateRoles", "AlterRoles", "CreateEvents",
-        "AlterEvents", "DropEvents", "DropSchemas", "DropCollations", "RevokeGrants", "CreateGrants", "DropRoles"};
-    EXPECT_EQ(all, expected);
+    // What the generated script needs of the order: what goes is dropped before what it uses
+    // changes, and what comes is created after what it uses.
+    auto first = [&all](const std::string& aStep) { return std::find(all.begin(), all.end(), aStep) - all.begin(); };
+    auto last = [&all](const std::string& aStep) { return std::find(all.rbegin(), all.rend(), aStep).base() - all.begin() - 1; };
+    struct Before {
+        const char* earlier;
+        const char* later;
+        const char* why;
+    } const order[] = {
+        {"AddScriptHeader", "CompareDatabaseCharset", "the header (CONNECT) comes first"},
+        {"DropConstraints", "AlterDomains", "keys and checks go before their columns' types change"},
+        {"DropConstraints", "DropTableFieldsAndTables", "keys go before their columns"},
+        {"DropViews", "DropTableFieldsAndTables", "views go before the columns they read"},
+        {"DropIndices", "DropTableFieldsAndTables", "indices go before their columns"},
+        {"EmptyTriggerBodies", "DropTableFieldsAndTables", "trigger bodies let go of columns first"},
+        {"DropProcedures", "DropTableFieldsAndTables", "procedures let go of columns first"},
+        {"CreateDomains", "CreateTables", "columns are created on their domains"},
+        {"CreateTables", "CreateViews", "views read tables"},
+        {"CreateTableFields", "CreateViews", "views read new columns"},
+        {"CreateGenerators", "CreateTriggers", "triggers use generators"},
+        {"CreateExceptions", "CreateTriggers", "triggers raise exceptions"},
+        {"CreateTables", "CreateIndices", "indices are on tables"},
+        {"CreateIndices", "CreateConstraints", "keys may name an index"},
+        {"CreateTriggers", "CreateGrants", "privileges name what exists"},
+        {"CreateRoles", "CreateGrants", "grants to roles"},
+        {"RevokeGrants", "DropRoles", "a role goes after its grants"},
+    };
+    for (const Before& b : order) {
+        ASSERT_LT(first(b.later), static_cast<std::ptrdiff_t>(all.size())) << b.later;
+        EXPECT_LT(first(b.earlier), first(b.later)) << b.earlier << " before " << b.later << ": " << b.why;
+    }
+    // Views are created twice: a view a later step had to drop (a trigger or procedure change) comes
+    // back in the second pass; procedures and constraints are altered and created again after
+    // the triggers and the procedures' bodies.
+    EXPECT_LT(first("CreateTriggers"), last("CreateViews"));
+    EXPECT_LT(first("AlterViews"), last("CreateViews"));
+    EXPECT_LT(first("CreateProcedures"), last("AlterProcedures"));
+    EXPECT_LT(first("AlterProcedures"), last("CreateConstraints"));
 
     auto without = [&](TCmpObjSetType aRemoved, TDatabaseType aType = dbInterBase) {
         const Lines steps = TDBComparer::StepsFor(AllCmpObjTypes - aRemoved, aType);
@@ -741,6 +767,7 @@ TEST(DBComparerSteps, AFirstViewPassErrorIsReportedWhileOtherStepErrorsPropagate
     EXPECT_THROW(c.CompareDatabases(), EQORError);
     EXPECT_EQ(c.Ran, (Lines{"CreateViews", "AlterViews", "CreateViews"}));
     EXPECT_EQ(errors, Lines{"view V cannot be created yet"});
+    EXPECT_TRUE(c.MsgManager().IsErr()) << "a reported step error is an error of the run";
     EXPECT_FALSE(master.Metadata()->GenTargetDef) << "reset when the steps end by an error";
     EXPECT_FALSE(afterCompare);
 }

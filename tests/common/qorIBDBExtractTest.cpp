@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -128,9 +129,25 @@ struct StopRequestReset {
     ~StopRequestReset() { qorSetStopRequest(false); }
 };
 
-const Lines kAllPhases = {"Collations", "Functions",  "Domains",  "Tables",     "Views",        "Generators",
-                          "Procedures", "Packages",   "Triggers", "Indexes",    "Exceptions",   "Unique's",
-                          "Primary keys", "Foreign keys", "Checks", "Roles",    "Grants",       "Parsing bodies"};
+// What a whole run must have done: every kind's phase once, each after the phases whose objects
+// it refers to (a view names its tables, a key its index, a grant its objects), bodies last.
+void ExpectEveryPhaseInDependencyOrder(const Lines& aRan) {
+    const Lines kinds = {"Collations", "Functions", "Domains", "Tables", "Views", "Generators", "Procedures",
+                         "Packages", "Triggers", "Indexes", "Exceptions", "Unique's", "Primary keys", "Foreign keys",
+                         "Checks", "Roles", "Grants", "Parsing bodies"};
+    Lines sorted = aRan, expected = kinds;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected) << "each phase once: " << ::testing::PrintToString(aRan);
+    auto at = [&aRan](const char* aPhase) { return std::find(aRan.begin(), aRan.end(), aPhase) - aRan.begin(); };
+    const std::pair<const char*, const char*> before[] = {
+        {"Collations", "Domains"}, {"Domains", "Tables"},        {"Tables", "Views"},          {"Views", "Triggers"},
+        {"Tables", "Indexes"},     {"Indexes", "Unique's"},      {"Indexes", "Primary keys"},  {"Primary keys", "Foreign keys"},
+        {"Tables", "Checks"},      {"Procedures", "Grants"},     {"Roles", "Grants"},          {"Views", "Grants"},
+    };
+    for (const auto& [earlier, later] : before) EXPECT_LT(at(earlier), at(later)) << earlier << " before " << later;
+    EXPECT_EQ(aRan.back(), "Parsing bodies") << "bodies are parsed when every object they may name is read";
+}
 
 }  // namespace
 
@@ -177,7 +194,7 @@ TEST(IBDBExtractTest, ARunReadsTheDatabaseWithProgressToTheEndAndDetaches) {
     ASSERT_TRUE(run.Extract.ExtractDatabase()) << run.Extract.MsgManager().ErrSummary();
     EXPECT_TRUE(run.Errors.empty());
     EXPECT_FALSE(run.Connection.Connected());
-    EXPECT_EQ(run.Extract.Ran, kAllPhases);
+    ExpectEveryPhaseInDependencyOrder(run.Extract.Ran);
     EXPECT_EQ(run.Tables(), (Lines{"ORDERS", "ORD_LINES"})) << "cleared, then filtered by the include list";
 
     Lines progress = {"0/16"};
@@ -276,7 +293,7 @@ TEST(IBDBExtractTest, AnErrorAPhaseReportedAndWentOnFailsTheRun) {
         if (aPhase == "Domains") x.DoErrorMessage("could not read domain D_X");
     };
     EXPECT_FALSE(run.Extract.ExtractDatabase()) << "what the phase did not read would look absent";
-    EXPECT_EQ(run.Extract.Ran, kAllPhases) << "the phase went on, and so did the run";
+    ExpectEveryPhaseInDependencyOrder(run.Extract.Ran);  // the phase went on, and so did the run
     EXPECT_EQ(run.Errors, Lines{"could not read domain D_X"});
     EXPECT_EQ(run.Extract.MsgManager().ErrCount(), 1);
 }
@@ -294,6 +311,7 @@ TEST(IBDBExtractTest, AnAttachFailureEndsTheRunAsAnError) {
     EXPECT_FALSE(run.Extract.ExtractDatabase());
     EXPECT_FALSE(run.ConnectionErrors.empty()) << "the connection reports its own failure";
     EXPECT_EQ(run.Extract.MsgManager().ErrCount(), 1) << "and the extractor records the run as failed";
+    EXPECT_TRUE(run.Errors.empty()) << "without a second, misleading error: " << ::testing::PrintToString(run.Errors);
     EXPECT_TRUE(run.Extract.Ran.empty());
 }
 

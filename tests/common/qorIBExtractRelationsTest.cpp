@@ -352,6 +352,7 @@ TEST_F(IBExtractRelations, ViewsIndicesAndConstraintsComeWithTheirRulesAndLinks)
     EXPECT_EQ(UsedNames(*fk), (Lines{"T2", "T1", "T2.T1_ID", "T1.ID"}));
     EXPECT_EQ(objs.GetConstraint("CK_T2")->Body(), "(CODE <> '')");
     EXPECT_EQ(UsedNames(*objs.GetConstraint("PK_T2")), (Lines{"T2", "T2.ID"}));
+    EXPECT_EQ(UsedNames(*objs.GetConstraint("UQ_Y")), (Lines{"T2", "T2.C2"})) << "unique keys are linked as primary keys";
 
     // The unnamed key of T1 and the unnamed check of T2: no name, the server's name kept apart.
     int unnamed = 0;

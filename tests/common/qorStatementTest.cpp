@@ -10,11 +10,22 @@ using namespace qor;
 
 namespace {
 
-TEST(StatementTest, SplitLinesAtEveryKindOfBreak) {
+TEST(StatementTest, SplitLinesAtEveryKindOfBreakAndJoinWithCrLf) {
     EXPECT_EQ(qorSplitLines(""), std::vector<std::string>{});
     EXPECT_EQ(qorSplitLines("\r\n"), std::vector<std::string>{""});
     EXPECT_EQ(qorSplitLines("a\r\nb\nc\rd\r\n"), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(qorSplitLines("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(qorJoinLines({"a", ""}), "a\r\n\r\n");
+    EXPECT_EQ(qorJoinLines({}), "");
+    EXPECT_EQ(qorSplitLines(qorJoinLines({"x", "", "y", ""})), (std::vector<std::string>{"x", "", "y", ""}));
+}
+
+TEST(StatementTest, MaskPasswordMasksEveryExactOccurrenceOnce) {
+    EXPECT_EQ(qorMaskPassword("CONNECT 'db' USER 'SYSDBA' PASSWORD 's3Cret' /* s3Cret */", "s3Cret"),
+              "CONNECT 'db' USER 'SYSDBA' PASSWORD '********' /* ******** */");
+    EXPECT_EQ(qorMaskPassword("PASSWORD 'S3CRET'", "s3Cret"), "PASSWORD 'S3CRET'") << "another letter case stays";
+    EXPECT_EQ(qorMaskPassword("nothing to hide", ""), "nothing to hide");
+    EXPECT_EQ(qorMaskPassword("***", "*"), "************************") << "the placeholder is not searched again";
 }
 
 TEST(StatementTest, Captions) {

@@ -23,8 +23,7 @@ std::string ReadFile(const std::string& aPath) {
 
 // Runs isql-fb with the test credentials in its environment; its output (both streams) in aOutput.
 int RunIsql(const std::string& aArgs, std::string& aOutput) {
-    ::setenv("ISC_USER", TestCredentials().user.c_str(), 1);
-    ::setenv("ISC_PASSWORD", TestCredentials().password.c_str(), 1);
+    ExportCredentials();
     const std::string out = UniqueScratchPath("isql-out");
     const int status = std::system(("isql-fb " + aArgs + " >'" + out + "' 2>&1 </dev/null").c_str());
     aOutput = ReadFile(out);
@@ -75,15 +74,22 @@ std::string WithSortedKeyClauses(const std::string& aStatement) {
 
 }  // namespace
 
+void ExportCredentials() {
+    ::setenv("ISC_USER", TestCredentials().user.c_str(), 1);
+    ::setenv("ISC_PASSWORD", TestCredentials().password.c_str(), 1);
+}
+
 bool RunIsqlScript(const ScratchDatabase& aDb, const std::string& aScriptFile, const std::string& aCharSet,
                    std::string& aOutput) {
     const std::string charset = aCharSet.empty() ? "" : "-ch " + aCharSet + " ";
     return RunIsql("-q -b " + charset + "-i '" + aScriptFile + "' '" + aDb.ConnectionString() + "'", aOutput) == 0;
 }
 
-std::string IsqlExtract(const ScratchDatabase& aDb) {
+std::string IsqlExtract(const ScratchDatabase& aDb) { return WitnessOf(aDb.ConnectionString()); }
+
+std::string WitnessOf(const std::string& aConnectionString) {
     std::string output;
-    if (RunIsql("-x '" + aDb.ConnectionString() + "'", output) != 0)
+    if (RunIsql("-x '" + aConnectionString + "'", output) != 0)
         throw std::runtime_error("isql-fb -x failed: " + output);
     // Statements end with a line ending in ";" (or "^" inside SET TERM); comment lines before a
     // statement belong to it.

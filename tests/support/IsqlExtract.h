@@ -8,6 +8,10 @@
 
 namespace velmora::test {
 
+// ISC_USER / ISC_PASSWORD set from the test credentials, so that programs started by a test
+// (the tools, isql-fb) find them.
+void ExportCredentials();
+
 // Runs the script file through isql-fb (stopping at the first error) with the given connection
 // character set ("" for isql's default); false with isql's output in aOutput when it failed.
 bool RunIsqlScript(const ScratchDatabase& aDb, const std::string& aScriptFile, const std::string& aCharSet,
@@ -18,5 +22,7 @@ bool RunIsqlScript(const ScratchDatabase& aDb, const std::string& aScriptFile, c
 // UNIQUE clauses of a CREATE TABLE, the runs of foreign-key statements, of CHECK statements and
 // of CREATE VIEW statements (with their header comments), each sorted; blank lines dropped.
 std::string IsqlExtract(const ScratchDatabase& aDb);
+// The same for a database named by its connection string.
+std::string WitnessOf(const std::string& aConnectionString);
 
 }  // namespace velmora::test

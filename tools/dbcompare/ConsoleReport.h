@@ -2,19 +2,17 @@
 // progress bar that is drawn only when standard error is a terminal.
 #pragma once
 
+#include "ConsoleProgress.h"
+
 #include <ostream>
 #include <string>
 
 namespace dbcompare {
 
-// aText with every occurrence of aPassword replaced by "********".
-std::string MaskPassword(const std::string& aText, const std::string& aPassword);
-
 class TConsoleReport {
 public:
     // aPassword is replaced by "********" in every line; aProgressBar draws the bar.
     TConsoleReport(std::ostream& aErr, std::string aPassword, bool aProgressBar);
-    ~TConsoleReport();
 
     void Line(const std::string& aText);
     void Error(const std::string& aText);
@@ -24,19 +22,12 @@ public:
     void EndProgress();
 
     int ErrorCount() const { return fErrors; }
-    std::string Masked(const std::string& aText) const { return MaskPassword(aText, fPassword); }
+    std::string Masked(const std::string& aText) const;
 
 private:
-    void Draw();
-    void Erase();
-
     std::ostream& fErr;
     std::string fPassword;
-    bool fBar;
-    bool fDrawn = false;
-    std::string fCaption;
-    int fValue = 0;
-    int fMax = 0;
+    velmora::TConsoleProgress fBar;
     int fErrors = 0;
 };
 

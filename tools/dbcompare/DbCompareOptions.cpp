@@ -1,11 +1,7 @@
 #include "DbCompareOptions.h"
 
-#include "UpdateSettings.h"
-
 #include "qorUtils.h"
 
-#include <cstdlib>
-#include <fstream>
 
 namespace dbcompare {
 
@@ -95,49 +91,20 @@ std::string UsageText() {
            "  --execute          run the script against TARGET (its log goes to standard error)\n"
            "  --check            exit 0 when TARGET matches MASTER, 1 when it does not\n"
            "                     (with --execute: after the update)\n"
-           "  --user NAME        user name (default: ISC_USER, else SYSDBA)\n"
+           "  --user NAME        user name (default: as for the password, else SYSDBA)\n"
            "  -v, --verbose      the extraction and comparison log on standard error\n"
            "  -h, --help         this text\n"
            "\n"
-           "The password comes from ISC_PASSWORD, else from the line password=... of\n"
-           "velmora-update.conf in the working directory or in $XDG_CONFIG_HOME (~/.config).\n"
+           "User name and password come from ISC_USER and ISC_PASSWORD, else from the lines\n"
+           "user=... and password=... of velmora-update.conf in the working directory or in\n"
+           "$XDG_CONFIG_HOME (~/.config), else from the server's SYSDBA.password file, as for\n"
+           "the update tool.\n"
            "Exit status: 0 done (and matching with --check), 1 not matching, 2 error.\n";
 }
 
-TCredentialSources ProcessCredentialSources() {
-    TCredentialSources sources;
-    sources.Env = [](const char* aName) -> std::optional<std::string> {
-        const char* value = std::getenv(aName);
-        if (!value || !*value) return std::nullopt;
-        return std::string(value);
-    };
-    sources.SettingsFiles.push_back("velmora-update.conf");
-    if (auto xdg = sources.Env("XDG_CONFIG_HOME"))
-        sources.SettingsFiles.push_back(*xdg + "/velmora-update.conf");
-    else if (auto home = sources.Env("HOME"))
-        sources.SettingsFiles.push_back(*home + "/.config/velmora-update.conf");
-    return sources;
-}
-
-TCredentials ResolveCredentials(const std::optional<std::string>& aUser, const TCredentialSources& aSources) {
-    TCredentials c;
-    auto env = [&](const char* aName) { return aSources.Env ? aSources.Env(aName) : std::nullopt; };
-    if (aUser)
-        c.User = *aUser;
-    else if (auto user = env("ISC_USER"))
-        c.User = *user;
-    else
-        c.User = "SYSDBA";
-    if (auto password = env("ISC_PASSWORD")) {
-        c.Password = *password;
-    } else {
-        for (const std::string& file : aSources.SettingsFiles)
-            if (auto password = velmora::ReadSettingsValue(file, "password")) {
-                c.Password = *password;
-                break;
-            }
-    }
-    return c;
+TCredentials ResolveCredentials(const std::optional<std::string>& aUser, const velmora::TSettingsSources& aSources) {
+    const velmora::TConnectionSettings settings = velmora::ReadConnectionSettings(aSources);
+    return {aUser.value_or(settings.UserName), settings.Password};
 }
 
 }  // namespace dbcompare

@@ -1,7 +1,8 @@
 // The command line of dbcompare and where its user name and password come from.
 #pragma once
 
-#include <functional>
+#include "UpdateSettings.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,18 +31,8 @@ struct TCredentials {
     std::string Password;
 };
 
-// Where credentials are looked up: an environment reader and the settings files, in order.
-struct TCredentialSources {
-    std::function<std::optional<std::string>(const char*)> Env;
-    std::vector<std::string> SettingsFiles;
-};
-
-// The sources of this process: its environment, "velmora-update.conf" in the working directory,
-// then in $XDG_CONFIG_HOME (default ~/.config).
-TCredentialSources ProcessCredentialSources();
-
-// The user from --user, else ISC_USER, else SYSDBA. The password from ISC_PASSWORD, else the
-// last "password=" line of the first settings file that has one; empty when none has.
-TCredentials ResolveCredentials(const std::optional<std::string>& aUser, const TCredentialSources& aSources);
+// The update tool's rule (UpdateSettings.h: environment, settings files, the server's SYSDBA
+// file), with the user name of --user in front of it.
+TCredentials ResolveCredentials(const std::optional<std::string>& aUser, const velmora::TSettingsSources& aSources);
 
 }  // namespace dbcompare

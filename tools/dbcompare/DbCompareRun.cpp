@@ -3,12 +3,8 @@
 #include "ConsoleReport.h"
 #include "UpdateEngine.h"
 
-#include "qorConnectionIBX.h"
-#include "qorDBComparer.h"
-#include "qorDBStructure.h"
-#include "qorIBDBExtract.h"
-#include "qorIBSQLExec.h"
 #include "qorScriptCheck.h"
+#include "qorStatement.h"
 
 #include <fstream>
 #include <memory>
@@ -19,66 +15,49 @@ namespace dbcompare {
 
 namespace {
 
-// One database: its attachment, the engine connection over it, its structure and extractor.
-struct TSide {
-    TSide(const std::string& aDatabase, const TCredentials& aCredentials, TConsoleReport& aReport) {
-        Attachment.DatabaseName = aDatabase;
-        Attachment.SetParamValue("user_name", aCredentials.User);
-        Attachment.SetParamValue("password", aCredentials.Password);
-        Connection.SetDatabase(&Attachment);
-        Connection.OnErrorMessage = [&aReport](qor::TObject*, const std::string& t) { aReport.Error(t); };
-        velmora::SetToolStructureOptions(*Structure.IBServerOptions());
-        Extract.SetQORConnection(&Connection);
-        Extract.SetDBStructure(&Structure);
-        Extract.OnErrorMessage = [&aReport](qor::TObject*, const std::string& t) { aReport.Error(t); };
-        Extract.OnProgressUpdateEx = [&aReport, this](qor::TObject*, bool aDetailed, const std::string& aText, int aValue,
-                                                     int aMax) {
-            // Phases move the bar; within a phase only the caption changes.
-            if (!aDetailed) aReport.Progress(Label + ": " + aText, aValue, aMax);
-        };
-    }
-
-    std::string Label;
-    qor::TIBDatabase Attachment;
-    qor::TQORConnectionIBX Connection;
-    qor::TDBStructure Structure;
-    qor::TIBDBExtract Extract;
-};
+// An attachment for the given database with the run's credentials.
+void SetUpAttachment(qor::TIBDatabase& aAttachment, const std::string& aDatabase, const TCredentials& aCredentials) {
+    aAttachment.DatabaseName = aDatabase;
+    aAttachment.SetParamValue("user_name", aCredentials.User);
+    aAttachment.SetParamValue("password", aCredentials.Password);
+}
 
 class TRun {
 public:
     TRun(const TDbCompareOptions& aOptions, const TCredentials& aCredentials, std::ostream& aErr, bool aProgressBar)
-        : fOptions(aOptions),
-          fReport(aErr, aCredentials.Password, aProgressBar),
-          fMaster(aOptions.Master, aCredentials, fReport),
-          fTarget(aOptions.Target, aCredentials, fReport) {
-        fMaster.Label = "master";
-        fTarget.Label = "target";
+        : fOptions(aOptions), fReport(aErr, aCredentials.Password, aProgressBar) {
+        SetUpAttachment(fMasterDb, aOptions.Master, aCredentials);
+        SetUpAttachment(fTargetDb, aOptions.Target, aCredentials);
+        fEngine = std::make_unique<velmora::TEngineComponents>(fMasterDb, fTargetDb);
+        velmora::TEngineComponents& e = *fEngine;
+        e.ShowFullLog = aOptions.Verbose;
+
         auto error = [this](qor::TObject*, const std::string& t) { fReport.Error(t); };
         auto verboseLog = [this](qor::TObject*, const std::string& t) {
             if (fOptions.Verbose) fReport.Line(t);
         };
-        for (TSide* side : {&fMaster, &fTarget}) {
-            side->Extract.ShowFullLog = aOptions.Verbose;
-            side->Extract.OnLogNextLine = verboseLog;
+        for (qor::TQORConnectionIBX* connection : {&e.QORConnectionIBX_SOURCE, &e.QORConnectionIBX_TARGET})
+            connection->OnErrorMessage = error;
+        const std::pair<qor::TIBDBExtract*, const char*> extractors[] = {{&e.IBDBExtract_SOURCE, "master"},
+                                                                         {&e.IBDBExtract_TARGET, "target"}};
+        for (const auto& [extractor, label] : extractors) {
+            extractor->ShowFullLog = aOptions.Verbose;
+            extractor->OnLogNextLine = verboseLog;
+            extractor->OnErrorMessage = error;
+            extractor->OnProgressUpdateEx = [this, label = std::string(label)](qor::TObject*, bool aDetailed,
+                                                                              const std::string& aText, int aValue,
+                                                                              int aMax) {
+                // Phases move the bar; within a phase only the caption changes.
+                if (!aDetailed) fReport.Progress(label + ": " + aText, aValue, aMax);
+            };
         }
-
-        fExec.SetQORConnection(&fTarget.Connection);
-        fExec.IBServerOptions.SQLServerVersion = qor::st_Firebird_30;
-        velmora::SetToolCompareOptions(fExec.IBServerOptions.IBCompareOptions);
-        fExec.OnErrorMessage = error;
-        fExec.OnLogNextLine = [this](qor::TObject*, const std::string& t) { fReport.Line(t); };
-        fExec.OnProgressUpdate = [this](qor::TObject*, int aValue, int aMax) { fReport.Progress("execute", aValue, aMax); };
-
-        fComparer.SetDBStructureMaster(&fMaster.Structure);
-        fComparer.SetDBStructureTarget(&fTarget.Structure);
-        fComparer.SetExtractorMaster(&fMaster.Extract);
-        fComparer.SetExtractorTarget(&fTarget.Extract);
-        fComparer.SetSQLExec(&fExec);
-        velmora::SetToolCompareOptions(fComparer.IBCompareOptions());
-        fComparer.SetShowFullLog(aOptions.Verbose);
-        fComparer.OnErrorMessage = error;
-        fComparer.OnLogNextLine = verboseLog;
+        e.aIBSQLExec.OnErrorMessage = error;
+        e.aIBSQLExec.OnLogNextLine = [this](qor::TObject*, const std::string& t) { fReport.Line(t); };
+        e.aIBSQLExec.OnProgressUpdate = [this](qor::TObject*, int aValue, int aMax) {
+            fReport.Progress("execute", aValue, aMax);
+        };
+        e.aDBComparer.OnErrorMessage = error;
+        e.aDBComparer.OnLogNextLine = verboseLog;
     }
 
     int Run(std::ostream& aScript) {
@@ -86,16 +65,17 @@ public:
         if (!Compare(script)) return exError;
         if (!WriteScript(script, aScript)) return exError;
         if (fOptions.Execute) {
-            const bool ok = fExec.ExecuteScript();
+            const bool ok = fEngine->ExecuteScript();
             fReport.EndProgress();
-            if (!ok || fExec.Errors > 0 || fReport.ErrorCount() > 0) {
-                fReport.Line("dbcompare: " + std::to_string(fExec.Errors) + " statement(s) of the script failed");
+            const int failed = fEngine->aIBSQLExec.Errors;
+            if (!ok || failed > 0 || fReport.ErrorCount() > 0) {
+                fReport.Line("dbcompare: " + std::to_string(failed) + " statement(s) of the script failed");
                 return exError;
             }
             if (fOptions.Check && !Compare(script)) return exError;
         }
         if (!fOptions.Check) return exDone;
-        if (qor::ScriptHoldsOnlyHeader(Text(script), qor::ScriptHeaderLines(fExec))) return exMatch;
+        if (qor::ScriptHoldsOnlyHeader(qor::qorJoinLines(script), fEngine->GetScriptHeader())) return exMatch;
         fReport.Line("dbcompare: TARGET does not match MASTER");
         return exDiffers;
     }
@@ -103,27 +83,20 @@ public:
 private:
     // Reads both databases and fills the statement list; the rendered script in aScript.
     bool Compare(std::vector<std::string>& aScript) {
-        fComparer.ExtractAndCompareDatabases();
+        const bool compared = fEngine->ExtractAndCompareDatabases();
         fReport.EndProgress();
-        if (fComparer.MsgManager().IsErr() || fReport.ErrorCount() > 0) {
-            if (fReport.ErrorCount() == 0) fReport.Error(fComparer.MsgManager().ErrSummary());
+        if (!compared || fReport.ErrorCount() > 0) {
+            if (fReport.ErrorCount() == 0) fReport.Error(fEngine->aDBComparer.MsgManager().ErrSummary());
             return false;
         }
         // Changes the script makes with a risk, or cannot make, are named.
-        for (const qor::TWrnLine& warning : fComparer.WrnScript()) fReport.Line("warning: " + warning.Text);
-        aScript.clear();
-        fExec.GetScript(aScript, true);
+        for (const qor::TWrnLine& warning : fEngine->aDBComparer.WrnScript()) fReport.Line("warning: " + warning.Text);
+        aScript = fEngine->GetScript();
         return true;
     }
 
-    static std::string Text(const std::vector<std::string>& aLines) {
-        std::string text;
-        for (const std::string& line : aLines) text += line + "\r\n";
-        return text;
-    }
-
     bool WriteScript(const std::vector<std::string>& aLines, std::ostream& aStdout) {
-        const std::string text = Text(aLines);
+        const std::string text = qor::qorJoinLines(aLines);
         if (fOptions.OutputFile.empty()) {
             aStdout << text;
             aStdout.flush();
@@ -142,10 +115,9 @@ private:
 
     const TDbCompareOptions& fOptions;
     TConsoleReport fReport;
-    TSide fMaster;
-    TSide fTarget;
-    qor::TIBSQLExec fExec;
-    qor::TDBComparer fComparer;
+    qor::TIBDatabase fMasterDb;
+    qor::TIBDatabase fTargetDb;
+    std::unique_ptr<velmora::TEngineComponents> fEngine;
 };
 
 }  // namespace

@@ -3,21 +3,18 @@
 #include "DbCompareOptions.h"
 #include "DbCompareRun.h"
 
-#include "qorComponent.h"
-#include "qorUtils.h"
+#include "ProgramSetup.h"
 
-#include <csignal>
+#include "qorComponent.h"
+#include "qorStatement.h"
+
 #include <iostream>
 #include <unistd.h>
 
-namespace {
-
-// An interrupt asks the engine to stop between units of work; the run then ends as an error.
-extern "C" void RequestStop(int) { qor::qorSetStopRequest(true); }
-
-}  // namespace
-
 int main(int argc, char** argv) {
+    velmora::UseEnvironmentLocale();
+    // An interrupt ends the run at once, also while a server keeps it waiting.
+    velmora::EndOnInterrupt("dbcompare", dbcompare::exError);
     const std::vector<std::string> args(argv + 1, argv + argc);
     dbcompare::TDbCompareOptions options;
     std::string error;
@@ -30,14 +27,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     const dbcompare::TCredentials credentials =
-        dbcompare::ResolveCredentials(options.User, dbcompare::ProcessCredentialSources());
+        dbcompare::ResolveCredentials(options.User, velmora::DefaultSettingsSources());
 
-    qor::qorSetStopRequest(false);
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
     // No window here: a message meant for a message box is an error line.
     qor::SetShowMessageHandler([&credentials](const std::string& aText) {
-        std::cerr << "dbcompare: " << dbcompare::MaskPassword(aText, credentials.Password) << '\n';
+        std::cerr << "dbcompare: " << qor::qorMaskPassword(aText, credentials.Password) << '\n';
     });
     return dbcompare::RunDbCompare(options, credentials, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
 }

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 using namespace dbcompare;
@@ -55,32 +54,33 @@ TEST(DbCompareOptions, ArgumentsAreReadOrRefused) {
     EXPECT_TRUE(help.Help);
 }
 
-TEST(DbCompareOptions, UserAndPasswordComeFromTheirSourcesInOrder) {
+// The update tool's rule, the same answers in both programs; --user names the user in front of it.
+TEST(DbCompareOptions, CredentialsFollowTheUpdateToolsRuleWithTheUserOfTheCommandLine) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "dbcompare-settings-test";
     std::filesystem::create_directories(dir);
-    const std::string first = (dir / "first.conf").string(), second = (dir / "second.conf").string();
-    std::ofstream(first) << "# settings\nuser=IGNORED\n";
-    std::ofstream(second) << "password = \"from file\"\npassword=last wins\n";
+    const std::string first = (dir / "first.conf").string(), sysdba = (dir / "SYSDBA.password").string();
+    std::ofstream(first) << "# settings\nuser=FROMFILE\npassword = \"from file\"\npassword=last wins\n";
+    std::ofstream(sysdba) << "ISC_USER=sysdba\nISC_PASSWORD" "=from sysdba\n";
 
     struct Case {
-        std::map<std::string, std::string> env;
+        velmora::TSettingsSources sources;
         std::optional<std::string> user;
         std::string expectUser, expectPassword;
     } const cases[] = {
-        {{}, std::nullopt, "SYSDBA", "last wins"},
-        {{{"ISC_USER", "ENVUSER"}, {"ISC_PASSWORD", "envpw"}}, std::nullopt, "ENVUSER", "envpw"},
-        {{{"ISC_USER", "ENVUSER"}}, std::string("CLI"), "CLI", "last wins"},
+        {{std::nullopt, std::nullopt, {(dir / "missing.conf").string(), first}, sysdba}, std::nullopt, "FROMFILE", "last wins"},
+        {{"ENVUSER", "envpw", {first}, sysdba}, std::nullopt, "ENVUSER", "envpw"},
+        {{"ENVUSER", std::nullopt, {first}, sysdba}, std::string("CLI"), "CLI", "last wins"},
+        {{std::nullopt, std::nullopt, {}, sysdba}, std::nullopt, "sysdba", "from sysdba"},
     };
     for (const Case& c : cases) {
-        TCredentialSources sources;
-        sources.Env = [&c](const char* aName) -> std::optional<std::string> {
-            auto it = c.env.find(aName);
-            return it == c.env.end() ? std::nullopt : std::optional<std::string>(it->second);
-        };
-        sources.SettingsFiles = {(dir / "missing.conf").string(), first, second};
-        const TCredentials got = ResolveCredentials(c.user, sources);
+        const TCredentials got = ResolveCredentials(c.user, c.sources);
+        const velmora::TConnectionSettings tool = velmora::ReadConnectionSettings(c.sources);
         EXPECT_EQ(got.User, c.expectUser);
         EXPECT_EQ(got.Password, c.expectPassword);
+        EXPECT_EQ(got.Password, tool.Password) << "the update tool gives the same answer";
+        if (!c.user) {
+            EXPECT_EQ(got.User, tool.UserName);
+        }
     }
     std::filesystem::remove_all(dir);
 }

@@ -1,6 +1,7 @@
 // Running the dbcompare program in tests: its exit status and both output streams.
 #pragma once
 
+#include "IsqlExtract.h"
 #include "ScratchDatabase.h"
 
 #include <sys/wait.h>
@@ -25,10 +26,10 @@ inline std::string ReadFile(const std::string& aPath) {
     return s.str();
 }
 
-// The credentials the tool and isql take from the environment.
-inline void ExportCredentials() {
-    ::setenv("ISC_USER", velmora::test::TestCredentials().user.c_str(), 1);
-    ::setenv("ISC_PASSWORD", velmora::test::TestCredentials().password.c_str(), 1);
+inline std::size_t Count(const std::string& aText, const std::string& aPart) {
+    std::size_t n = 0;
+    for (std::size_t pos = aText.find(aPart); pos != std::string::npos; pos = aText.find(aPart, pos + 1)) ++n;
+    return n;
 }
 
 inline int Shell(const std::string& aCommand) {
@@ -36,12 +37,14 @@ inline int Shell(const std::string& aCommand) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-inline ToolResult RunTool(const std::string& aArgs) {
-    ExportCredentials();
+// aMeanwhile: shell commands run while the tool runs in the background ($pid is the tool's).
+inline ToolResult RunTool(const std::string& aArgs, const std::string& aMeanwhile = "") {
+    velmora::test::ExportCredentials();
     const std::string out = velmora::test::UniqueScratchPath("dbcompare-out");
     const std::string err = velmora::test::UniqueScratchPath("dbcompare-err");
     ToolResult r;
-    r.Exit = Shell(std::string(DBCOMPARE_EXE) + " " + aArgs + " >" + out + " 2>" + err + " </dev/null");
+    const std::string run = std::string(DBCOMPARE_EXE) + " " + aArgs + " >" + out + " 2>" + err + " </dev/null";
+    r.Exit = Shell(aMeanwhile.empty() ? run : run + " & pid=$!; " + aMeanwhile + "; wait $pid");
     r.Out = ReadFile(out);
     r.Err = ReadFile(err);
     std::filesystem::remove(out);
