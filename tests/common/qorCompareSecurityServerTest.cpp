@@ -223,6 +223,19 @@ bool Has(const Lines& aLines, const std::string& aText) {
     return std::find(aLines.begin(), aLines.end(), aText) != aLines.end();
 }
 
+// Executes the comparer's script on the target with the engine's executor.
+void RunOnTarget(TIBSQLExec& aExec, const velmora::test::ScratchDatabase& aTargetDb, const Lines& aErrors,
+                 const std::string& aScript) {
+    auto attachment = velmora::test::NewAttachment(aTargetDb.ConnectionString());
+    TQORConnectionIBX connectionIBX;
+    connectionIBX.SetDatabase(attachment.get());
+    aExec.SetQORConnection(&connectionIBX);
+    EXPECT_TRUE(aExec.ExecuteScript()) << aScript;
+    EXPECT_EQ(aErrors, Lines{}) << aScript;
+    aExec.SetQORConnection(nullptr);
+    connectionIBX.SetDatabase(nullptr);
+}
+
 TEST(CompareSecurityServer, EveryKindIsAddedDroppedAndChangedAndTheTargetMatchesItsMaster) {
     velmora::test::ScratchDatabase masterDb;
     velmora::test::ScratchDatabase targetDb;
@@ -275,15 +288,7 @@ TEST(CompareSecurityServer, EveryKindIsAddedDroppedAndChangedAndTheTargetMatches
     EXPECT_FALSE(kindskit::Contains(script, "RESTART")) << script;
     EXPECT_FALSE(kindskit::Contains(script, "SET GENERATOR")) << script;
 
-    auto attachment = velmora::test::NewAttachment(targetDb.ConnectionString());
-    TQORConnectionIBX connectionIBX;
-    connectionIBX.SetDatabase(attachment.get());
-    exec.SetQORConnection(&connectionIBX);
-    EXPECT_TRUE(exec.ExecuteScript()) << script;
-    EXPECT_EQ(errors, Lines{}) << script;
-    exec.SetQORConnection(nullptr);
-    connectionIBX.SetDatabase(nullptr);
-    attachment.reset();
+    RunOnTarget(exec, targetDb, errors, script);
 
     // The customer's generator values are untouched (the master's differ).
     EXPECT_EQ(kindskit::Rows(targetDb, "SELECT GEN_ID(G_T, 0) FROM RDB$DATABASE"), Lines{"41"});
@@ -305,6 +310,74 @@ TEST(CompareSecurityServer, EveryKindIsAddedDroppedAndChangedAndTheTargetMatches
     EXPECT_EQ(kindskit::Rows(targetDb, "SELECT ID, MSG FROM LOG"), Lines{"1|updated"});
 
     // The values differ (they are data); the extracts show the structure alone.
+    EXPECT_EQ(IsqlExtract(targetDb), IsqlExtract(masterDb));
+}
+
+// A view that is dropped and created again (its columns change) loses on the server the
+// privileges granted to it and on it: the master's are granted again.
+TEST(CompareSecurityServer, GrantsToAndOnAReCreatedViewAreGrantedAgain) {
+    velmora::test::ScratchDatabase masterDb;
+    velmora::test::ScratchDatabase targetDb;
+    for (const auto* db : {&masterDb, &targetDb}) {
+        const bool isMaster = db == &masterDb;
+        db->Execute("CREATE TABLE T (ID INTEGER, N VARCHAR(20))");
+        db->Execute(isMaster ? "CREATE VIEW V_T (ID, N) AS SELECT ID, N FROM T" : "CREATE VIEW V_T (ID) AS SELECT ID FROM T");
+        db->Execute("GRANT SELECT ON T TO VIEW V_T");
+        db->Execute("GRANT SELECT ON V_T TO U1");
+        db->Execute("GRANT UPDATE ON V_T TO U2");
+        db->Execute("INSERT INTO T (ID, N) VALUES (1, 'a')");
+    }
+
+    TDBStructure master, target;
+    for (TDBStructure* structure : {&master, &target}) {
+        ConfigureStructure(*structure);
+        TObjs& objs = *structure->Metadata();
+        const bool isMaster = structure == &master;
+        TTblData* t = Table(objs, "T", {"ID", "N"});
+        TViwData* v = View(objs, "V_T", isMaster ? "SELECT ID, N FROM T" : "SELECT ID FROM T");
+        for (const std::string& column : isMaster ? Lines{"ID", "N"} : Lines{"ID"}) {
+            auto fld = std::make_unique<TFldData>(&objs, v);
+            fld->SetObjName(column);
+            fld->OwnName = "V_T";
+            v->Flds.Add(std::move(fld));
+            objs.LinkDepend(v, t, column);
+        }
+        Grant(objs, {gntSelect}, "T", dboTable, "V_T", dboView);
+        // The catalogue files privileges on a view as on any relation.
+        Grant(objs, {gntSelect}, "V_T", dboTable, "U1");
+        // A script may name the view as such: the grant is written as the server takes it.
+        Grant(objs, {gntUpdate}, "V_T", dboView, "U2");
+    }
+    TConnectionOptions& connection = target.Metadata()->ConnectionOptions;
+    connection.DatabaseName = targetDb.ConnectionString();
+    connection.UserName = velmora::test::TestCredentials().user;
+    connection.Password = velmora::test::TestCredentials().password;
+
+    TIBSQLExec exec;
+    Lines errors;
+    exec.OnErrorMessage = [&errors](TObject*, const std::string& t) { errors.push_back(t); };
+    TDBComparer comparer;
+    comparer.SetDBStructureMaster(&master);
+    comparer.SetDBStructureTarget(&target);
+    comparer.SetSQLExec(&exec);
+    comparer.OnErrorMessage = [&errors](TObject*, const std::string& t) { errors.push_back(t); };
+    comparer.CompareObjects = {coView, coGrant, coUserGrant, coObjGrant};
+    comparer.CompareDatabases();
+
+    Lines statements;
+    std::string script;
+    for (int i = 0; i < exec.StatementsCount(); ++i) {
+        const TStatement* st = exec.Statement(i);
+        script += st->DisplayText();
+        if (st->ObjType != dboUnknown) statements.push_back(qorTrim(st->TextStr()));
+    }
+    EXPECT_TRUE(Has(statements, "DROP VIEW V_T")) << script;
+    EXPECT_TRUE(Has(statements, "GRANT SELECT ON T TO VIEW V_T")) << script;
+    EXPECT_TRUE(Has(statements, "GRANT SELECT ON V_T TO U1")) << script;
+    EXPECT_TRUE(Has(statements, "GRANT UPDATE ON V_T TO U2")) << script;
+    EXPECT_FALSE(kindskit::Contains(script, "REVOKE")) << "nothing is revoked from a view that is gone\n" << script;
+
+    RunOnTarget(exec, targetDb, errors, script);
     EXPECT_EQ(IsqlExtract(targetDb), IsqlExtract(masterDb));
 }
 
