@@ -223,18 +223,48 @@ bool Has(const Lines& aLines, const std::string& aText) {
     return std::find(aLines.begin(), aLines.end(), aText) != aLines.end();
 }
 
-// Executes the comparer's script on the target with the engine's executor.
-void RunOnTarget(TIBSQLExec& aExec, const velmora::test::ScratchDatabase& aTargetDb, const Lines& aErrors,
-                 const std::string& aScript) {
-    auto attachment = velmora::test::NewAttachment(aTargetDb.ConnectionString());
-    TQORConnectionIBX connectionIBX;
-    connectionIBX.SetDatabase(attachment.get());
-    aExec.SetQORConnection(&connectionIBX);
-    EXPECT_TRUE(aExec.ExecuteScript()) << aScript;
-    EXPECT_EQ(aErrors, Lines{}) << aScript;
-    aExec.SetQORConnection(nullptr);
-    connectionIBX.SetDatabase(nullptr);
-}
+// One comparison of hand-built structures whose target mirrors aTargetDb: the statements it
+// wrote, the script as shown (the CONNECT statement's password hidden), and its execution.
+struct TSecurityUpdate {
+    TIBSQLExec Exec;
+    TDBComparer Comparer;
+    Lines Errors;
+    Lines Statements;
+    std::string Script;
+
+    TSecurityUpdate(TDBStructure& aMaster, TDBStructure& aTarget, const velmora::test::ScratchDatabase& aTargetDb,
+                    TCmpObjSetType aKinds) {
+        TConnectionOptions& connection = aTarget.Metadata()->ConnectionOptions;
+        connection.DatabaseName = aTargetDb.ConnectionString();
+        connection.UserName = velmora::test::TestCredentials().user;
+        connection.Password = velmora::test::TestCredentials().password;
+        Exec.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back(t); };
+        Comparer.SetDBStructureMaster(&aMaster);
+        Comparer.SetDBStructureTarget(&aTarget);
+        Comparer.SetSQLExec(&Exec);
+        Comparer.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back(t); };
+        Comparer.CompareObjects = aKinds;
+        Comparer.IBCompareOptions().UpdateDescriptionMode = udComment;
+        Comparer.CompareDatabases();
+        for (int i = 0; i < Exec.StatementsCount(); ++i) {
+            const TStatement* st = Exec.Statement(i);
+            Script += st->DisplayText();
+            if (st->ObjType != dboUnknown) Statements.push_back(qorTrim(st->TextStr()));
+        }
+    }
+
+    // Executes the script on the target with the engine's executor.
+    void RunOn(const velmora::test::ScratchDatabase& aTargetDb) {
+        auto attachment = velmora::test::NewAttachment(aTargetDb.ConnectionString());
+        TQORConnectionIBX connectionIBX;
+        connectionIBX.SetDatabase(attachment.get());
+        Exec.SetQORConnection(&connectionIBX);
+        EXPECT_TRUE(Exec.ExecuteScript()) << Script;
+        EXPECT_EQ(Errors, Lines{}) << Script;
+        Exec.SetQORConnection(nullptr);
+        connectionIBX.SetDatabase(nullptr);
+    }
+};
 
 TEST(CompareSecurityServer, EveryKindIsAddedDroppedAndChangedAndTheTargetMatchesItsMaster) {
     velmora::test::ScratchDatabase masterDb;
@@ -249,31 +279,11 @@ TEST(CompareSecurityServer, EveryKindIsAddedDroppedAndChangedAndTheTargetMatches
     ConfigureStructure(target);
     Build(*master.Metadata(), true);
     Build(*target.Metadata(), false);
-    TConnectionOptions& connection = target.Metadata()->ConnectionOptions;
-    connection.DatabaseName = targetDb.ConnectionString();
-    connection.UserName = velmora::test::TestCredentials().user;
-    connection.Password = velmora::test::TestCredentials().password;
+    TSecurityUpdate update(master, target, targetDb,
+                           {coTrigger, coGenerator, coException, coRole, coGrant, coRoleGrant, coUserGrant, coObjGrant, coDescription});
+    const Lines& statements = update.Statements;
+    const std::string& script = update.Script;
 
-    TIBSQLExec exec;
-    Lines errors;
-    exec.OnErrorMessage = [&errors](TObject*, const std::string& t) { errors.push_back(t); };
-    TDBComparer comparer;
-    comparer.SetDBStructureMaster(&master);
-    comparer.SetDBStructureTarget(&target);
-    comparer.SetSQLExec(&exec);
-    comparer.OnErrorMessage = [&errors](TObject*, const std::string& t) { errors.push_back(t); };
-    comparer.CompareObjects = {coTrigger, coGenerator, coException, coRole, coGrant, coRoleGrant, coUserGrant, coObjGrant,
-                               coDescription};
-    comparer.IBCompareOptions().UpdateDescriptionMode = udComment;
-    comparer.CompareDatabases();
-
-    Lines statements;
-    std::string script;
-    for (int i = 0; i < exec.StatementsCount(); ++i) {
-        const TStatement* st = exec.Statement(i);
-        script += st->DisplayText();  // the CONNECT statement's password hidden
-        if (st->ObjType != dboUnknown) statements.push_back(qorTrim(st->TextStr()));
-    }
     // The grants: unchanged ones (the admin option among them) give nothing; an option the
     // master lacks goes alone where the master still grants the privilege, whole where it does not.
     EXPECT_FALSE(kindskit::Contains(script, "R_SAME TO U2")) << script;
@@ -288,7 +298,7 @@ TEST(CompareSecurityServer, EveryKindIsAddedDroppedAndChangedAndTheTargetMatches
     EXPECT_FALSE(kindskit::Contains(script, "RESTART")) << script;
     EXPECT_FALSE(kindskit::Contains(script, "SET GENERATOR")) << script;
 
-    RunOnTarget(exec, targetDb, errors, script);
+    update.RunOn(targetDb);
 
     // The customer's generator values are untouched (the master's differ).
     EXPECT_EQ(kindskit::Rows(targetDb, "SELECT GEN_ID(G_T, 0) FROM RDB$DATABASE"), Lines{"41"});
@@ -348,36 +358,16 @@ TEST(CompareSecurityServer, GrantsToAndOnAReCreatedViewAreGrantedAgain) {
         // A script may name the view as such: the grant is written as the server takes it.
         Grant(objs, {gntUpdate}, "V_T", dboView, "U2");
     }
-    TConnectionOptions& connection = target.Metadata()->ConnectionOptions;
-    connection.DatabaseName = targetDb.ConnectionString();
-    connection.UserName = velmora::test::TestCredentials().user;
-    connection.Password = velmora::test::TestCredentials().password;
-
-    TIBSQLExec exec;
-    Lines errors;
-    exec.OnErrorMessage = [&errors](TObject*, const std::string& t) { errors.push_back(t); };
-    TDBComparer comparer;
-    comparer.SetDBStructureMaster(&master);
-    comparer.SetDBStructureTarget(&target);
-    comparer.SetSQLExec(&exec);
-    comparer.OnErrorMessage = [&errors](TObject*, const std::string& t) { errors.push_back(t); };
-    comparer.CompareObjects = {coView, coGrant, coUserGrant, coObjGrant};
-    comparer.CompareDatabases();
-
-    Lines statements;
-    std::string script;
-    for (int i = 0; i < exec.StatementsCount(); ++i) {
-        const TStatement* st = exec.Statement(i);
-        script += st->DisplayText();
-        if (st->ObjType != dboUnknown) statements.push_back(qorTrim(st->TextStr()));
-    }
+    TSecurityUpdate update(master, target, targetDb, {coView, coGrant, coUserGrant, coObjGrant});
+    const Lines& statements = update.Statements;
+    const std::string& script = update.Script;
     EXPECT_TRUE(Has(statements, "DROP VIEW V_T")) << script;
     EXPECT_TRUE(Has(statements, "GRANT SELECT ON T TO VIEW V_T")) << script;
     EXPECT_TRUE(Has(statements, "GRANT SELECT ON V_T TO U1")) << script;
     EXPECT_TRUE(Has(statements, "GRANT UPDATE ON V_T TO U2")) << script;
     EXPECT_FALSE(kindskit::Contains(script, "REVOKE")) << "nothing is revoked from a view that is gone\n" << script;
 
-    RunOnTarget(exec, targetDb, errors, script);
+    update.RunOn(targetDb);
     EXPECT_EQ(IsqlExtract(targetDb), IsqlExtract(masterDb));
 }
 
