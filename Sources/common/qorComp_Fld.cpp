@@ -212,15 +212,20 @@ std::string TFldData::TypeDef() {
         if (IdentitySeed != 0) text += " (START WITH " + std::to_string(IdentitySeed) + ")";
     }
 
+    // A routine parameter's default comes last: the server takes NOT NULL and COLLATE only
+    // before it, while a column's default goes before its constraints.
+    const bool parameter = dynamic_cast<const TPrcData*>(OwnObj) != nullptr;
+    std::string defaultText;
     if (const std::string defValue = DefValue(); !defValue.empty()) {
-        const bool parameter = dynamic_cast<const TPrcData*>(OwnObj) != nullptr;
         // A domain-based item writes its own default too: it may override the domain's.
-        if (parameter && kParamDefaultVersions.Contains(version)) text += " = " + defValue;
-        if (!parameter) text += " " + DefaultClause();
+        if (parameter && kParamDefaultVersions.Contains(version)) defaultText = " = " + defValue;
+        if (!parameter) defaultText = " " + DefaultClause();
     }
+    if (!parameter) text += defaultText;
     if (!Identity && !Nullable) text += (CtrName.empty() ? "" : " CONSTRAINT " + QuoteIdent(CtrName)) + " NOT NULL";
     if (!CheckDef.empty()) text += " " + CheckClause();
     if (charsetCompare && !Collation.empty()) text += " COLLATE " + QuoteIdent(Collation);
+    if (parameter) text += defaultText;
     return text;
 }
 

@@ -34,13 +34,13 @@ std::string TGntData::PrivilegeText() const {
         text += ")";
     }
     if (!GntObjName.empty()) {
+        // A view takes no kind word, as a table: the server rejects ON VIEW.
         text += " ON ";
         switch (GntObjType) {
             case dboProcedure: text += "PROCEDURE "; break;
             case dboTrigger: text += "TRIGGER "; break;
             case dboFunction: text += "FUNCTION "; break;
             case dboException: text += "EXCEPTION "; break;
-            case dboView: text += "VIEW "; break;
             case dboGenerator: text += "SEQUENCE "; break;
             case dboPackage: text += "PACKAGE "; break;
             default: break;

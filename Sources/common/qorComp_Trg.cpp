@@ -125,13 +125,13 @@ std::string TTrgData::EmptyDef() {
     return def;
 }
 
-void TTrgData::AssignEmptyBody() {
+void TTrgData::AssignEmptyBody(TDbOperation aOperation) {
     if (!ObjCreated() || Body() == EmptyBody()) return;
     AssignBodyText(EmptyBody());
     SetLinksActive(UseOf(), false);  // the empty body uses nothing
     if (TCustomObjs* master = Objs() ? Objs()->ObjsMaster() : nullptr)
         if (auto* masterTrg = dynamic_cast<TTrgData*>(master->Trg.Find(ObjName()))) masterTrg->SetRestoreBody(true);
-    if (ObjCreated()) AddStatement(AlterDef(), stTrigger, ObjName(), dboTrigger, odbAlter);
+    if (ObjCreated()) AddStatement(AlterDef(), stTrigger, ObjName(), dboTrigger, aOperation);
 }
 
 void TTrgData::Assign(const TTrgData& aSource) {

@@ -31,7 +31,8 @@ public:
     std::string EmptyDef();
     // Keeps the trigger with an empty body (its ALTER is added to the script) and marks the master
     // twin so that AlterTriggers writes the full body back. Nothing for a trigger not created.
-    void AssignEmptyBody();
+    // aOperation marks the ALTER (the dependency cascade marks its own as odbEmpty).
+    void AssignEmptyBody(TDbOperation aOperation = odbAlter);
     void Assign(const TTrgData& aSource);
 
     // "BEFORE INSERT OR UPDATE", "ON CONNECT\r\n", "AFTER CREATE TABLE OR DROP TABLE" ...

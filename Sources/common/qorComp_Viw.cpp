@@ -153,6 +153,9 @@ void TViwData::DoBeforeDrop() {
 
 void TViwData::DoAfterDrop() {
     TDbObj::DoAfterDrop();
+    // The server drops the privileges granted to the view with it: they are granted again once
+    // the view is back.
+    ForgetGrantsOf(Objs(), ObjName(), dboView);
     TCustomObjs* objs = Objs();
     if (TCustomObjs* master = objs ? objs->ObjsMaster() : nullptr) {
         for (TDbObj* obj : master->Gnt)

@@ -466,11 +466,8 @@ void TDbObj::DoBeforeDrop() {
             if (!user->fInDropCascade) user->SetObjCreated(false);
             link->Active = false;
         } else if (auto* trg = dynamic_cast<TTrgData*>(user)) {
-            // The trigger is kept with an empty body.
-            if (!trg->HasEmptyBody()) {
-                trg->AssignBodyText(trg->EmptyBody());
-                AddStatement(trg->AlterDef(), stTrigger, trg->ObjName(), dboTrigger, odbEmpty);
-            }
+            // The trigger is kept with an empty body; its master twin is marked for the restore.
+            if (!trg->HasEmptyBody()) trg->AssignEmptyBody(odbEmpty);
             link->Active = false;
         } else if (dynamic_cast<TGntData*>(user)) {
             user->SetObjCreated(false);

@@ -173,7 +173,7 @@ TSide RoutinesMaster() {
         {"P_TYPES", false,
          {P("A", "D_CODE", Domain("D_CODE")), P("B", "TYPE OF COLUMN T.CODE", TypeOfColumn("T", "CODE")),
           P("C", "VARCHAR(10) CHARACTER SET UTF8 NOT NULL COLLATE UNICODE_CI", VarChar(10) + CharSet("UTF8") + NotNull() + Collate("UNICODE_CI")),
-          P("D", "INTEGER = 5", Integer() + Default("5"))},
+          P("D", "INTEGER = 5", Integer() + Default("5")), P("E", "INTEGER NOT NULL = 7", Integer() + NotNull() + Default("7"))},
          {}, "BEGIN IF (A = B OR C = 'x') THEN EXIT; END", {"D_CODE", "T"}},
         {"F_CHK", true, {P("X", "BIGINT", BigInt())}, {Ret("BIGINT", BigInt())}, "BEGIN RETURN X + 0; END", {}},
         {"F_CALC", true, {P("X", "NUMERIC(10,2)", Numeric(10, 2))}, {Ret("NUMERIC(12,2)", Numeric(12, 2))}, "BEGIN RETURN X * 3; END", {}},

@@ -85,6 +85,12 @@ TEST(CompareRoutinesTest, TextsFollowTheTargetVersion) {
          "(Z TIME WITH TIME ZONE)"},
         {"a parameter default", st_Firebird_25, {"D", "", Integer() + Default("5")}, "(D INTEGER = 5)"},
         {"a parameter default", st_Firebird_40, {"D", "", Integer() + Default("5")}, "(D INTEGER = 5)"},
+        // The server takes NOT NULL and COLLATE only before a parameter's default.
+        {"a parameter default with NOT NULL", st_Firebird_25,
+         {"D", "", VarChar(10) + CharSet("UTF8") + NotNull() + Collate("UNICODE") + Default("'x'")},
+         "(D VARCHAR(10) CHARACTER SET UTF8 NOT NULL COLLATE UNICODE = 'x')"},
+        {"a parameter default with NOT NULL", st_Firebird_40, {"D", "", Integer() + NotNull() + Default("5")},
+         "(D INTEGER NOT NULL = 5)"},
     };
     for (const TTextCase& c : cases) {
         SCOPED_TRACE(std::string(c.what) + (c.version == st_Firebird_25 ? " on 2.5" : " on 4.0"));

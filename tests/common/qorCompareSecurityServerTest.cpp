@@ -223,6 +223,49 @@ bool Has(const Lines& aLines, const std::string& aText) {
     return std::find(aLines.begin(), aLines.end(), aText) != aLines.end();
 }
 
+// One comparison of hand-built structures whose target mirrors aTargetDb: the statements it
+// wrote, the script as shown (the CONNECT statement's password hidden), and its execution.
+struct TSecurityUpdate {
+    TIBSQLExec Exec;
+    TDBComparer Comparer;
+    Lines Errors;
+    Lines Statements;
+    std::string Script;
+
+    TSecurityUpdate(TDBStructure& aMaster, TDBStructure& aTarget, const velmora::test::ScratchDatabase& aTargetDb,
+                    TCmpObjSetType aKinds) {
+        TConnectionOptions& connection = aTarget.Metadata()->ConnectionOptions;
+        connection.DatabaseName = aTargetDb.ConnectionString();
+        connection.UserName = velmora::test::TestCredentials().user;
+        connection.Password = velmora::test::TestCredentials().password;
+        Exec.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back(t); };
+        Comparer.SetDBStructureMaster(&aMaster);
+        Comparer.SetDBStructureTarget(&aTarget);
+        Comparer.SetSQLExec(&Exec);
+        Comparer.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back(t); };
+        Comparer.CompareObjects = aKinds;
+        Comparer.IBCompareOptions().UpdateDescriptionMode = udComment;
+        Comparer.CompareDatabases();
+        for (int i = 0; i < Exec.StatementsCount(); ++i) {
+            const TStatement* st = Exec.Statement(i);
+            Script += st->DisplayText();
+            if (st->ObjType != dboUnknown) Statements.push_back(qorTrim(st->TextStr()));
+        }
+    }
+
+    // Executes the script on the target with the engine's executor.
+    void RunOn(const velmora::test::ScratchDatabase& aTargetDb) {
+        auto attachment = velmora::test::NewAttachment(aTargetDb.ConnectionString());
+        TQORConnectionIBX connectionIBX;
+        connectionIBX.SetDatabase(attachment.get());
+        Exec.SetQORConnection(&connectionIBX);
+        EXPECT_TRUE(Exec.ExecuteScript()) << Script;
+        EXPECT_EQ(Errors, Lines{}) << Script;
+        Exec.SetQORConnection(nullptr);
+        connectionIBX.SetDatabase(nullptr);
+    }
+};
+
 TEST(CompareSecurityServer, EveryKindIsAddedDroppedAndChangedAndTheTargetMatchesItsMaster) {
     velmora::test::ScratchDatabase masterDb;
     velmora::test::ScratchDatabase targetDb;
@@ -236,31 +279,11 @@ TEST(CompareSecurityServer, EveryKindIsAddedDroppedAndChangedAndTheTargetMatches
     ConfigureStructure(target);
     Build(*master.Metadata(), true);
     Build(*target.Metadata(), false);
-    TConnectionOptions& connection = target.Metadata()->ConnectionOptions;
-    connection.DatabaseName = targetDb.ConnectionString();
-    connection.UserName = velmora::test::TestCredentials().user;
-    connection.Password = velmora::test::TestCredentials().password;
+    TSecurityUpdate update(master, target, targetDb,
+                           {coTrigger, coGenerator, coException, coRole, coGrant, coRoleGrant, coUserGrant, coObjGrant, coDescription});
+    const Lines& statements = update.Statements;
+    const std::string& script = update.Script;
 
-    TIBSQLExec exec;
-    Lines errors;
-    exec.OnErrorMessage = [&errors](TObject*, const std::string& t) { errors.push_back(t); };
-    TDBComparer comparer;
-    comparer.SetDBStructureMaster(&master);
-    comparer.SetDBStructureTarget(&target);
-    comparer.SetSQLExec(&exec);
-    comparer.OnErrorMessage = [&errors](TObject*, const std::string& t) { errors.push_back(t); };
-    comparer.CompareObjects = {coTrigger, coGenerator, coException, coRole, coGrant, coRoleGrant, coUserGrant, coObjGrant,
-                               coDescription};
-    comparer.IBCompareOptions().UpdateDescriptionMode = udComment;
-    comparer.CompareDatabases();
-
-    Lines statements;
-    std::string script;
-    for (int i = 0; i < exec.StatementsCount(); ++i) {
-        const TStatement* st = exec.Statement(i);
-        script += st->DisplayText();  // the CONNECT statement's password hidden
-        if (st->ObjType != dboUnknown) statements.push_back(qorTrim(st->TextStr()));
-    }
     // The grants: unchanged ones (the admin option among them) give nothing; an option the
     // master lacks goes alone where the master still grants the privilege, whole where it does not.
     EXPECT_FALSE(kindskit::Contains(script, "R_SAME TO U2")) << script;
@@ -275,15 +298,7 @@ TEST(CompareSecurityServer, EveryKindIsAddedDroppedAndChangedAndTheTargetMatches
     EXPECT_FALSE(kindskit::Contains(script, "RESTART")) << script;
     EXPECT_FALSE(kindskit::Contains(script, "SET GENERATOR")) << script;
 
-    auto attachment = velmora::test::NewAttachment(targetDb.ConnectionString());
-    TQORConnectionIBX connectionIBX;
-    connectionIBX.SetDatabase(attachment.get());
-    exec.SetQORConnection(&connectionIBX);
-    EXPECT_TRUE(exec.ExecuteScript()) << script;
-    EXPECT_EQ(errors, Lines{}) << script;
-    exec.SetQORConnection(nullptr);
-    connectionIBX.SetDatabase(nullptr);
-    attachment.reset();
+    update.RunOn(targetDb);
 
     // The customer's generator values are untouched (the master's differ).
     EXPECT_EQ(kindskit::Rows(targetDb, "SELECT GEN_ID(G_T, 0) FROM RDB$DATABASE"), Lines{"41"});
@@ -306,6 +321,54 @@ TEST(CompareSecurityServer, EveryKindIsAddedDroppedAndChangedAndTheTargetMatches
 
     // The values differ (they are data); the extracts show the structure alone.
     EXPECT_EQ(velmora::test::IsqlExtract(targetDb), velmora::test::IsqlExtract(masterDb));
+}
+
+// A view that is dropped and created again (its columns change) loses on the server the
+// privileges granted to it and on it: the master's are granted again.
+TEST(CompareSecurityServer, GrantsToAndOnAReCreatedViewAreGrantedAgain) {
+    velmora::test::ScratchDatabase masterDb;
+    velmora::test::ScratchDatabase targetDb;
+    for (const auto* db : {&masterDb, &targetDb}) {
+        const bool isMaster = db == &masterDb;
+        db->Execute("CREATE TABLE T (ID INTEGER, N VARCHAR(20))");
+        db->Execute(isMaster ? "CREATE VIEW V_T (ID, N) AS SELECT ID, N FROM T" : "CREATE VIEW V_T (ID) AS SELECT ID FROM T");
+        db->Execute("GRANT SELECT ON T TO VIEW V_T");
+        db->Execute("GRANT SELECT ON V_T TO U1");
+        db->Execute("GRANT UPDATE ON V_T TO U2");
+        db->Execute("INSERT INTO T (ID, N) VALUES (1, 'a')");
+    }
+
+    TDBStructure master, target;
+    for (TDBStructure* structure : {&master, &target}) {
+        ConfigureStructure(*structure);
+        TObjs& objs = *structure->Metadata();
+        const bool isMaster = structure == &master;
+        TTblData* t = Table(objs, "T", {"ID", "N"});
+        TViwData* v = View(objs, "V_T", isMaster ? "SELECT ID, N FROM T" : "SELECT ID FROM T");
+        for (const std::string& column : isMaster ? Lines{"ID", "N"} : Lines{"ID"}) {
+            auto fld = std::make_unique<TFldData>(&objs, v);
+            fld->SetObjName(column);
+            fld->OwnName = "V_T";
+            v->Flds.Add(std::move(fld));
+            objs.LinkDepend(v, t, column);
+        }
+        Grant(objs, {gntSelect}, "T", dboTable, "V_T", dboView);
+        // The catalogue files privileges on a view as on any relation.
+        Grant(objs, {gntSelect}, "V_T", dboTable, "U1");
+        // A script may name the view as such: the grant is written as the server takes it.
+        Grant(objs, {gntUpdate}, "V_T", dboView, "U2");
+    }
+    TSecurityUpdate update(master, target, targetDb, {coView, coGrant, coUserGrant, coObjGrant});
+    const Lines& statements = update.Statements;
+    const std::string& script = update.Script;
+    EXPECT_TRUE(Has(statements, "DROP VIEW V_T")) << script;
+    EXPECT_TRUE(Has(statements, "GRANT SELECT ON T TO VIEW V_T")) << script;
+    EXPECT_TRUE(Has(statements, "GRANT SELECT ON V_T TO U1")) << script;
+    EXPECT_TRUE(Has(statements, "GRANT UPDATE ON V_T TO U2")) << script;
+    EXPECT_FALSE(kindskit::Contains(script, "REVOKE")) << "nothing is revoked from a view that is gone\n" << script;
+
+    update.RunOn(targetDb);
+    EXPECT_EQ(IsqlExtract(targetDb), IsqlExtract(masterDb));
 }
 
 }  // namespace

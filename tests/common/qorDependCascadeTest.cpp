@@ -188,6 +188,10 @@ TEST_F(CascadeTest, TriggerIsKeptWithAnEmptyBodyAndAGrantIsMarkedForRegranting) 
     TTblData* t = Table(db.Target, "T", {"ID", "C"});
     TTrgData* trg = File<TTrgData>(db.Target, "T_BI");
     trg->SetBody("AS BEGIN NEW.C = 1; END");
+    // The master's trigger has the same body: only its restore mark brings the body back.
+    TTrgData* masterTrg = File<TTrgData>(db.Master, "T_BI");
+    masterTrg->SetBody("AS BEGIN NEW.C = 1; END");
+    Pair(masterTrg, trg);
     TGntData* grant = File<TGntData>(db.Target, "");
     grant->GntObjName = "T";
     grant->GntObjType = dboTable;
@@ -207,7 +211,11 @@ TEST_F(CascadeTest, TriggerIsKeptWithAnEmptyBodyAndAGrantIsMarkedForRegranting) 
     EXPECT_EQ(db.Steps(), (Steps{"empty T_BI", "drop C", "drop C"}));
     EXPECT_EQ(db.TextOf(0), "ALTER TRIGGER T_BI\r\n AS Declare variable I integer;\r\nBEGIN I = 0; END\r\n");
     EXPECT_EQ(db.Exec.Statement(0)->Typ, stTrigger);
+    EXPECT_EQ(db.Exec.Statement(0)->Operation, odbEmpty);
     EXPECT_TRUE(trg->ObjCreated());
+    EXPECT_TRUE(masterTrg->RestoreBody()) << "the master's trigger gets its full body back later";
+    EXPECT_TRUE(trg->RestoreBody()) << "the flag is shared with the twin";
+    for (const auto& link : trg->UseOf()) EXPECT_FALSE(link->Active) << "the empty body uses nothing";
     EXPECT_FALSE(grant->ObjCreated());
 }
 

@@ -52,7 +52,7 @@ TEST(SecurityTexts, GrantTexts) {
          "GRANT UPDATE (A, \"b\") ON T TO U WITH GRANT OPTION", "REVOKE GRANT OPTION FOR UPDATE (A, \"b\") ON T FROM U"},
         {Grant(db.Master, {gntInsert, gntUpdate, gntDelete, gntSelect, gntReferences}, "T", dboTable, "U2"), "GRANT ALL ON T TO U2",
          "REVOKE ALL ON T FROM U2"},
-        {Grant(db.Master, {gntUpdate, gntSelect}, "V", dboView, "U3"), "GRANT SELECT, UPDATE ON VIEW V TO U3", "REVOKE SELECT, UPDATE ON VIEW V FROM U3"},
+        {Grant(db.Master, {gntUpdate, gntSelect}, "V", dboView, "U3"), "GRANT SELECT, UPDATE ON V TO U3", "REVOKE SELECT, UPDATE ON V FROM U3"},
         {Grant(db.Master, {gntExecute}, "P", dboProcedure, "TR", dboTrigger), "GRANT EXECUTE ON PROCEDURE P TO TRIGGER TR",
          "REVOKE EXECUTE ON PROCEDURE P FROM TRIGGER TR"},
         {Grant(db.Master, {gntUsageOn}, "G", dboGenerator, "R", dboRole), "GRANT USAGE ON SEQUENCE G TO ROLE R",
