@@ -87,6 +87,7 @@ const char* const kCatalogue[] = {
     "grant usage on exception EX1 to function FN",
     "grant usage on sequence G10 to package PK",
     "grant execute on procedure PR to function FN",
+    "grant usage on sequence G10 to trigger T_TS",
     "create table IBE$LOG (ID integer)",
     "grant select on IBE$LOG to U1",
 };
@@ -331,7 +332,7 @@ TEST_F(IBExtractCode, TriggersGeneratorsExceptionsRolesAndGrantsComeWithTheirFie
                       upd = std::to_string(gntUpdate), usage = std::to_string(gntUsageOn),
                       exe = std::to_string(gntExecute);
     EXPECT_EQ(grants, (Lines{"FN on EX1: " + usage, "FN on PR: " + exe, "PK on G10: " + usage,
-                             "PR on G1: " + usage, "U1 on B: " + sel, "U1 on ORDERS: " + upd + " ID NM",
+                             "PR on G1: " + usage, "T_TS on G10: " + usage, "U1 on B: " + sel, "U1 on ORDERS: " + upd + " ID NM",
                              "U1 on ORDERS: " + sel + " " + ins, "U1 on R1:", "U2 on ORDERS: " + sel + " with option"}));
     for (TDbObj* obj : objs.Gnt) {
         auto* g = static_cast<TGntData*>(obj);

@@ -1,0 +1,146 @@
+// dbcompare on the real server with code and security objects: pairs of databases that differ in
+// one object only, each way round, found by the check and made equal by the update; and the
+// server's employee sample created from an empty database and dropped back to an empty one.
+#include "IsqlWitness.h"
+#include "ScratchDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using velmora::test::ScratchDatabase;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+struct ToolResult {
+    int Exit = -1;
+    std::string Out, Err;
+};
+
+std::string ReadFile(const std::string& aPath) {
+    std::ifstream in(aPath, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int Shell(const std::string& aCommand) {
+    ::setenv("ISC_USER", velmora::test::TestCredentials().user.c_str(), 1);
+    ::setenv("ISC_PASSWORD", velmora::test::TestCredentials().password.c_str(), 1);
+    const int status = std::system(aCommand.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ToolResult RunTool(const std::string& aArgs) {
+    const std::string out = velmora::test::UniqueScratchPath("dbcompare-out");
+    const std::string err = velmora::test::UniqueScratchPath("dbcompare-err");
+    ToolResult r;
+    r.Exit = Shell(std::string(DBCOMPARE_EXE) + " " + aArgs + " >" + out + " 2>" + err + " </dev/null");
+    r.Out = ReadFile(out);
+    r.Err = ReadFile(err);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return r;
+}
+
+// The error lines of the tool's log: failed statements, and a run that could not go on.
+Lines ErrorLines(const std::string& aLog) {
+    Lines errors;
+    std::istringstream in(aLog);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("error:", 0) == 0 || line.find("statement(s) of the script failed") != std::string::npos)
+            errors.push_back(line);
+    return errors;
+}
+
+// Updates aTarget from aMaster and checks: the check finds a difference before, the update runs
+// without a failed statement, and afterwards nothing is left to do.
+void ExpectConverges(const ScratchDatabase& aMaster, const ScratchDatabase& aTarget) {
+    const std::string dbs = aMaster.ConnectionString() + " " + aTarget.ConnectionString();
+    const ToolResult before = RunTool("--check " + dbs);
+    EXPECT_EQ(before.Exit, 1) << "the difference is found\n" << before.Err << before.Out;
+    const ToolResult update = RunTool("--execute --check " + dbs);
+    EXPECT_EQ(update.Exit, 0) << update.Err << "\n" << update.Out;
+    EXPECT_EQ(ErrorLines(update.Err), Lines{}) << update.Out;
+    const ToolResult after = RunTool("--check " + dbs);
+    EXPECT_EQ(after.Exit, 0) << "nothing is left to do\n" << after.Out;
+}
+
+// Every statement of a side, after the statements both sides share.
+void Build(const ScratchDatabase& aDb, const Lines& aOwn) {
+    static const Lines shared = {
+        "create table T (ID integer not null primary key, NM varchar(20))",
+        "create sequence G_SHARED",
+        "create exception E_SHARED 'shared'",
+        "create procedure P_SHARED returns (R integer) as begin r = 0; suspend; end",
+    };
+    for (const std::string& statement : shared) aDb.Execute(statement);
+    for (const std::string& statement : aOwn) aDb.Execute(statement);
+}
+
+}  // namespace
+
+TEST(DbCompareCodeObjects, DatabasesThatDifferInOneObjectConvergeEachWayRound) {
+    const std::string package = "create package PK as begin function F returns integer; end";
+    struct Case {
+        const char* what;
+        Lines one, other;
+    } const cases[] = {
+        {"a procedure body",
+         {"create procedure P returns (R integer) as begin r = 1; suspend; end"},
+         {"create procedure P returns (R integer) as begin r = 2; suspend; end"}},
+        {"a procedure on one side", {"create procedure P2 (A integer) as begin end"}, {}},
+        {"a trigger body",
+         {"create trigger TR for T before insert as begin new.NM = 'a'; end"},
+         {"create trigger TR for T before insert as begin new.NM = 'b'; end"}},
+        {"a trigger on one side", {"create trigger TR for T after update as begin end"}, {}},
+        {"a generator", {"create sequence G_X"}, {}},
+        {"an exception message", {"create exception E_X 'one'"}, {"create exception E_X 'two'"}},
+        {"a role with two grants", {"create role R_X", "grant select on T to R_X", "grant R_X to U1"}, {}},
+        {"a package body",
+         {package, "create package body PK as begin function F returns integer as begin return 1; end end"},
+         {package, "create package body PK as begin function F returns integer as begin return 2; end end"}},
+        {"a collation", {"create collation CI_X for UTF8 from UNICODE case insensitive"}, {}},
+    };
+    for (const Case& c : cases) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (reversed ? ", the other way round" : ""));
+            ScratchDatabase master, target;
+            Build(master, reversed ? c.other : c.one);
+            Build(target, reversed ? c.one : c.other);
+            ExpectConverges(master, target);
+            EXPECT_EQ(velmora::test::ExtractedMetadata(target), velmora::test::ExtractedMetadata(master));
+        }
+    }
+}
+
+TEST(DbCompareCodeObjects, TheEmployeeSampleIsCreatedFromAnEmptyDatabaseAndDroppedBack) {
+    const std::string sample = "/usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz";
+    ASSERT_TRUE(std::filesystem::exists(sample)) << "package firebird3.0-examples";
+    ScratchDatabase employee(""), empty("");
+    // The sample creates its own database: it is loaded into the scratch one instead.
+    const std::string log = velmora::test::UniqueScratchPath("isql-log");
+    ASSERT_EQ(Shell("zcat " + sample + " | grep -v -i '^create database' | isql-fb -q -b " +
+                    employee.ConnectionString() + " >" + log + " 2>&1"),
+              0)
+        << ReadFile(log);
+    std::filesystem::remove(log);
+
+    {
+        SCOPED_TRACE("created");
+        ExpectConverges(employee, empty);
+        EXPECT_EQ(velmora::test::ExtractedMetadata(empty), velmora::test::ExtractedMetadata(employee));
+    }
+    {
+        SCOPED_TRACE("dropped back");
+        ScratchDatabase nothing("");
+        ExpectConverges(nothing, empty);
+        EXPECT_EQ(velmora::test::ExtractedMetadata(empty), velmora::test::ExtractedMetadata(nothing));
+    }
+}
