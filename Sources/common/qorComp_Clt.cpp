@@ -1,7 +1,36 @@
 #include "qorComp_Clt.h"
 
+#include "qorUtils.h"
+
 namespace qor {
 
 TCltData::TCltData(TCustomObjs* aObjs) : TDbObj(aObjs) { SetObjType(dboCollation); }
+
+std::string TCltData::OwnAttributes() const {
+    std::string kept;
+    std::size_t start = 0;
+    while (start <= Attributes.size()) {
+        std::size_t end = Attributes.find(';', start);
+        if (end == std::string::npos) end = Attributes.size();
+        const std::string item = qorTrim(std::string_view(Attributes).substr(start, end - start));
+        if (!item.empty() && qorUpperCase(item).rfind("COLL-VERSION=", 0) != 0) kept += (kept.empty() ? "" : ";") + item;
+        start = end + 1;
+    }
+    return kept;
+}
+
+std::string TCltData::Def() {
+    std::string text = "CREATE COLLATION " + ObjFullName() + "\r\nFOR " + QuoteIdent(Charset) + "\r\n";
+    if (!BaseCollation.empty())
+        text += "FROM " + QuoteIdent(BaseCollation) + "\r\n";
+    else if (!ExtCollation.empty())
+        text += "FROM EXTERNAL(" + qorQuotedStr(ExtCollation, DatabaseType()) + ")\r\n";
+    text += PadSpace ? "PAD SPACE\r\n" : "NO PAD\r\n";
+    text += CaseSensitive ? "CASE SENSITIVE\r\n" : "CASE INSENSITIVE\r\n";
+    text += AccentSensitive ? "ACCENT SENSITIVE\r\n" : "ACCENT INSENSITIVE\r\n";
+    if (const std::string attributes = OwnAttributes(); !attributes.empty())
+        text += qorQuotedStr(attributes, DatabaseType()) + "\r\n";
+    return text;
+}
 
 }  // namespace qor

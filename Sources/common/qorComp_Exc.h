@@ -9,6 +9,9 @@ class TExcData : public TDbObj {
 public:
     explicit TExcData(TCustomObjs* aObjs);
     std::string ClassName() const override { return "TExcData"; }
+    std::string Def() override;
+    // The message changes in place.
+    std::string AlterDef() override;
 
     std::string Msg;
     bool Compare = false;

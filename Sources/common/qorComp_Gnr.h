@@ -1,4 +1,6 @@
-// A generator (sequence). Firebird fills only the name, the description and the increment.
+// A generator (sequence). Firebird fills only the name, the description and the increment; the
+// other options serve other dialects. A generator's current value belongs to the database it is
+// in and is never part of a text.
 #pragma once
 
 #include "qorComp_Fld.h"
@@ -11,6 +13,15 @@ class TGnrData : public TDbObj {
 public:
     explicit TGnrData(TCustomObjs* aObjs);
     std::string ClassName() const override { return "TGnrData"; }
+    std::string Def() override;
+    // DROP GENERATOR; servers without it (InterBase 4 to 6) delete the catalogue row.
+    std::string DropDef() override;
+
+    // The largest value that the type holds stands for no limit.
+    void SetMaxValue(const std::string& aValue);
+    // A cache of 0 stands for no cache.
+    void SetCache(const std::string& aValue);
+    void SetNoCache(bool aValue);
 
     int Value = 0;
     std::string MinValue;

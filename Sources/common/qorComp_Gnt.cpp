@@ -1,6 +1,7 @@
 #include "qorComp_Gnt.h"
 
 #include "qorIBOptions.h"
+#include "qorObjs.h"
 
 namespace qor {
 
@@ -64,19 +65,41 @@ std::string TGntData::GranteeText() const {
 std::string TGntData::Def() {
     if (GntObjType == dboUnknown && !Body().empty()) return Body();
     std::string text = "GRANT " + PrivilegeText() + " TO " + GranteeText();
-    if (Option == 1) text += GntObjType == dboRole ? " WITH ADMIN OPTION" : " WITH GRANT OPTION";
+    if (HasOption()) text += GntObjType == dboRole ? " WITH ADMIN OPTION" : " WITH GRANT OPTION";
     return text;
 }
 
-std::string TGntData::DropDef() {
+std::string TGntData::DropDef() { return RevokeDef(HasOption()); }
+
+std::string TGntData::RevokeDef(bool aOptionOnly) const {
     std::string text = "REVOKE ";
-    if (Option == 1) text += GntObjType == dboRole ? "ADMIN OPTION FOR " : "GRANT OPTION FOR ";
+    if (aOptionOnly) text += GntObjType == dboRole ? "ADMIN OPTION FOR " : "GRANT OPTION FOR ";
     return text + PrivilegeText() + " FROM " + GranteeText();
+}
+
+bool TGntData::SameGrantee(const TGntData& aOther) const {
+    return GntObjName == aOther.GntObjName && GntObjType == aOther.GntObjType && User == aOther.User &&
+           GntUserType == aOther.GntUserType && Flds == aOther.Flds;
+}
+
+TGrantPrivilegeSet TGntData::PlainPrivileges() const {
+    if (!Privilege.Contains(gntAll)) return Privilege;
+    return (Privilege - TGrantPrivilegeSet{gntAll}) + TGrantPrivilegeSet{gntInsert, gntUpdate, gntDelete, gntSelect, gntReferences};
 }
 
 std::string TGntData::GetObjKeyDef() {
     // Keyed by the unquoted text, so that the key does not depend on the quoting rules.
     return UnquotedDef();
+}
+
+void ForgetGrantsOf(TCustomObjs* aObjs, const std::string& aName, TDbObject aKind) {
+    TCustomObjs* master = aObjs ? aObjs->ObjsMaster() : nullptr;
+    if (!master) return;
+    for (TGntData* grant : master->Gnt.As<TGntData>()) {
+        const bool on = grant->GntObjType == aKind && grant->GntObjName == aName;
+        const bool to = grant->GntUserType == aKind && grant->User == aName;
+        if (on || to) grant->SetObjCreated(false);
+    }
 }
 
 }  // namespace qor

@@ -16,7 +16,14 @@ public:
     // Def computed in SQL dialect 1, so that no identifier in it is quoted.
     std::string GetObjKeyDef() override;
     std::string Def() override;
+    // REVOKE; for a grant with option only the option goes (REVOKE GRANT OPTION FOR).
     std::string DropDef() override;
+    // REVOKE of the option alone, or of the privileges whole (which takes the option with them).
+    std::string RevokeDef(bool aOptionOnly) const;
+    // The same object, columns and grantee (whatever the privileges and the option).
+    bool SameGrantee(const TGntData& aOther) const;
+    // The privileges with ALL spelt out as the five table privileges.
+    TGrantPrivilegeSet PlainPrivileges() const;
 
     std::string PrivilegeText() const;
     std::string GranteeText() const;
@@ -26,9 +33,17 @@ public:
     TDbObject GntUserType = dboUser;
     std::string GntObjName;
     TDbObject GntObjType = dboUnknown;
-    int Option = 0;  // 1: WITH GRANT OPTION (WITH ADMIN OPTION for a membership)
+    // WITH GRANT OPTION (WITH ADMIN OPTION for a membership) when not 0: Firebird 3 stores the
+    // admin option of a role membership as 2.
+    int Option = 0;
+    bool HasOption() const { return Option != 0; }
     std::vector<std::string> Flds;
     TCmpObjType CmpGrantType = coGrant;
 };
+
+// The server removes the grants on an object and to it when the object is dropped: the master's
+// grants that name aName of kind aKind in either place (and their twins) no longer exist, so that
+// CreateGrants grants them again once the object is back.
+void ForgetGrantsOf(TCustomObjs* aObjs, const std::string& aName, TDbObject aKind);
 
 }  // namespace qor

@@ -4,4 +4,17 @@ namespace qor {
 
 TPkgData::TPkgData(TCustomObjs* aObjs) : TDbObj(aObjs) { SetObjType(dboPackage); }
 
+// The name is quoted like every other: a mixed-case name written bare would name another package.
+std::string TPkgData::HeaderDef() { return "CREATE OR ALTER PACKAGE " + ObjFullName() + "\r\n    AS\r\n" + HeaderBody; }
+
+std::string TPkgData::BodyDef() { return "RECREATE PACKAGE BODY " + ObjFullName() + "\r\n    AS\r\n" + Body(); }
+
+std::string TPkgData::Def() {
+    std::string text = HeaderDef();
+    if (!Body().empty()) text += "\r\n^\r\n\r\n" + BodyDef();
+    return text;
+}
+
+std::string TPkgData::DropDef() { return "DROP PACKAGE " + ObjFullName(); }
+
 }  // namespace qor

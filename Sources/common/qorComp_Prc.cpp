@@ -1,6 +1,8 @@
 #include "qorComp_Prc.h"
 
+#include "qorComp_Viw.h"
 #include "qorObjs.h"
+#include "qorSQLExec.h"
 #include "qorUtils.h"
 
 namespace qor {
@@ -64,6 +66,53 @@ void TPrcData::AssignEmptyBody(bool aGenSQL) {
     if (aGenSQL) {
         AddStatement(AlterDef(), stProcedure, ObjName(), dboProcedure, odbEmpty);
         SetCurrentDefinition(Def());
+    }
+}
+
+void TPrcData::DoBeforeDrop() {
+    TDbObj::DoBeforeDrop();
+    for (int i = 0; i < UseIn().Count(); ++i) {
+        TDependObj* link = UseIn().Items(i);
+        if (!link->Active) continue;
+        if (auto* fld = dynamic_cast<TFldData*>(link->Obj); fld && fld->Computed()) {
+            fld->DropDependDef();
+            link->Active = false;
+        } else if (link->Obj && link->Obj->ObjType() == dboTable && !link->ObjField.empty()) {
+            const auto* objs = dynamic_cast<const TObjs*>(Objs());
+            if (TFldData* column = objs ? objs->GetTableField(link->Obj->ObjName(), link->ObjField) : nullptr;
+                column && column->Computed()) {
+                column->DropDependDef();
+                link->Active = false;
+            }
+        }
+    }
+}
+
+void TPrcData::DoBeforeCreate() {
+    TDbObj::DoBeforeCreate();
+    TCustomSQLExec* exec = SQLExec();
+    auto comment = [&](const std::string& aText) {
+        if (exec) exec->AddComment(GenComment(aText));
+    };
+    TCustomObjs* masterObjs = Objs() ? Objs()->ObjsMaster() : nullptr;
+    TCustomObjs* targetObjs = Objs() ? Objs()->ObjsTarget() : nullptr;
+    for (int i = 0; i < UseOf().Count(); ++i) {
+        auto* view = dynamic_cast<TViwData*>(UseOf().Items(i)->Obj);
+        if (!view) continue;
+        if (!view->ObjCreated()) {
+            comment("Create view: " + view->ObjName() + " for procedure: " + ObjName());
+            view->CreateDependDef();
+        }
+        auto* masterView = masterObjs ? dynamic_cast<TViwData*>(masterObjs->Viw.Find(view->ObjName())) : nullptr;
+        auto* targetView = targetObjs ? dynamic_cast<TViwData*>(targetObjs->Viw.Find(view->ObjName())) : nullptr;
+        if (!masterView || !targetView || masterView->CurrentDefinition() == targetView->CurrentDefinition()) continue;
+        const std::string names = view->ObjName() + " for procedure: " + ObjName();
+        comment("Alter view (drop/create): " + names);
+        comment("Alter view (drop): " + names);
+        targetView->DropDependDef();
+        comment("Alter view (create): " + names);
+        masterView->CreateDependDef();
+        targetView->SetCurrentDefinition(masterView->CurrentDefinition());
     }
 }
 

@@ -15,6 +15,10 @@ public:
     std::string Def() override;
     std::string DropDef() override;
     std::string AlterDef() override;
+    // Computed columns that call the function go before it.
+    void DoBeforeDrop() override;
+    // The views the body reads exist, in the master's version, before the body is written.
+    void DoBeforeCreate() override;
 
     // The parameter list and the RETURNS clause.
     std::string ParamDef();

@@ -13,4 +13,12 @@ std::string TRolData::GetObjKeyDef() {
     return "Role: " + ObjName();
 }
 
+std::string TRolData::Def() {
+    std::string text;
+    if (!OwnName.empty()) text = GenComment("Role: " + ObjName() + ", Owner: " + OwnName) + "\r\n";
+    return text + "CREATE ROLE " + ObjFullName();
+}
+
+std::string TRolData::DropDef() { return "DROP ROLE " + ObjFullName(); }
+
 }  // namespace qor

@@ -13,6 +13,9 @@ public:
     std::string ClassName() const override { return "TRolData"; }
     // "Role: " + name ("Login: ", "User: " for the other types).
     std::string GetObjKeyDef() override;
+    // CREATE ROLE, after a comment line naming the owner when known.
+    std::string Def() override;
+    std::string DropDef() override;
 
     std::string OwnName;
     int IsAppRole = 0;

@@ -4,44 +4,6 @@
 
 namespace qor {
 
-// procedures, functions, packages
-void DeclareFunctions(TDBComparer&) {}
-void AlterFunctions(TDBComparer&) {}
-void DropFunctions(TDBComparer&) {}
-void DropProcedures(TDBComparer&) {}
-void CreateProcedures(TDBComparer&) {}
-void AlterProcedures(TDBComparer&) {}
-void DropPackages(TDBComparer&) {}
-void AlterPackages(TDBComparer&) {}
-void CreatePackages(TDBComparer&) {}
-
-// triggers
-void EmptyTriggerBodies(TDBComparer&) {}
-void DropTriggers(TDBComparer&) {}
-void CreateTriggers(TDBComparer&) {}
-void AlterTriggers(TDBComparer&) {}
-
-// generators, exceptions, events
-void CreateGenerators(TDBComparer&) {}
-void AlterGenerators(TDBComparer&) {}
-void DropGenerators(TDBComparer&) {}
-void DropExceptions(TDBComparer&) {}
-void CreateExceptions(TDBComparer&) {}
-void AlterExceptions(TDBComparer&) {}
-void CreateEvents(TDBComparer&) {}
-void AlterEvents(TDBComparer&) {}
-void DropEvents(TDBComparer&) {}
-
-// roles, grants, collations
-void CreateRoles(TDBComparer&) {}
-void AlterRoles(TDBComparer&) {}
-void DropRoles(TDBComparer&) {}
-void RevokeGrants(TDBComparer&) {}
-void CreateGrants(TDBComparer&) {}
-void CreateCollations(TDBComparer&) {}
-void AlterCollations(TDBComparer&) {}
-void DropCollations(TDBComparer&) {}
-
 // other: schemas and publications (nothing of the kind in a Firebird database)
 void CreateSchemas(TDBComparer&) {}
 void AlterSchemaDescriptions(TDBComparer&) {}

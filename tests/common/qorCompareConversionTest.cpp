@@ -144,7 +144,8 @@ TEST(CompareConversion, ATableTurningGlobalTemporaryIsRecreatedThroughTheCascade
         ix->TblName = "T";
         ix->Flds.AddName("A");
         auto* trg = Named<TTrgData>(objs, "T_BI");
-        trg->SetOwnObj(t);
+        trg->SetOwnName("T");
+        trg->Typ = 1;
         trg->SetBody("AS BEGIN NEW.A = 1; END");
         auto* v = Named<TViwData>(objs, "V_T");
         v->SetBody("SELECT ID, A FROM T");
@@ -163,7 +164,7 @@ TEST(CompareConversion, ATableTurningGlobalTemporaryIsRecreatedThroughTheCascade
                            "CREATE GLOBAL TEMPORARY TABLE T(ID INTEGER NOT NULL,\r\nA INTEGER)\r\n ON COMMIT PRESERVE ROWS\r\n",
                            "CREATE VIEW V_T\r\n AS \r\nSELECT ID, A FROM T\r\n", "CREATE INDEX IX_T_A ON T(A)\r\n"}));
     EXPECT_TRUE(cmp.Master.GetIndex("IX_T_A")->ObjCreated()) << "the index is created again by its step";
-    EXPECT_FALSE(cmp.Master.GetTrigger("T_BI")->ObjCreated());
+    EXPECT_TRUE(cmp.Master.GetTrigger("T_BI")->ObjCreated()) << "the trigger that went with the table is created again";
     EXPECT_TRUE(cmp.Master.GetView("V_T")->ObjCreated());
     EXPECT_TRUE(cmp.Master.GetProcedure("P_T")->RestoreBody()) << "the procedure gets its body back later";
     ASSERT_EQ(cmp.Warnings().size(), 1u);
@@ -177,6 +178,7 @@ TEST(CompareConversion, ATableTurningGlobalTemporaryIsRecreatedThroughTheCascade
         }
     }
     EXPECT_EQ(Rows(db, "SELECT RDB$RELATION_TYPE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T'"), Lines{"4"});
+    EXPECT_EQ(Rows(db, "SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = 'T'"), Lines{"T_BI"});
 }
 
 TEST(CompareConversion, ForeignKeysOfOtherTablesGoBeforeARecreatedTable) {

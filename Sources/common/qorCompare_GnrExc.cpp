@@ -1,0 +1,101 @@
+// The generator, exception and event steps. Missing generators are created and superfluous ones
+// dropped; a generator's current value in the target is the customer's and is never touched.
+// Exceptions are created, altered in place when their message differs, and dropped (after the
+// bodies that raise them are emptied). Events belong to other dialects.
+#include "qorCompareSteps.h"
+
+#include "qorComp_Exc.h"
+#include "qorComp_Gnr.h"
+#include "qorCompareGroup.h"
+#include "qorDBComparer.h"
+#include "qorDescriptionDef.h"
+#include "qorObjs.h"
+
+namespace qor {
+
+namespace {
+
+bool Ready(TDBComparer& aComparer) { return aComparer.MObjs() && aComparer.TObjs(); }
+
+bool DescriptionCompared(const TDBComparer& aComparer) { return aComparer.CompareObjects.Contains(coDescription); }
+
+}  // namespace
+
+void CreateGenerators(TDBComparer& aComparer) {
+    if (!Ready(aComparer)) return;
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    TCompareGroup group(exec, "/* Create generator... */");
+    for (TGnrData* gnr : aComparer.MObjs()->Gnr.As<TGnrData>()) {
+        if (gnr->CompExclude || gnr->RefObj() || gnr->ObjCreated()) continue;
+        group.Enter();
+        exec->Add(gnr->CreateDef(), stStatement, gnr->ObjName(), dboGenerator, odbCreate);
+        gnr->SetObjCreated(true);
+        if (DescriptionCompared(aComparer) && !gnr->Description().empty()) AddDescription(exec, gnr);
+    }
+    group.Close();
+}
+
+void AlterGenerators(TDBComparer& aComparer) {
+    if (!Ready(aComparer) || !DescriptionCompared(aComparer)) return;
+    // Only the description: options (such as the increment) are not carried for Firebird, and
+    // the value is the target's own.
+    for (TGnrData* gnr : aComparer.MObjs()->Gnr.As<TGnrData>()) {
+        const TDbObj* twin = gnr->RefObj();
+        if (!gnr->CompExclude && twin && twin->Description() != gnr->Description()) AddDescription(aComparer.SQLExec(), gnr);
+    }
+}
+
+void DropGenerators(TDBComparer& aComparer) {
+    if (Ready(aComparer)) DropUnpaired(aComparer.TObjs()->Gnr, aComparer.SQLExec(), "/* Drop generator... */");
+}
+
+void DropExceptions(TDBComparer& aComparer) {
+    if (!Ready(aComparer)) return;
+    TCompareGroup group(aComparer.SQLExec(), "/* Drop Exception... */");
+    const TObjList& master = aComparer.MObjs()->Exc;
+    for (TExcData* exc : aComparer.TObjs()->Exc.As<TExcData>()) {
+        if (exc->CompExclude || !exc->ObjCreated() || master.Contains(exc->ObjKeyDef())) continue;
+        group.Enter();
+        exc->DropDependDef();
+    }
+    group.Close();
+}
+
+void CreateExceptions(TDBComparer& aComparer) {
+    if (!Ready(aComparer)) return;
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    TCompareGroup group(exec, "/* Create Exception... */");
+    const TObjList& target = aComparer.TObjs()->Exc;
+    for (TExcData* exc : aComparer.MObjs()->Exc.As<TExcData>()) {
+        if (exc->CompExclude || target.Contains(exc->ObjKeyDef())) continue;
+        group.Enter();
+        exec->Add(exc->Def(), stStatement, exc->ObjName(), dboException, odbCreate);
+        exc->SetObjCreated(true);
+        if (DescriptionCompared(aComparer) && !exc->Description().empty()) AddDescription(exec, exc);
+    }
+    group.Close();
+}
+
+void AlterExceptions(TDBComparer& aComparer) {
+    if (!Ready(aComparer)) return;
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    TCompareGroup group(exec, "/* Alter Exception... */");
+    const TObjList& target = aComparer.TObjs()->Exc;
+    for (TExcData* exc : aComparer.MObjs()->Exc.As<TExcData>()) {
+        TDbObj* twin = exc->CompExclude ? nullptr : target.Find(exc->ObjKeyDef());
+        if (!twin) continue;
+        if (twin->Def() != exc->Def()) {
+            group.Enter();
+            exec->Add(exc->AlterDef(), stStatement, exc->ObjName(), dboException, odbAlter);
+        }
+        if (DescriptionCompared(aComparer) && twin->Description() != exc->Description()) AddDescription(exec, exc);
+    }
+    group.Close();
+}
+
+// A Firebird structure holds no scheduled events: nothing to compare.
+void CreateEvents(TDBComparer&) {}
+void AlterEvents(TDBComparer&) {}
+void DropEvents(TDBComparer&) {}
+
+}  // namespace qor

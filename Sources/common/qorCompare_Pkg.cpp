@@ -1,0 +1,137 @@
+// The package steps. They run after the procedure and trigger steps, so what they empty or drop
+// on the way is given back here.
+#include "qorCompare_Prc.h"
+
+#include "qorComp_Pkg.h"
+#include "qorComp_Trg.h"
+#include "qorComp_Viw.h"
+#include "qorCompareGroup.h"
+#include "qorCompareSteps.h"
+#include "qorDBComparer.h"
+#include "qorObjs.h"
+#include "qorSQLExec.h"
+
+namespace qor {
+
+namespace {
+
+void AddPackage(TCustomSQLExec* aExec, const std::string& aText, const std::string& aName, TDbOperation aOperation) {
+    if (aExec) aExec->Add(aText, stPackage, aName, dboPackage, aOperation);
+}
+
+// The body statement of aMaster in place of the target's: the master's body, or the target's
+// body dropped when the master has none.
+void AddBody(TCustomSQLExec* aExec, TPkgData& aMaster, bool aTargetHasBody, TDbOperation aOperation) {
+    if (!aMaster.Body().empty())
+        AddPackage(aExec, aMaster.BodyDef(), aMaster.ObjName(), aOperation);
+    else if (aTargetHasBody)
+        AddPackage(aExec, "DROP PACKAGE BODY " + aMaster.ObjFullName(), aMaster.ObjName(), odbDrop);
+}
+
+// The definition the target's package has at this point of the script.
+std::string CurrentDef(TPkgData& aTarget) {
+    return aTarget.CurrentDefinition().empty() ? aTarget.Def() : aTarget.CurrentDefinition();
+}
+
+}  // namespace
+
+bool UpdatePackage(TDBComparer& aComparer, TPkgData& aMaster, TCompareGroup* aGroup) {
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    if (aMaster.CompExclude) return false;
+    auto* target = dynamic_cast<TPkgData*>(aMaster.RefObj());
+    if (!target) {
+        if (aMaster.ObjCreated()) return false;
+        if (aGroup) aGroup->Enter();
+        AddPackage(exec, aMaster.HeaderDef(), aMaster.ObjName(), odbCreate);
+        AddBody(exec, aMaster, false, odbCreate);
+        aMaster.SetObjCreated(true);
+        return true;
+    }
+    const std::string current = CurrentDef(*target);
+    if (current == aMaster.Def()) return false;
+    if (aGroup) aGroup->Enter();
+    if (target->HeaderDef() != aMaster.HeaderDef()) {
+        // The header's routines are what others call: they stop calling them until it is replaced.
+        for (int i = 0; i < target->UseIn().Count(); ++i) {
+            TDependObj* link = target->UseIn().Items(i);
+            if (!link->Obj || !link->Obj->ObjCreated()) continue;
+            if (dynamic_cast<TViwData*>(link->Obj))
+                link->Obj->DropDependDef();
+            else
+                EmptyUserBody(*link->Obj);
+            link->Active = false;
+        }
+        AddPackage(exec, aMaster.HeaderDef(), aMaster.ObjName(), odbAlter);
+        AddBody(exec, aMaster, !target->Body().empty(), odbAlter);
+    } else {
+        AddBody(exec, aMaster, !target->Body().empty(), odbAlter);
+    }
+    target->SetCurrentDefinition(aMaster.Def());
+    return true;
+}
+
+void RestoreUsersOfPackages(TDBComparer& aComparer) {
+    TObjs* master = aComparer.MObjs();
+    if (!master) return;
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    for (TDbObj* obj : master->Trg) {
+        auto* m = dynamic_cast<TTrgData*>(obj);
+        auto* t = m ? dynamic_cast<TTrgData*>(m->RefObj()) : nullptr;
+        if (!aComparer.CompareObjects.Contains(coTrigger)) break;
+        if (!t || m->CompExclude || !t->ObjCreated() || !t->HasEmptyBody() || m->HasEmptyBody()) continue;
+        if (exec) exec->Add(m->AlterDef(), stTrigger, m->ObjName(), dboTrigger, odbRestore);
+        t->SetBody(m->Body());
+        m->SetRestoreBody(false);
+    }
+    if (!aComparer.CompareObjects.Contains(coView)) return;
+    for (TDbObj* obj : master->Viw) {
+        auto* view = dynamic_cast<TViwData*>(obj);
+        if (!view || view->CompExclude || view->ObjCreated()) continue;
+        view->CreateDependDef();
+        view->SetReCreate(false);
+    }
+}
+
+void DropPackages(TDBComparer& aComparer) {
+    TObjs* master = aComparer.MObjs();
+    TObjs* target = aComparer.TObjs();
+    if (!master || !target) return;
+    TCompareGroup group(aComparer.SQLExec(), "/* Drop package... */");
+    for (TDbObj* obj : target->Pkg) {
+        if (obj->CompExclude || master->Pkg.Contains(obj->ObjName()) || !obj->ObjCreated()) continue;
+        group.Enter();
+        obj->DropDependDef();
+    }
+    group.Close();
+}
+
+void AlterPackages(TDBComparer& aComparer) {
+    TObjs* master = aComparer.MObjs();
+    if (!master || !aComparer.TObjs()) return;
+    TCompareGroup group(aComparer.SQLExec(), "/* Alter package... */");
+    for (TDbObj* obj : master->Pkg) {
+        auto* package = dynamic_cast<TPkgData*>(obj);
+        if (package && package->RefObj()) UpdatePackage(aComparer, *package, &group);
+    }
+    RestoreProcedureBodies(aComparer);
+    RestoreUsersOfPackages(aComparer);
+    group.Close();
+}
+
+void CreatePackages(TDBComparer& aComparer) {
+    TObjs* master = aComparer.MObjs();
+    TObjs* target = aComparer.TObjs();
+    if (!master || !target) return;
+    TCompareGroup group(aComparer.SQLExec(), "/* Create package... */");
+    for (TDbObj* obj : master->Pkg) {
+        auto* package = dynamic_cast<TPkgData*>(obj);
+        if (!package || package->CompExclude || target->Pkg.Contains(package->ObjName()) || package->ObjCreated()) continue;
+        UpdatePackage(aComparer, *package, &group);
+    }
+    // Whoever a dropped package's users were, they get their master body back now.
+    RestoreProcedureBodies(aComparer);
+    RestoreUsersOfPackages(aComparer);
+    group.Close();
+}
+
+}  // namespace qor

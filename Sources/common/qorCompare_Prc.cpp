@@ -1,0 +1,292 @@
+// The procedure steps. New procedures are created with an empty body and get their full body once
+// everything they use exists; procedures that call something about to change are emptied first and
+// restored after; a procedure whose parameter list changes while others call it is first altered
+// to the new parameters with an empty body.
+#include "qorCompare_Prc.h"
+
+#include "qorComp_Ctr.h"
+#include "qorComp_Pkg.h"
+#include "qorComp_Prc.h"
+#include "qorComp_Tbl.h"
+#include "qorComp_Trg.h"
+#include "qorComp_Viw.h"
+#include "qorCompareGroup.h"
+#include "qorCompareSteps.h"
+#include "qorDBComparer.h"
+#include "qorDescriptionDef.h"
+#include "qorObjs.h"
+#include "qorSQLExec.h"
+#include "qorUtils.h"
+
+namespace qor {
+
+namespace {
+
+TPrcData* AsPrc(TDbObj* aObj) { return dynamic_cast<TPrcData*>(aObj); }
+
+void Comment(TCustomSQLExec* aExec, const TDbObj& aObj, const std::string& aText) {
+    if (aExec) aExec->AddComment(aObj.GenComment(aText));
+}
+
+void AddProcedure(TCustomSQLExec* aExec, const std::string& aText, const std::string& aName, TDbOperation aOperation) {
+    if (aExec) aExec->Add(aText, stProcedure, aName, dboProcedure, aOperation);
+}
+
+// The descriptions of every parameter and return that has one.
+void DescribeParams(TCustomSQLExec* aExec, TPrcData& aPrc) {
+    for (const TFldList* params : {&aPrc.Params, &aPrc.Returns})
+        for (const auto& param : *params)
+            if (param.Obj && !param.Obj->Description().empty()) AddDescription(aExec, param.Obj.get());
+}
+
+// The descriptions of the procedure, its parameters and returns that differ from the twin's.
+void DescribeChanges(TCustomSQLExec* aExec, TPrcData& aMaster, TPrcData& aTwin) {
+    if (aMaster.Description() != aTwin.Description()) AddDescription(aExec, &aMaster);
+    auto changed = [](const TFldList& aOwn, const TFldList& aOther, TCustomSQLExec* aTo) {
+        for (const auto& param : aOwn) {
+            const TFldData* other = param.Obj ? aOther.Find(param.Name) : nullptr;
+            if (other && param.Obj->Description() != other->Description()) AddDescription(aTo, param.Obj.get());
+        }
+    };
+    changed(aMaster.Params, aTwin.Params, aExec);
+    changed(aMaster.Returns, aTwin.Returns, aExec);
+}
+
+// A trigger kept with an empty body; the master's twin gets its body back later.
+bool EmptyTrigger(TTrgData& aTrg) {
+    if (!aTrg.ObjCreated() || aTrg.HasEmptyBody()) return false;
+    aTrg.SetBody(aTrg.EmptyBody());
+    if (TCustomSQLExec* exec = aTrg.SQLExec()) exec->Add(aTrg.AlterDef(), stTrigger, aTrg.ObjName(), dboTrigger, odbEmpty);
+    if (TCustomObjs* master = aTrg.Objs() ? aTrg.Objs()->ObjsMaster() : nullptr)
+        if (auto* twin = dynamic_cast<TTrgData*>(master->Trg.Find(aTrg.ObjName()))) twin->SetRestoreBody(true);
+    aTrg.SetCurrentDefinition(aTrg.Def());
+    return true;
+}
+
+// A constraint or computed column that calls a function whose parameters change cannot stay: it is
+// dropped now and created again once the function has its new parameters.
+bool DropsForParamChange(const TDbObj* aUser) {
+    if (dynamic_cast<const TCtrData*>(aUser)) return true;
+    const auto* fld = dynamic_cast<const TFldData*>(aUser);
+    return fld && fld->Computed();
+}
+
+// The master's constraints and computed columns that use aMaster and are missing in the target now.
+void CreateDroppedUsers(TPrcData& aMaster) {
+    for (int i = 0; i < aMaster.UseIn().Count(); ++i) {
+        TDbObj* user = aMaster.UseIn().Items(i)->Obj;
+        if (user && DropsForParamChange(user) && !user->ObjCreated()) user->CreateDependDef();
+    }
+}
+
+}  // namespace
+
+bool EmptyUserBody(TDbObj& aUser) {
+    if (auto* prc = AsPrc(&aUser)) {
+        if (!prc->ObjCreated() || prc->HasEmptyBody()) return false;
+        prc->AssignEmptyBody(true);
+        return true;
+    }
+    if (auto* trg = dynamic_cast<TTrgData*>(&aUser)) return EmptyTrigger(*trg);
+    return false;
+}
+
+void CreateProcedures(TDBComparer& aComparer) {
+    TObjs* master = aComparer.MObjs();
+    if (!master || !aComparer.TObjs()) return;
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    const bool describe = aComparer.CompareObjects.Contains(coDescription);
+    TCompareGroup group(exec, "/* Create Procedure... */");
+    for (TDbObj* obj : master->Prc) {
+        TPrcData* prc = AsPrc(obj);
+        if (!prc || prc->CompExclude || prc->RefObj() || prc->ObjCreated()) continue;
+        group.Enter();
+        // Created with its final parameter list, so that every body calling it can be written.
+        AddProcedure(exec, prc->EmptyDef(), prc->ObjFullName(), odbEmptyCreate);
+        prc->SetRestoreBody(true);
+        prc->SetObjCreated(true);
+        if (describe) {
+            if (!prc->Description().empty()) AddDescription(exec, prc);
+            DescribeParams(exec, *prc);
+        }
+    }
+    group.Close();
+}
+
+void DropProcedures(TDBComparer& aComparer) {
+    TObjs* target = aComparer.TObjs();
+    if (!target || !aComparer.MObjs()) return;
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    // A procedure about to go stops using anything first, so that nothing it calls is held by it.
+    TCompareGroup emptied(exec, "/* Alter Procedure (Before Drop)... */");
+    for (TDbObj* obj : target->Prc) {
+        TPrcData* prc = AsPrc(obj);
+        if (!prc || prc->RefObj()) continue;
+        bool activeUse = false;
+        for (const auto& link : prc->UseOf()) activeUse = activeUse || link->Active;
+        if (!activeUse) continue;
+        if (qorTrim(prc->CurrentDefinition()) != qorTrim(prc->EmptyDef()) && prc->ObjCreated() && !prc->HasEmptyBody()) {
+            emptied.Enter();
+            prc->AssignEmptyBody(true);
+        }
+        for (const auto& link : prc->UseOf()) link->Active = false;
+    }
+    emptied.Close();
+
+    TCompareGroup dropped(exec, "/* Drop Procedure... */");
+    for (TDbObj* obj : target->Prc) {
+        if (obj->RefObj() || obj->CompExclude || !obj->ObjCreated()) continue;
+        dropped.Enter();
+        obj->DropDependDef();
+    }
+    dropped.Close();
+}
+
+void RestoreProcedureBodies(TDBComparer& aComparer) {
+    TObjs* master = aComparer.MObjs();
+    if (!master) return;
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    const bool describe = aComparer.CompareObjects.Contains(coDescription);
+    for (TDbObj* obj : master->Prc) {
+        TPrcData* m = AsPrc(obj);
+        if (!m || m->CompExclude || !m->RestoreBody()) continue;
+        TPrcData* t = AsPrc(m->RefObj());
+        if (t && m->Def() == t->CurrentDefinition()) continue;
+        Comment(exec, *m, "Restore proc. body: " + m->ObjName());
+        AddProcedure(exec, m->AlterDef(), m->ObjName(), odbRestore);
+        m->SetRestoreBody(false);
+        if (t) t->SetCurrentDefinition(m->Def());
+        if (describe) DescribeParams(exec, *m);
+    }
+}
+
+void AlterProcedures(TDBComparer& aComparer) {
+    TObjs* master = aComparer.MObjs();
+    TObjs* target = aComparer.TObjs();
+    if (!master || !target) return;
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    const bool describe = aComparer.CompareObjects.Contains(coDescription);
+
+    // 1. A procedure that turned into a function (or back) is dropped and created again; the
+    //    users of a procedure whose parameter list changes are emptied first.
+    for (TDbObj* obj : master->Prc) {
+        TPrcData* m = AsPrc(obj);
+        TPrcData* t = m ? AsPrc(m->RefObj()) : nullptr;
+        if (!t || m->CompExclude) continue;
+        if (m->Func != t->Func) {
+            t->DropDependDef();
+            m->CreateDependDef();
+            t->SetCurrentDefinition(m->Def());
+            continue;
+        }
+        if (m->ParamDef() == t->ParamDef() || m->CurrentDefinition() == t->CurrentDefinition()) continue;
+        for (int i = 0; i < t->UseIn().Count(); ++i) {
+            TDependObj* link = t->UseIn().Items(i);
+            TDbObj* user = link->Obj;
+            if (!link->Active || !user) continue;
+            if (auto* prc = AsPrc(user)) {
+                if (prc->HasEmptyBody()) continue;
+                Comment(exec, *prc, " Empty " + prc->ObjName() + " for " + t->ObjName() + "(param list change) ");
+                prc->AssignEmptyBody(true);
+                prc->SetCurrentDefinition(prc->Def());
+                link->Active = false;
+            } else if (auto* trg = dynamic_cast<TTrgData*>(user)) {
+                EmptyTrigger(*trg);
+                link->Active = false;
+            } else if (DropsForParamChange(user) && user->ObjCreated()) {
+                Comment(exec, *user, "Drop " + user->ObjName() + " for " + t->ObjName() + "(param list change)");
+                user->DropDependDef();
+                link->Active = false;
+            }
+        }
+    }
+
+    // 2. A procedure that other procedures call gets its new parameter list first, with an empty body.
+    for (TDbObj* obj : target->Prc) {
+        TPrcData* t = AsPrc(obj);
+        TPrcData* m = t ? AsPrc(t->RefObj()) : nullptr;
+        if (!m || m->CompExclude || m->ParamDef() == t->ParamDef() || m->CurrentDefinition() == t->CurrentDefinition())
+            continue;
+        bool called = false;
+        for (const auto& link : m->UseIn()) called = called || AsPrc(link->Obj);
+        if (!called) continue;
+        Comment(exec, *m, "Alter empty procedure " + m->ObjName() + " with new param-list");
+        AddProcedure(exec, m->AlterEmptyDef(), m->ObjName(), odbEmpty);
+        t->AssignEmptyBody(false);
+        m->SetRestoreBody(true);
+        t->SetCurrentDefinition(m->EmptyDef());
+        if (describe) DescribeParams(exec, *m);
+    }
+
+    // 3. Every changed procedure gets the master's text, after what it uses and what uses it is ready.
+    TCompareGroup group(exec, "/* Alter Procedure... */");
+    for (TDbObj* obj : master->Prc) {
+        TPrcData* m = AsPrc(obj);
+        if (!m || m->CompExclude) continue;
+        TPrcData* t = AsPrc(m->RefObj());
+        if (t && m->Def() == t->CurrentDefinition()) continue;
+        group.Enter();
+        if (t) {
+            for (int i = 0; i < t->UseOf().Count(); ++i) {
+                TPrcData* callee = AsPrc(t->UseOf().Items(i)->Obj);
+                if (!callee) continue;
+                TPrcData* mq = master->GetProcedure(callee->ObjName());
+                TPrcData* tq = target->GetProcedure(callee->ObjName());
+                if (!mq || !tq || mq->ParamDef() == tq->ParamDef() || t->HasEmptyBody()) continue;
+                Comment(exec, *t, "Params list changed into " + aComparer.QuoteIdent(callee->ObjName()) + "... ");
+                Comment(exec, *t, "Empty: " + t->ObjName());
+                t->AssignEmptyBody(true);
+                t->SetCurrentDefinition(t->Def());
+            }
+            for (int i = 0; i < t->UseIn().Count(); ++i) {
+                TPrcData* caller = AsPrc(t->UseIn().Items(i)->Obj);
+                TPrcData* tp = caller ? target->GetProcedure(caller->ObjKeyDef()) : nullptr;
+                TPrcData* mp = tp ? master->GetProcedure(tp->ObjName()) : nullptr;
+                if (!tp || !mp || tp->HasEmptyBody()) continue;
+                Comment(exec, *tp, "empty dependent procedure body");
+                Comment(exec, *tp, "Clear: " + tp->ObjName() + " for: " + m->ObjName());
+                tp->AssignEmptyBody(true);
+                tp->SetCurrentDefinition(tp->Def());
+            }
+        }
+        for (int i = 0; i < m->UseOf().Count(); ++i) {
+            TDependObj* link = m->UseOf().Items(i);
+            TDbObj* used = link->Obj;
+            if (!link->Active || !used) continue;
+            if ((dynamic_cast<TViwData*>(used) || dynamic_cast<TTblData*>(used)) && !used->ObjCreated()) {
+                used->CreateDependDef();
+            } else if (auto* package = dynamic_cast<TPkgData*>(used)) {
+                // The package the body calls has the master's routines before the body is written.
+                UpdatePackage(aComparer, *package, &group);
+            } else if (TPrcData* mc = AsPrc(used)) {
+                TPrcData* tc = target->GetProcedure(mc->ObjName());
+                if (!tc || tc->ParamDef() == mc->ParamDef() || tc->CurrentDefinition() == mc->CurrentDefinition()) continue;
+                AddProcedure(exec, mc->AlterDef(), mc->ObjName(), odbAlter);
+                tc->SetCurrentDefinition(mc->CurrentDefinition());
+            }
+        }
+        if (t && m->Def() != t->CurrentDefinition()) {
+            m->DoBeforeCreate();
+            Comment(exec, *m, "Alter (" + m->ObjName() + ")");
+            AddProcedure(exec, m->AlterDef(), m->ObjName(), odbAlter);
+            t->SetCurrentDefinition(m->Def());
+            m->SetRestoreBody(false);
+            m->SetObjCreated(true);
+            CreateDroppedUsers(*m);
+        }
+        if (describe) DescribeParams(exec, *m);
+    }
+    if (describe) {
+        for (TDbObj* obj : master->Prc) {
+            TPrcData* m = AsPrc(obj);
+            TPrcData* t = m ? AsPrc(m->RefObj()) : nullptr;
+            if (t && !m->CompExclude) DescribeChanges(exec, *m, *t);
+        }
+    }
+
+    // 4. What is still empty gets its full body back.
+    RestoreProcedureBodies(aComparer);
+    group.Close();
+}
+
+}  // namespace qor
