@@ -2,7 +2,7 @@
 // checks, procedures and functions, triggers, views, expression indices, computed columns, check
 // constraints and packages) is linked to what it uses, so that the update script creates it after
 // and drops it before them. A body the parser reads gives the links; for every other body the
-// catalogue's own dependency records do.
+// catalogue's own dependency records do. Grants are linked to their objects and grantees.
 #include "qorIBDBExtract.h"
 #include "qorIBExtract_Rows.h"
 
@@ -12,9 +12,11 @@
 #include "qorComp_Exc.h"
 #include "qorComp_Fld.h"
 #include "qorComp_Gnr.h"
+#include "qorComp_Gnt.h"
 #include "qorComp_Idx.h"
 #include "qorComp_Pkg.h"
 #include "qorComp_Prc.h"
+#include "qorComp_Rol.h"
 #include "qorComp_Tbl.h"
 #include "qorComp_Udf.h"
 #include "qorComp_Trg.h"
@@ -49,6 +51,26 @@ enum TDependType : int {
 std::string Key(int aType, const std::string& aName) { return std::to_string(aType) + ":" + aName; }
 // A check constraint is recorded through the triggers that implement it.
 std::string CheckKey(const std::string& aConstraint) { return "check:" + aConstraint; }
+
+// The object of a grant's object or grantee kind, or nullptr (a user, or an object not read).
+TDbObj* GrantedObject(const TObjs& aObjs, TDbObject aKind, const std::string& aName) {
+    switch (aKind) {
+        case dboTable:
+            if (TDbObj* tbl = aObjs.GetTable(aName)) return tbl;
+            return aObjs.GetView(aName);
+        case dboView: return aObjs.GetView(aName);
+        case dboProcedure: return aObjs.GetProcedure(aName);
+        case dboFunction:
+            if (TDbObj* fn = aObjs.GetProcedure(aName)) return fn;
+            return aObjs.GetFunction(aName);
+        case dboPackage: return aObjs.GetPackage(aName);
+        case dboTrigger: return aObjs.GetTrigger(aName);
+        case dboGenerator: return aObjs.GetGenerator(aName);
+        case dboException: return aObjs.GetException(aName);
+        case dboRole: return aObjs.GetRole(aName);
+        default: return nullptr;
+    }
+}
 
 }  // namespace
 
@@ -154,6 +176,13 @@ void TIBDBExtract::ParseBodies() {
         LinkCatalogueUses(*obj, uses, Key(depPackageBody, obj->ObjName()));
     }
     DoLogNextLine("Linking dependencies...");
+    // A grant hangs on its object and on its grantee: dropping either takes the rights with it,
+    // and creating it again must grant them again.
+    for (TDbObj* obj : objs.Gnt) {
+        auto* gnt = static_cast<TGntData*>(obj);
+        LinkDepend(gnt, GrantedObject(objs, gnt->GntObjType, gnt->GntObjName));
+        LinkDepend(gnt, GrantedObject(objs, gnt->GntUserType, gnt->User));
+    }
 }
 
 }  // namespace qor

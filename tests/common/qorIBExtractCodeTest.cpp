@@ -369,6 +369,16 @@ TEST_F(IBExtractCode, EveryBodyIsLinkedToWhatItUses) {
     EXPECT_EQ(UsedNames(*check), (Lines{"A.ID", "B", "B.ID"}));
     Lines view = UsedNames(*objs.GetView("V_PLAN"));
     EXPECT_NE(std::find(view.begin(), view.end(), "IX_B"), view.end()) << "the index its PLAN names";
+    // A grant hangs on its object and its grantee.
+    for (TDbObj* obj : objs.Gnt) {
+        auto* g = static_cast<TGntData*>(obj);
+        if (g->User == "PR") {
+            EXPECT_EQ(UsedNames(*g), (Lines{"G1", "PR"}));
+        }
+        if (g->User == "U1" && g->GntObjName == "R1") {
+            EXPECT_EQ(UsedNames(*g), Lines{"R1"});
+        }
+    }
     EXPECT_EQ(Extractor.MsgManager().WrnCount(), 0);
 }
 
