@@ -19,6 +19,7 @@
 #include "qorComp_Viw.h"
 #include "qorConnectionIBX.h"
 #include "qorDBStructure.h"
+#include "qorExtractTestKit.h"
 #include "qorIBDBExtract.h"
 #include "qorObjs.h"
 
@@ -117,14 +118,9 @@ protected:
     }
 };
 
-// The names of the objects aObj uses, with the owner of a column.
+// The names of the objects aObj uses, sorted.
 Lines UsedNames(const TDbObj& aObj) {
-    Lines names;
-    for (const auto& link : aObj.UseOf()) {
-        std::string name = link->Obj ? link->Obj->ObjName() : "?";
-        if (auto* fld = dynamic_cast<TFldData*>(link->Obj)) name = fld->OwnName + "." + name;
-        names.push_back(name);
-    }
+    Lines names = qor::testkit::UsedNames(aObj);
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -8,6 +8,7 @@
 #include "qorComp_Viw.h"
 #include "qorConnectionIBX.h"
 #include "qorDBStructure.h"
+#include "qorExtractTestKit.h"
 #include "qorIBDBExtract.h"
 #include "qorObjs.h"
 
@@ -18,6 +19,7 @@
 #include <set>
 
 using namespace qor;
+using qor::testkit::UsedNames;
 using velmora::test::NewAttachment;
 using velmora::test::ScratchDatabase;
 using Lines = std::vector<std::string>;
@@ -36,17 +38,6 @@ public:
 Lines Names(const TFldList& aList) {
     Lines names;
     for (const TFldList::Item& item : aList) names.push_back(item.Name);
-    return names;
-}
-
-// The names of the objects aObj uses, with the column when the link is to one.
-Lines UsedNames(const TDbObj& aObj) {
-    Lines names;
-    for (const auto& link : aObj.UseOf()) {
-        std::string name = link->Obj ? link->Obj->ObjName() : "?";
-        if (auto* fld = dynamic_cast<TFldData*>(link->Obj)) name = fld->OwnName + "." + name;
-        names.push_back(name);
-    }
     return names;
 }
 

@@ -1,54 +1,24 @@
 // dbcompare on the real server with code and security objects: pairs of databases that differ in
 // one object only, each way round, found by the check and made equal by the update; and the
 // server's employee sample created from an empty database and dropped back to an empty one.
+#include "DbCompareTestRun.h"
 #include "IsqlWitness.h"
 #include "ScratchDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+using velmora::test::ReadFile;
+using velmora::test::RunTool;
 using velmora::test::ScratchDatabase;
+using velmora::test::Shell;
+using velmora::test::ToolResult;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-struct ToolResult {
-    int Exit = -1;
-    std::string Out, Err;
-};
-
-std::string ReadFile(const std::string& aPath) {
-    std::ifstream in(aPath, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int Shell(const std::string& aCommand) {
-    ::setenv("ISC_USER", velmora::test::TestCredentials().user.c_str(), 1);
-    ::setenv("ISC_PASSWORD", velmora::test::TestCredentials().password.c_str(), 1);
-    const int status = std::system(aCommand.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-ToolResult RunTool(const std::string& aArgs) {
-    const std::string out = velmora::test::UniqueScratchPath("dbcompare-out");
-    const std::string err = velmora::test::UniqueScratchPath("dbcompare-err");
-    ToolResult r;
-    r.Exit = Shell(std::string(DBCOMPARE_EXE) + " " + aArgs + " >" + out + " 2>" + err + " </dev/null");
-    r.Out = ReadFile(out);
-    r.Err = ReadFile(err);
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
-    return r;
-}
 
 // The error lines of the tool's log: failed statements, and a run that could not go on.
 Lines ErrorLines(const std::string& aLog) {

@@ -1,12 +1,11 @@
 // dbcompare on the real server: the older and the newer release of a schema with every relation
 // kind, updated into each other and checked, the rows of what both keep unchanged; the exit
 // status of a check, of errors and of bad arguments.
+#include "DbCompareTestRun.h"
 #include "IBTestAttachment.h"
 #include "qorUtils.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,45 +16,14 @@
 
 using velmora::test::AttachedStatement;
 using velmora::test::ScratchDatabase;
+using velmora::test::ExportCredentials;
+using velmora::test::ReadFile;
+using velmora::test::RunTool;
+using velmora::test::Shell;
+using velmora::test::ToolResult;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-struct ToolResult {
-    int Exit = -1;
-    std::string Out, Err;
-};
-
-std::string ReadFile(const std::string& aPath) {
-    std::ifstream in(aPath, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The credentials the tool and isql take from the environment.
-void ExportCredentials() {
-    ::setenv("ISC_USER", velmora::test::TestCredentials().user.c_str(), 1);
-    ::setenv("ISC_PASSWORD", velmora::test::TestCredentials().password.c_str(), 1);
-}
-
-int Shell(const std::string& aCommand) {
-    const int status = std::system(aCommand.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-ToolResult RunTool(const std::string& aArgs) {
-    ExportCredentials();
-    const std::string out = velmora::test::UniqueScratchPath("dbcompare-out");
-    const std::string err = velmora::test::UniqueScratchPath("dbcompare-err");
-    ToolResult r;
-    r.Exit = Shell(std::string(DBCOMPARE_EXE) + " " + aArgs + " >" + out + " 2>" + err + " </dev/null");
-    r.Out = ReadFile(out);
-    r.Err = ReadFile(err);
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
-    return r;
-}
 
 void LoadFixture(const ScratchDatabase& aDb, const std::string& aFile) {
     ExportCredentials();
