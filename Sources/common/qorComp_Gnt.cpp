@@ -93,12 +93,14 @@ std::string TGntData::GetObjKeyDef() {
 }
 
 void ForgetGrantsOf(TCustomObjs* aObjs, const std::string& aName, TDbObject aKind) {
-    TCustomObjs* master = aObjs ? aObjs->ObjsMaster() : nullptr;
-    if (!master) return;
-    for (TGntData* grant : master->Gnt.As<TGntData>()) {
-        const bool on = grant->GntObjType == aKind && grant->GntObjName == aName;
-        const bool to = grant->GntUserType == aKind && grant->User == aName;
-        if (on || to) grant->SetObjCreated(false);
+    if (!aObjs) return;
+    for (TCustomObjs* objs : {aObjs->ObjsMaster(), aObjs->ObjsTarget()}) {
+        if (!objs) continue;
+        for (TGntData* grant : objs->Gnt.As<TGntData>()) {
+            const bool on = grant->GntObjType == aKind && grant->GntObjName == aName;
+            const bool to = grant->GntUserType == aKind && grant->User == aName;
+            if (on || to) grant->SetObjCreated(false);
+        }
     }
 }
 

@@ -41,9 +41,9 @@ public:
     TCmpObjType CmpGrantType = coGrant;
 };
 
-// The server removes the grants on an object and to it when the object is dropped: the master's
-// grants that name aName of kind aKind in either place (and their twins) no longer exist, so that
-// CreateGrants grants them again once the object is back.
+// The server removes the grants on an object and to it when the object is dropped: the grants of
+// both collections that name aName of kind aKind in either place no longer exist, so that
+// RevokeGrants leaves them alone and CreateGrants grants the master's again once the object is back.
 void ForgetGrantsOf(TCustomObjs* aObjs, const std::string& aName, TDbObject aKind);
 
 }  // namespace qor

@@ -70,7 +70,7 @@ bool UpdatePackage(TDBComparer& aComparer, TPkgData& aMaster, TCompareGroup* aGr
     return true;
 }
 
-void RestoreUsersOfPackages(TDBComparer& aComparer) {
+void RestoreUsersOfPackages(TDBComparer& aComparer, TCompareGroup* aGroup) {
     TObjs* master = aComparer.MObjs();
     if (!master) return;
     TCustomSQLExec* exec = aComparer.SQLExec();
@@ -79,14 +79,17 @@ void RestoreUsersOfPackages(TDBComparer& aComparer) {
         auto* t = m ? dynamic_cast<TTrgData*>(m->RefObj()) : nullptr;
         if (!aComparer.CompareObjects.Contains(coTrigger)) break;
         if (!t || m->CompExclude || !t->ObjCreated() || !t->HasEmptyBody() || m->HasEmptyBody()) continue;
+        if (aGroup) aGroup->Enter();
         if (exec) exec->Add(m->AlterDef(), stTrigger, m->ObjName(), dboTrigger, odbRestore);
         t->SetBody(m->Body());
+        t->SetCurrentDefinition(m->Def());
         m->SetRestoreBody(false);
     }
     if (!aComparer.CompareObjects.Contains(coView)) return;
     for (TDbObj* obj : master->Viw) {
         auto* view = dynamic_cast<TViwData*>(obj);
         if (!view || view->CompExclude || view->ObjCreated()) continue;
+        if (aGroup) aGroup->Enter();
         view->CreateDependDef();
         view->SetReCreate(false);
     }
@@ -113,8 +116,8 @@ void AlterPackages(TDBComparer& aComparer) {
         auto* package = dynamic_cast<TPkgData*>(obj);
         if (package && package->RefObj()) UpdatePackage(aComparer, *package, &group);
     }
-    RestoreProcedureBodies(aComparer);
-    RestoreUsersOfPackages(aComparer);
+    RestoreProcedureBodies(aComparer, &group);
+    RestoreUsersOfPackages(aComparer, &group);
     group.Close();
 }
 
@@ -129,8 +132,8 @@ void CreatePackages(TDBComparer& aComparer) {
         UpdatePackage(aComparer, *package, &group);
     }
     // Whoever a dropped package's users were, they get their master body back now.
-    RestoreProcedureBodies(aComparer);
-    RestoreUsersOfPackages(aComparer);
+    RestoreProcedureBodies(aComparer, &group);
+    RestoreUsersOfPackages(aComparer, &group);
     group.Close();
 }
 

@@ -4,7 +4,6 @@
 // to the new parameters with an empty body.
 #include "qorCompare_Prc.h"
 
-#include "qorComp_Ctr.h"
 #include "qorComp_Pkg.h"
 #include "qorComp_Prc.h"
 #include "qorComp_Tbl.h"
@@ -39,44 +38,76 @@ void DescribeParams(TCustomSQLExec* aExec, TPrcData& aPrc) {
             if (param.Obj && !param.Obj->Description().empty()) AddDescription(aExec, param.Obj.get());
 }
 
-// The descriptions of the procedure, its parameters and returns that differ from the twin's.
+// The descriptions of the procedure, its parameters and returns that differ from the twin's; the
+// twin takes them over, so that the second call of the step does not write them again.
 void DescribeChanges(TCustomSQLExec* aExec, TPrcData& aMaster, TPrcData& aTwin) {
-    if (aMaster.Description() != aTwin.Description()) AddDescription(aExec, &aMaster);
-    auto changed = [](const TFldList& aOwn, const TFldList& aOther, TCustomSQLExec* aTo) {
+    if (aMaster.Description() != aTwin.Description()) {
+        AddDescription(aExec, &aMaster);
+        aTwin.SetDescription(aMaster.Description());
+    }
+    auto changed = [aExec](const TFldList& aOwn, const TFldList& aOther) {
         for (const auto& param : aOwn) {
-            const TFldData* other = param.Obj ? aOther.Find(param.Name) : nullptr;
-            if (other && param.Obj->Description() != other->Description()) AddDescription(aTo, param.Obj.get());
+            TFldData* other = param.Obj ? aOther.Find(param.Name) : nullptr;
+            if (!other || param.Obj->Description() == other->Description()) continue;
+            AddDescription(aExec, param.Obj.get());
+            other->SetDescription(param.Obj->Description());
         }
     };
-    changed(aMaster.Params, aTwin.Params, aExec);
-    changed(aMaster.Returns, aTwin.Returns, aExec);
+    changed(aMaster.Params, aTwin.Params);
+    changed(aMaster.Returns, aTwin.Returns);
 }
 
 // A trigger kept with an empty body; the master's twin gets its body back later.
 bool EmptyTrigger(TTrgData& aTrg) {
     if (!aTrg.ObjCreated() || aTrg.HasEmptyBody()) return false;
-    aTrg.SetBody(aTrg.EmptyBody());
-    if (TCustomSQLExec* exec = aTrg.SQLExec()) exec->Add(aTrg.AlterDef(), stTrigger, aTrg.ObjName(), dboTrigger, odbEmpty);
-    if (TCustomObjs* master = aTrg.Objs() ? aTrg.Objs()->ObjsMaster() : nullptr)
-        if (auto* twin = dynamic_cast<TTrgData*>(master->Trg.Find(aTrg.ObjName()))) twin->SetRestoreBody(true);
+    aTrg.AssignEmptyBody();
     aTrg.SetCurrentDefinition(aTrg.Def());
     return true;
 }
 
-// A constraint or computed column that calls a function whose parameters change cannot stay: it is
-// dropped now and created again once the function has its new parameters.
-bool DropsForParamChange(const TDbObj* aUser) {
-    if (dynamic_cast<const TCtrData*>(aUser)) return true;
-    const auto* fld = dynamic_cast<const TFldData*>(aUser);
-    return fld && fld->Computed();
+// The parameter list differs and the target has not been given the master's yet.
+bool ParamsChange(TPrcData& aMaster, TPrcData& aTarget) {
+    return aMaster.ParamDef() != aTarget.ParamDef() && aMaster.CurrentDefinition() != aTarget.CurrentDefinition() &&
+           aTarget.CurrentDefinition() != aMaster.EmptyDef();
 }
 
-// The master's constraints and computed columns that use aMaster and are missing in the target now.
-void CreateDroppedUsers(TPrcData& aMaster) {
-    for (int i = 0; i < aMaster.UseIn().Count(); ++i) {
-        TDbObj* user = aMaster.UseIn().Items(i)->Obj;
-        if (user && DropsForParamChange(user) && !user->ObjCreated()) user->CreateDependDef();
+// The users of aTarget, whose parameter list is about to change: procedures and triggers are
+// emptied; views are dropped (the server refuses to take away an output a view reads) and the
+// view step creates them again.
+void ClearUsersForParamChange(TDBComparer& aComparer, TPrcData& aTarget) {
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    for (int i = 0; i < aTarget.UseIn().Count(); ++i) {
+        TDependObj* link = aTarget.UseIn().Items(i);
+        TDbObj* user = link->Obj;
+        if (!link->Active || !user) continue;
+        if (auto* prc = AsPrc(user)) {
+            if (prc->HasEmptyBody()) continue;
+            Comment(exec, *prc, " Empty " + prc->ObjName() + " for " + aTarget.ObjName() + "(param list change) ");
+            prc->AssignEmptyBody(true);
+            prc->SetCurrentDefinition(prc->Def());
+            link->Active = false;
+        } else if (auto* trg = dynamic_cast<TTrgData*>(user)) {
+            EmptyTrigger(*trg);
+            link->Active = false;
+        } else if (auto* view = dynamic_cast<TViwData*>(user);
+                   view && view->ObjCreated() && aComparer.CompareObjects.Contains(coView)) {
+            Comment(exec, *view, "Drop view " + view->ObjName() + " for " + aTarget.ObjName() + "(param list change)");
+            view->DropDependDef();
+            view->SetReCreate(true);
+            link->Active = false;
+        }
     }
+}
+
+// aTarget gets aMaster's parameter list with an empty body; the full body follows later.
+void AlterToNewParams(TDBComparer& aComparer, TPrcData& aMaster, TPrcData& aTarget) {
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    Comment(exec, aMaster, "Alter empty procedure " + aMaster.ObjName() + " with new param-list");
+    AddProcedure(exec, aMaster.AlterEmptyDef(), aMaster.ObjName(), odbEmpty);
+    aTarget.AssignEmptyBody(false);
+    aMaster.SetRestoreBody(true);
+    aTarget.SetCurrentDefinition(aMaster.EmptyDef());
+    if (aComparer.CompareObjects.Contains(coDescription)) DescribeParams(exec, aMaster);
 }
 
 }  // namespace
@@ -111,6 +142,18 @@ void CreateProcedures(TDBComparer& aComparer) {
         }
     }
     group.Close();
+    // A view is created or altered before the procedures get their new texts: a procedure that a
+    // master view reads gets its new parameter list now, so that the view finds its outputs.
+    for (TDbObj* obj : master->Prc) {
+        TPrcData* m = AsPrc(obj);
+        TPrcData* t = m ? AsPrc(m->RefObj()) : nullptr;
+        if (!t || m->CompExclude || m->Func != t->Func || !ParamsChange(*m, *t)) continue;
+        bool viewed = false;
+        for (const auto& link : m->UseIn()) viewed = viewed || dynamic_cast<TViwData*>(link->Obj);
+        if (!viewed) continue;
+        ClearUsersForParamChange(aComparer, *t);
+        AlterToNewParams(aComparer, *m, *t);
+    }
 }
 
 void DropProcedures(TDBComparer& aComparer) {
@@ -142,7 +185,7 @@ void DropProcedures(TDBComparer& aComparer) {
     dropped.Close();
 }
 
-void RestoreProcedureBodies(TDBComparer& aComparer) {
+void RestoreProcedureBodies(TDBComparer& aComparer, TCompareGroup* aGroup) {
     TObjs* master = aComparer.MObjs();
     if (!master) return;
     TCustomSQLExec* exec = aComparer.SQLExec();
@@ -152,6 +195,7 @@ void RestoreProcedureBodies(TDBComparer& aComparer) {
         if (!m || m->CompExclude || !m->RestoreBody()) continue;
         TPrcData* t = AsPrc(m->RefObj());
         if (t && m->Def() == t->CurrentDefinition()) continue;
+        if (aGroup) aGroup->Enter();
         Comment(exec, *m, "Restore proc. body: " + m->ObjName());
         AddProcedure(exec, m->AlterDef(), m->ObjName(), odbRestore);
         m->SetRestoreBody(false);
@@ -174,48 +218,23 @@ void AlterProcedures(TDBComparer& aComparer) {
         TPrcData* t = m ? AsPrc(m->RefObj()) : nullptr;
         if (!t || m->CompExclude) continue;
         if (m->Func != t->Func) {
+            if (t->CurrentDefinition() == m->Def()) continue;  // swapped by the first call already
             t->DropDependDef();
             m->CreateDependDef();
             t->SetCurrentDefinition(m->Def());
             continue;
         }
-        if (m->ParamDef() == t->ParamDef() || m->CurrentDefinition() == t->CurrentDefinition()) continue;
-        for (int i = 0; i < t->UseIn().Count(); ++i) {
-            TDependObj* link = t->UseIn().Items(i);
-            TDbObj* user = link->Obj;
-            if (!link->Active || !user) continue;
-            if (auto* prc = AsPrc(user)) {
-                if (prc->HasEmptyBody()) continue;
-                Comment(exec, *prc, " Empty " + prc->ObjName() + " for " + t->ObjName() + "(param list change) ");
-                prc->AssignEmptyBody(true);
-                prc->SetCurrentDefinition(prc->Def());
-                link->Active = false;
-            } else if (auto* trg = dynamic_cast<TTrgData*>(user)) {
-                EmptyTrigger(*trg);
-                link->Active = false;
-            } else if (DropsForParamChange(user) && user->ObjCreated()) {
-                Comment(exec, *user, "Drop " + user->ObjName() + " for " + t->ObjName() + "(param list change)");
-                user->DropDependDef();
-                link->Active = false;
-            }
-        }
+        if (ParamsChange(*m, *t)) ClearUsersForParamChange(aComparer, *t);
     }
 
     // 2. A procedure that other procedures call gets its new parameter list first, with an empty body.
     for (TDbObj* obj : target->Prc) {
         TPrcData* t = AsPrc(obj);
         TPrcData* m = t ? AsPrc(t->RefObj()) : nullptr;
-        if (!m || m->CompExclude || m->ParamDef() == t->ParamDef() || m->CurrentDefinition() == t->CurrentDefinition())
-            continue;
+        if (!m || m->CompExclude || !ParamsChange(*m, *t)) continue;
         bool called = false;
         for (const auto& link : m->UseIn()) called = called || AsPrc(link->Obj);
-        if (!called) continue;
-        Comment(exec, *m, "Alter empty procedure " + m->ObjName() + " with new param-list");
-        AddProcedure(exec, m->AlterEmptyDef(), m->ObjName(), odbEmpty);
-        t->AssignEmptyBody(false);
-        m->SetRestoreBody(true);
-        t->SetCurrentDefinition(m->EmptyDef());
-        if (describe) DescribeParams(exec, *m);
+        if (called) AlterToNewParams(aComparer, *m, *t);
     }
 
     // 3. Every changed procedure gets the master's text, after what it uses and what uses it is ready.
@@ -225,7 +244,6 @@ void AlterProcedures(TDBComparer& aComparer) {
         if (!m || m->CompExclude) continue;
         TPrcData* t = AsPrc(m->RefObj());
         if (t && m->Def() == t->CurrentDefinition()) continue;
-        group.Enter();
         if (t) {
             for (int i = 0; i < t->UseOf().Count(); ++i) {
                 TPrcData* callee = AsPrc(t->UseOf().Items(i)->Obj);
@@ -233,6 +251,7 @@ void AlterProcedures(TDBComparer& aComparer) {
                 TPrcData* mq = master->GetProcedure(callee->ObjName());
                 TPrcData* tq = target->GetProcedure(callee->ObjName());
                 if (!mq || !tq || mq->ParamDef() == tq->ParamDef() || t->HasEmptyBody()) continue;
+                group.Enter();
                 Comment(exec, *t, "Params list changed into " + aComparer.QuoteIdent(callee->ObjName()) + "... ");
                 Comment(exec, *t, "Empty: " + t->ObjName());
                 t->AssignEmptyBody(true);
@@ -243,6 +262,7 @@ void AlterProcedures(TDBComparer& aComparer) {
                 TPrcData* tp = caller ? target->GetProcedure(caller->ObjKeyDef()) : nullptr;
                 TPrcData* mp = tp ? master->GetProcedure(tp->ObjName()) : nullptr;
                 if (!tp || !mp || tp->HasEmptyBody()) continue;
+                group.Enter();
                 Comment(exec, *tp, "empty dependent procedure body");
                 Comment(exec, *tp, "Clear: " + tp->ObjName() + " for: " + m->ObjName());
                 tp->AssignEmptyBody(true);
@@ -254,6 +274,7 @@ void AlterProcedures(TDBComparer& aComparer) {
             TDbObj* used = link->Obj;
             if (!link->Active || !used) continue;
             if ((dynamic_cast<TViwData*>(used) || dynamic_cast<TTblData*>(used)) && !used->ObjCreated()) {
+                group.Enter();
                 used->CreateDependDef();
             } else if (auto* package = dynamic_cast<TPkgData*>(used)) {
                 // The package the body calls has the master's routines before the body is written.
@@ -261,20 +282,23 @@ void AlterProcedures(TDBComparer& aComparer) {
             } else if (TPrcData* mc = AsPrc(used)) {
                 TPrcData* tc = target->GetProcedure(mc->ObjName());
                 if (!tc || tc->ParamDef() == mc->ParamDef() || tc->CurrentDefinition() == mc->CurrentDefinition()) continue;
+                group.Enter();
                 AddProcedure(exec, mc->AlterDef(), mc->ObjName(), odbAlter);
                 tc->SetCurrentDefinition(mc->CurrentDefinition());
             }
         }
         if (t && m->Def() != t->CurrentDefinition()) {
+            group.Enter();
             m->DoBeforeCreate();
             Comment(exec, *m, "Alter (" + m->ObjName() + ")");
             AddProcedure(exec, m->AlterDef(), m->ObjName(), odbAlter);
             t->SetCurrentDefinition(m->Def());
             m->SetRestoreBody(false);
             m->SetObjCreated(true);
-            CreateDroppedUsers(*m);
+            // An altered procedure's parameters lose nothing, but their descriptions are written
+            // again with it (a new one's were written when it was created).
+            if (describe) DescribeParams(exec, *m);
         }
-        if (describe) DescribeParams(exec, *m);
     }
     if (describe) {
         for (TDbObj* obj : master->Prc) {
@@ -285,7 +309,7 @@ void AlterProcedures(TDBComparer& aComparer) {
     }
 
     // 4. What is still empty gets its full body back.
-    RestoreProcedureBodies(aComparer);
+    RestoreProcedureBodies(aComparer, &group);
     group.Close();
 }
 

@@ -19,12 +19,13 @@ class TTrgData;
 // whether it was emptied.
 bool EmptyUserBody(TDbObj& aUser);
 
-// Every master procedure whose full body is still missing in the target gets it back.
-void RestoreProcedureBodies(TDBComparer& aComparer);
+// Every master procedure whose full body is still missing in the target gets it back; aGroup,
+// when given, is entered before the first statement.
+void RestoreProcedureBodies(TDBComparer& aComparer, TCompareGroup* aGroup = nullptr);
 
 // Triggers and views that a package step emptied or dropped after their own steps ran: triggers
-// get their master body back, views are created again.
-void RestoreUsersOfPackages(TDBComparer& aComparer);
+// get their master body back, views are created again. aGroup as above.
+void RestoreUsersOfPackages(TDBComparer& aComparer, TCompareGroup* aGroup = nullptr);
 
 // Brings the target's package of aMaster's name to aMaster's version: a missing one is created,
 // one whose header differs is re-created with its users emptied first, one whose body alone

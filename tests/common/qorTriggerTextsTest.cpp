@@ -1,6 +1,6 @@
 // Trigger texts: the header from the type number (table, database and DDL triggers), the empty
 // body and the bookkeeping that keeps a trigger with an empty body until its body is restored.
-#include "qorObjsTestKit.h"
+#include "qorSecurityTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,6 @@ using namespace qor;
 using namespace qor::testkit;
 
 namespace {
-
-TTrgData* Trigger(TObjs& aObjs, const std::string& aName, const std::string& aOwner, std::int64_t aTyp,
-                  const std::string& aBody = "AS BEGIN END") {
-    TTrgData* trg = File<TTrgData>(aObjs, aName);
-    trg->SetOwnName(aOwner);
-    trg->Typ = aTyp;
-    trg->SetBody(aBody);
-    return trg;
-}
 
 struct EventCase {
     std::int64_t Typ;
