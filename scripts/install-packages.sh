@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
-  firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
+  firebird3.0-server firebird3.0-utils firebird-dev libfbclient2 firebird3.0-examples
   qt6-base-dev
   clang
 )

@@ -13,7 +13,8 @@ namespace qor {
 
 namespace {
 
-constexpr int kProgressMax = 16;
+// One step per phase: the progress reaches its maximum with the last phase and never passes it.
+constexpr int kProgressMax = TIBDBExtract::PhaseCount;
 
 // One catalogue probe: a row comes back exactly when the column (or, without a column, the
 // relation) exists.

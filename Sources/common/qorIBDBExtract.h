@@ -3,7 +3,8 @@
 // has, and runs one extraction phase per kind of object in a fixed order.
 //
 // Writing a phase (the phases of the relations live in qorIBExtract_Relations.cpp, those of
-// the code and security objects in qorIBExtract_Code.cpp):
+// the code and security objects in qorIBExtract_Code.cpp, the closing link of bodies in
+// qorIBExtract_Bodies.cpp; qorIBExtract_Rows.h reads catalogue rows for all of them):
 //  - Log the phase's opening line, run its catalogue queries on Q() or on queries of its own
 //    from NewQuery(), build one model object per row and file it with AddObj (name and kind
 //    tested) or FileObj (the collection's own test, which ends with AcceptDbObj). Both give the
@@ -24,9 +25,11 @@
 
 #include "qorExtract.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qor {
 
@@ -36,6 +39,7 @@ class TObjs;
 class TFldData;
 class TCtrData;
 enum TConstraintType : int;
+class TGntData;
 
 class TIBDBExtract : public TCustomExtract {
 public:
@@ -145,6 +149,42 @@ protected:
     virtual void ExtractRoles();
     virtual void ExtractGrants();
     virtual void ParseBodies();
+
+    // ---- inner operations of the code phases ----
+    // The function at the working query's current row, external or PSQL.
+    void ExtractExternalFunction();
+    void ExtractPSQLFunction();
+    // The query of a function's arguments, in position order.
+    std::string FunctionArgumentsSQL(const std::string& aFunctionName) const;
+    void ReadFunctionArgument(TQORQuery& aQuery, TFldData& aFld);
+    // Runs one grant query and folds the adjacent rows of one grantee, object and option into
+    // one grant.
+    void ReadGrantRows(const std::string& aSQL);
+    // Files a grant with a grantee, or merges it into an equal one; destroys it otherwise.
+    void FlushGrant(std::unique_ptr<TGntData> aGrant);
+    static TGrantPrivilegeSet PrivilegeFromChar(char aChar);
+    static TDbObject DbObjectFromIBType(int aType);
+
+    // ---- what bodies use ----
+    // Links aObj to the objects its body (source, computed expression or check) uses, read by
+    // the body parser. False when it did not: aError then says why the body could not be read,
+    // or is empty when there is no parser for it; the catalogue's dependency records then link
+    // the object instead.
+    virtual bool ParseObjBody(TDbObj& aObj, std::string& aError);
+    // One dependency record of the catalogue: the object's kind number, name, column and package.
+    struct TCatalogueUse {
+        int Type = 0;
+        std::string Name;
+        std::string Field;
+        std::string Package;
+    };
+    // The catalogue's dependency records by dependent ("kind number:name").
+    using TCatalogueUses = std::map<std::string, std::vector<TCatalogueUse>>;
+    TCatalogueUses ReadCatalogueUses();
+    // Links aObj to what the records of aKey name; objects that were not read are passed over.
+    void LinkCatalogueUses(TDbObj& aObj, const TCatalogueUses& aUses, const std::string& aKey);
+    // The object of this collection that a record names, or nullptr.
+    TDbObj* UsedObject(const TCatalogueUse& aUse) const;
 
     // ---- capability flags: what the attached server's catalogue provides ----
     bool fRdbFldPrecision = false;                 // RDB$FIELDS.RDB$FIELD_PRECISION

@@ -1,8 +1,8 @@
 // The extraction phases of the relations: domains, tables with their columns, views, indices
 // and the four kinds of table constraint, with the catalogue helpers they share with the code
-// phases. Names in the catalogue are padded with blanks and are trimmed; a NULL flag counts as 0;
-// sources are kept as they were typed, with CR LF line breaks.
+// phases.
 #include "qorIBDBExtract.h"
+#include "qorIBExtract_Rows.h"
 
 #include "qorComp_Ctr.h"
 #include "qorComp_Dmn.h"
@@ -22,49 +22,9 @@
 
 namespace qor {
 
+using namespace ibrows;
+
 namespace {
-
-// ---- reading one row ----
-
-// A name column: trimmed of its padding.
-std::string NameOf(TQORQuery& q, const char* aField) { return qorTrim(q.FieldByName(aField).AsString()); }
-// A source column: CR LF line breaks, trimmed.
-std::string Source(TQORQuery& q, const char* aField) { return qorNormalizeText(q.FieldByName(aField).AsString()); }
-bool IsNull(TQORQuery& q, const char* aField) { return q.FieldByName(aField).IsNull(); }
-// An integer column; NULL is 0 (the catalogue leaves most flags NULL for their default).
-int Int(TQORQuery& q, const char* aField) {
-    TQORField& f = q.FieldByName(aField);
-    return f.IsNull() ? 0 : f.AsInteger();
-}
-std::optional<int> OptInt(TQORQuery& q, const char* aField) {
-    TQORField& f = q.FieldByName(aField);
-    if (f.IsNull()) return std::nullopt;
-    return f.AsInteger();
-}
-
-// Sets the statement text of q, one line per entry; entries that are nullptr are left out.
-void SetLines(TQORQuery& q, std::initializer_list<const char*> aLines) {
-    q.Close();
-    q.SQL().Clear();
-    for (const char* line : aLines)
-        if (line) q.SQL().Add(line);
-}
-
-void CloseQuery(TQORQuery& q) {
-    q.Close();
-    q.SQL().Clear();
-}
-
-// The single integer the query returns (a count).
-int CountOf(TQORQuery& q) {
-    q.Open();
-    const int count = q.Eof() ? 0 : (q.Fields()[0].IsNull() ? 0 : q.Fields()[0].AsInteger());
-    CloseQuery(q);
-    return count;
-}
-
-// Objects whose names begin IBE$ (an administration tool's helpers) are left out.
-bool IgnoresIBEObjects(const TObjs& aObjs) { return aObjs.IBServerOptions.IBCompareOptions.IgnoreIBEObjects; }
 
 // The largest precision a storage type holds; aDefault for the others.
 int MaxPrecision(int IbType, int aDefault) {

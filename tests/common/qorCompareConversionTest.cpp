@@ -166,8 +166,11 @@ TEST(CompareConversion, ATableTurningGlobalTemporaryIsRecreatedThroughTheCascade
     EXPECT_TRUE(cmp.Master.GetIndex("IX_T_A")->ObjCreated()) << "the index is created again by its step";
     EXPECT_TRUE(cmp.Master.GetTrigger("T_BI")->ObjCreated()) << "the trigger that went with the table is created again";
     EXPECT_TRUE(cmp.Master.GetView("V_T")->ObjCreated());
-    EXPECT_FALSE(cmp.Master.GetProcedure("P_T")->RestoreBody()) << "the procedure has its body back";
-    EXPECT_NE(cmp.Script().find("ALTER PROCEDURE P_T AS\r\nDECLARE X INTEGER;"), std::string::npos) << cmp.Script();
+    // The procedure is emptied before the table goes and gets its body back after it is created.
+    const std::string script = cmp.Script();
+    const std::size_t created = script.find("CREATE GLOBAL TEMPORARY TABLE T");
+    ASSERT_NE(created, std::string::npos) << script;
+    EXPECT_NE(script.find("ALTER PROCEDURE P_T AS\r\nDECLARE X INTEGER;", created), std::string::npos) << script;
     ASSERT_EQ(cmp.Warnings().size(), 1u);
     EXPECT_EQ(cmp.Warnings()[0], "Table T: re-created, its rows are not kept");
     EXPECT_EQ(cmp.WarningStatement(0), "DROP TABLE T\r\n");

@@ -197,16 +197,17 @@ TEST(IBDBExtractTest, ARunReadsTheDatabaseWithProgressToTheEndAndDetaches) {
     ExpectEveryPhaseInDependencyOrder(run.Extract.Ran);
     EXPECT_EQ(run.Tables(), (Lines{"ORDERS", "ORD_LINES"})) << "cleared, then filtered by the include list";
 
-    Lines progress = {"0/16"};
-    for (int i = 1; i <= TIBDBExtract::PhaseCount; ++i) progress.push_back(std::to_string(i) + "/16");
-    progress.push_back("16/16");
+    // One step per phase, never past the maximum.
+    Lines progress = {"0/17"};
+    for (int i = 1; i <= TIBDBExtract::PhaseCount; ++i) progress.push_back(std::to_string(i) + "/17");
+    progress.push_back("17/17");
     EXPECT_EQ(run.Progress, progress);
     ASSERT_EQ(run.Captions.size(), 19u);
-    EXPECT_EQ(run.Captions.front(), "Starting 0/16");
-    EXPECT_EQ(run.Captions[1], "Collations 0/16");
-    EXPECT_EQ(run.Captions[11], "Unique's 10/16");
-    EXPECT_EQ(run.Captions[17], "Parsing bodies 16/16");
-    EXPECT_EQ(run.Captions.back(), "Finished 17/16");
+    EXPECT_EQ(run.Captions.front(), "Starting 0/17");
+    EXPECT_EQ(run.Captions[1], "Collations 0/17");
+    EXPECT_EQ(run.Captions[11], "Unique's 10/17");
+    EXPECT_EQ(run.Captions[17], "Parsing bodies 16/17");
+    EXPECT_EQ(run.Captions.back(), "Finished 17/17");
     EXPECT_GE(run.Turns, 4);
 
     ASSERT_FALSE(run.Log.empty());
@@ -243,8 +244,8 @@ TEST(IBDBExtractTest, AStopRequestEndsTheRunEarlyDetachedAndFailed) {
     EXPECT_FALSE(run.Connection.Connected());
     EXPECT_EQ(run.Extract.Ran, (Lines{"Collations", "Functions", "Domains", "Tables"}));
     EXPECT_EQ(run.Tables(), Lines{"CUSTOMERS"}) << "the phase itself stopped after its first object";
-    EXPECT_EQ(run.Progress, (Lines{"0/16", "1/16", "2/16", "3/16", "4/16"})) << "no claim of completion";
-    EXPECT_EQ(run.Captions.back(), "Tables 3/16");
+    EXPECT_EQ(run.Progress, (Lines{"0/17", "1/17", "2/17", "3/17", "4/17"})) << "no claim of completion";
+    EXPECT_EQ(run.Captions.back(), "Tables 3/17");
     ASSERT_EQ(run.Extract.MsgManager().ErrCount(), 1) << "a half-read database is not compared";
     EXPECT_EQ(run.Extract.MsgManager().Items(0)->Msg, "Extraction stopped before all objects were read.");
     EXPECT_TRUE(run.Errors.empty()) << "a stop the host asked for is no error box";
@@ -283,7 +284,7 @@ TEST(IBDBExtractTest, AFailedCatalogueReadIsAnErrorThatEndsTheRun) {
         EXPECT_NE(run.Errors[0].find(c.errorPart), std::string::npos) << run.Errors[0];
         ASSERT_EQ(run.Extract.MsgManager().ErrCount(), 1);
         EXPECT_EQ(run.Extract.MsgManager().Items(0)->Msg, run.Errors[0]);
-        EXPECT_NE(run.Progress.back(), "16/16");
+        EXPECT_NE(run.Progress.back(), "17/17");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "qorComp_Viw.h"
 #include "qorConnectionIBX.h"
 #include "qorDBStructure.h"
+#include "qorExtractTestKit.h"
 #include "qorIBDBExtract.h"
 #include "qorObjs.h"
 
@@ -15,8 +16,10 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 
 using namespace qor;
+using qor::testkit::UsedNames;
 using velmora::test::NewAttachment;
 using velmora::test::ScratchDatabase;
 using Lines = std::vector<std::string>;
@@ -35,17 +38,6 @@ public:
 Lines Names(const TFldList& aList) {
     Lines names;
     for (const TFldList::Item& item : aList) names.push_back(item.Name);
-    return names;
-}
-
-// The names of the objects aObj uses, with the column when the link is to one.
-Lines UsedNames(const TDbObj& aObj) {
-    Lines names;
-    for (const auto& link : aObj.UseOf()) {
-        std::string name = link->Obj ? link->Obj->ObjName() : "?";
-        if (auto* fld = dynamic_cast<TFldData*>(link->Obj)) name = fld->OwnName + "." + name;
-        names.push_back(name);
-    }
     return names;
 }
 
@@ -288,9 +280,10 @@ TEST_F(IBExtractRelations, ViewsIndicesAndConstraintsComeWithTheirRulesAndLinks)
     EXPECT_EQ(Names(v1->Flds), (Lines{"ID", "NM"}));
     EXPECT_EQ(v1->Body(), "select ID, NM from T1");
     // V2's columns share their field source with T1's and V1's: the link goes to the table's
-    // columns; the view V2 reads from is linked too.
-    EXPECT_EQ(UsedNames(*objs.GetView("V2")), (Lines{"T1.ID", "T1.NM", "V1"}));
-    EXPECT_EQ(UsedNames(*v1), (Lines{"T1.ID", "T1.NM"}));
+    // columns; the view V2 reads from is linked too, and the columns it reads (from the
+    // catalogue's dependency records, as is the whole table V1 reads).
+    EXPECT_EQ(UsedNames(*objs.GetView("V2")), (Lines{"T1.ID", "T1.NM", "V1", "V1.ID", "V1.NM"}));
+    EXPECT_EQ(UsedNames(*v1), (Lines{"T1.ID", "T1.NM", "T1"}));
     EXPECT_EQ(objs.GetView("V3")->Body(), "select ID, CODE from T2 where CODE > 'a' with check option");
 
     struct Idx {
@@ -382,20 +375,25 @@ TEST_F(IBExtractRelations, ObjectsThatAreRefusedLeaveNoLinksBehind) {
     EXPECT_EQ(objs.GetView("V1"), nullptr);
     EXPECT_EQ(objs.GetConstraint("PK_T2"), nullptr);
     EXPECT_EQ(objs.GetConstraint("FK_T2_T1"), nullptr);
-    // Only the unnamed key of T1 (filed with its table) uses a table: its table and its column.
-    TTblData* t2 = objs.GetTable("T2");
-    EXPECT_TRUE(t2->UseIn().Empty());
-    for (const TFldList::Item& fld : t2->Flds) EXPECT_TRUE(fld.Obj->UseIn().Empty()) << fld.Name;
-    int links = 0;
-    for (TDbObj* obj : objs.Ctr) {
-        links += obj->UseOf().Count();
-        if (!obj->UseOf().Empty()) {
-            EXPECT_EQ(static_cast<TCtrData*>(obj)->TblName(), "T1");
-        }
+    // Every link that is left joins two objects that were read: the tables, their columns,
+    // domains and the constraints filed with their tables.
+    std::set<const TDbObj*> filed;
+    for (TDbObj* obj : objs.Dmn) filed.insert(obj);
+    for (TDbObj* obj : objs.Ctr) filed.insert(obj);
+    for (TDbObj* obj : objs.Tbl) {
+        filed.insert(obj);
+        for (const TFldList::Item& fld : static_cast<TTblData*>(obj)->Flds) filed.insert(fld.Obj.get());
     }
-    EXPECT_EQ(links, 2);
-    EXPECT_EQ(objs.GetTable("T1")->UseIn().Count(), 1);
-    EXPECT_EQ(objs.GetTable("T1")->Flds.Find("ID")->UseIn().Count(), 1);
+    int links = 0;
+    for (const TDbObj* obj : filed)
+        for (const auto* list : {&obj->UseIn(), &obj->UseOf()})
+            for (const auto& link : *list) {
+                ++links;
+                EXPECT_TRUE(filed.count(link->Obj)) << obj->ObjName() << " -> " << link->Obj->ObjName();
+            }
+    EXPECT_GT(links, 0);
+    // T1.ID is used by T1's unnamed key and by T1's computed column only.
+    EXPECT_EQ(objs.GetTable("T1")->Flds.Find("ID")->UseIn().Count(), 2);
 }
 
 TEST_F(IBExtractRelations, AColumnOnAMissingDomainIsAnError) {

@@ -32,7 +32,9 @@ inline std::size_t Count(const std::string& aText, const std::string& aPart) {
     return n;
 }
 
+// Runs a shell command with the credentials exported; its exit status.
 inline int Shell(const std::string& aCommand) {
+    velmora::test::ExportCredentials();
     const int status = std::system(aCommand.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -1,0 +1,139 @@
+// dbcompare on the real server with code and security objects: pairs of databases that differ in
+// one object only, each way round, found by the check and made equal by the update; and the
+// server's employee sample created from an empty database and dropped back to an empty one.
+#include "DbCompareTestKit.h"
+#include "IsqlExtract.h"
+#include "ScratchDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+using velmora::test::ScratchDatabase;
+using namespace dbcompare::testkit;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// The error lines of the tool's log: failed statements, and a run that could not go on.
+Lines ErrorLines(const std::string& aLog) {
+    Lines errors;
+    std::istringstream in(aLog);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("error:", 0) == 0 || line.find("statement(s) of the script failed") != std::string::npos)
+            errors.push_back(line);
+    return errors;
+}
+
+// Updates aTarget from aMaster and checks: the check finds a difference before, the update runs
+// without a failed statement, and afterwards nothing is left to do.
+void ExpectConverges(const ScratchDatabase& aMaster, const ScratchDatabase& aTarget) {
+    const std::string dbs = aMaster.ConnectionString() + " " + aTarget.ConnectionString();
+    const ToolResult before = RunTool("--check " + dbs);
+    EXPECT_EQ(before.Exit, 1) << "the difference is found\n" << before.Err << before.Out;
+    const ToolResult update = RunTool("--execute --check " + dbs);
+    EXPECT_EQ(update.Exit, 0) << update.Err << "\n" << update.Out;
+    EXPECT_EQ(ErrorLines(update.Err), Lines{}) << update.Out;
+    const ToolResult after = RunTool("--check " + dbs);
+    EXPECT_EQ(after.Exit, 0) << "nothing is left to do\n" << after.Out;
+}
+
+// Every statement of a side, after the statements both sides share.
+void Build(const ScratchDatabase& aDb, const Lines& aOwn) {
+    static const Lines shared = {
+        "create table T (ID integer not null primary key, NM varchar(20))",
+        "create sequence G_SHARED",
+        "create exception E_SHARED 'shared'",
+        "create procedure P_SHARED returns (R integer) as begin r = 0; suspend; end",
+    };
+    for (const std::string& statement : shared) aDb.Execute(statement);
+    for (const std::string& statement : aOwn) aDb.Execute(statement);
+}
+
+// The extracted metadata of the employee sample in a form that does not depend on how its checks
+// were typed: the sample writes "CHECK(" where the update writes "CHECK (", and the check
+// statements, listed by their generated names, are sorted again once the spelling is the same.
+std::string EmployeeMetadata(const ScratchDatabase& aDb) {
+    std::string text = velmora::test::IsqlExtract(aDb);
+    for (std::size_t at = 0; (at = text.find("CHECK(", at)) != std::string::npos; at += 7) text.replace(at, 6, "CHECK (");
+    const std::string head = "/* Table constraints */\n";
+    const std::size_t begin = text.find(head);
+    if (begin == std::string::npos) return text;
+    const std::size_t from = begin + head.size();
+    const std::size_t to = text.find("\n/*", from);
+    const std::string section = text.substr(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+    Lines statements;
+    for (std::size_t at = 0; at < section.size();) {
+        const std::size_t end = section.find(";\n", at);
+        const std::size_t next = end == std::string::npos ? section.size() : end + 2;
+        statements.push_back(section.substr(at, next - at));
+        at = next;
+    }
+    std::sort(statements.begin(), statements.end());
+    std::string sorted;
+    for (const std::string& statement : statements) sorted += statement;
+    return text.substr(0, from) + sorted + (to == std::string::npos ? "" : text.substr(to + 1));
+}
+
+}  // namespace
+
+TEST(DbCompareCodeObjects, DatabasesThatDifferInOneObjectConvergeEachWayRound) {
+    const std::string package = "create package PK as begin function F returns integer; end";
+    struct Case {
+        const char* what;
+        Lines one, other;
+    } const cases[] = {
+        {"a procedure body",
+         {"create procedure P returns (R integer) as begin r = 1; suspend; end"},
+         {"create procedure P returns (R integer) as begin r = 2; suspend; end"}},
+        {"a procedure on one side", {"create procedure P2 (A integer) as begin end"}, {}},
+        {"a trigger body",
+         {"create trigger TR for T before insert as begin new.NM = 'a'; end"},
+         {"create trigger TR for T before insert as begin new.NM = 'b'; end"}},
+        {"a trigger on one side", {"create trigger TR for T after update as begin end"}, {}},
+        {"a generator", {"create sequence G_X"}, {}},
+        {"an exception message", {"create exception E_X 'one'"}, {"create exception E_X 'two'"}},
+        {"a role with two grants", {"create role R_X", "grant select on T to R_X", "grant R_X to U1"}, {}},
+        {"a package body",
+         {package, "create package body PK as begin function F returns integer as begin return 1; end end"},
+         {package, "create package body PK as begin function F returns integer as begin return 2; end end"}},
+        {"a collation", {"create collation CI_X for UTF8 from UNICODE case insensitive"}, {}},
+    };
+    for (const Case& c : cases) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (reversed ? ", the other way round" : ""));
+            ScratchDatabase master, target;
+            Build(master, reversed ? c.other : c.one);
+            Build(target, reversed ? c.one : c.other);
+            ExpectConverges(master, target);
+            EXPECT_EQ(velmora::test::IsqlExtract(target), velmora::test::IsqlExtract(master));
+        }
+    }
+}
+
+TEST(DbCompareCodeObjects, TheEmployeeSampleIsCreatedFromAnEmptyDatabaseAndDroppedBack) {
+    const std::string sample = "/usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz";
+    ASSERT_TRUE(std::filesystem::exists(sample)) << "package firebird3.0-examples";
+    ScratchDatabase employee(""), empty("");
+    // The sample creates its own database: it is loaded into the scratch one instead.
+    const std::string log = velmora::test::UniqueScratchPath("isql-log");
+    ASSERT_EQ(Shell("zcat " + sample + " | grep -v -i '^create database' | isql-fb -q -b " +
+                    employee.ConnectionString() + " >" + log + " 2>&1"),
+              0)
+        << ReadFile(log);
+    std::filesystem::remove(log);
+
+    {
+        SCOPED_TRACE("created");
+        ExpectConverges(employee, empty);
+        EXPECT_EQ(EmployeeMetadata(empty), EmployeeMetadata(employee));
+    }
+    {
+        SCOPED_TRACE("dropped back");
+        ScratchDatabase nothing("");
+        ExpectConverges(nothing, empty);
+        EXPECT_EQ(velmora::test::IsqlExtract(empty), velmora::test::IsqlExtract(nothing));
+    }
+}
