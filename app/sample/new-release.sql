@@ -2,6 +2,7 @@
    Run by scripts/make-sample.sh with isql-fb against a new UTF8 database. */
 
 CREATE GENERATOR GEN_CUSTOMERS_ID;
+CREATE GENERATOR GEN_PAYMENT_TERMS_ID;
 
 CREATE TABLE CUSTOMERS (
     ID      INTEGER NOT NULL,
