@@ -12,7 +12,7 @@ public:
     explicit TGnrData(TCustomObjs* aObjs);
     std::string ClassName() const override { return "TGnrData"; }
 
-    int Value = 0;
+    std::int64_t Value = 0;  // generators are 64-bit
     std::string MinValue;
     std::string MaxValue;
     std::string StartWith;
