@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -114,8 +115,11 @@ void TCustomParser::ParseFile(const std::string& aFileName, TObjs* aObjs) {
     Objs = aObjs;
     FreeBuffer();
     fScriptFileName = aFileName;
-    std::ifstream in(aFileName, std::ios::binary);
-    if (!in) {
+    // Only a plain file: a device or a pipe named by a script (INPUT '/dev/zero') never ends.
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(aFileName, ec)) in.open(aFileName, std::ios::binary);
+    if (!in.is_open()) {
         ErrMsg("Cannot open file: " + aFileName);
         return;
     }

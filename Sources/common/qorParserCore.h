@@ -183,6 +183,7 @@ public:
     TCustomExtract* Extractor() const { return fExtractor; }
     TObjs* Objs = nullptr;  // the collection being filled; not owned
     TMsgManager& MsgManager() { return fMsgMngr; }
+    const TMsgManager& MsgManager() const { return fMsgMngr; }
     const std::string& ScriptFileName() const { return fScriptFileName; }
     void SetScriptFileName(std::string aName) { fScriptFileName = std::move(aName); }
     int PosX() const { return ChPos - 1; }
