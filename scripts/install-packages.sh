@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   qt6-base-dev
+  clang libfuzzer-14-dev  # the parser fuzz target (scripts/fuzz.sh)
+  firebird3.0-examples    # the sample employee database's script, read back by the parser tests
 )
 
 missing=()
