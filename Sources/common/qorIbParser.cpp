@@ -597,7 +597,7 @@ void TIbParser::ParseGrant() {
     if (Sy != syTerm) SkipToTerm();  // GRANTED BY and the like change nothing here
     if (!Objs) return;
     gnt->SetObjName(gnt->GntObjName);
-    DoLogLine("Grant: " + gnt->Def());
+    if (LogWanted()) DoLogLine("Grant: " + gnt->Def());
     if (IBServerOptions()->IBCompareOptions.IgnoreIBEObjects && gnt->GntObjName.rfind("IBE$", 0) == 0) return;
     Objs->AddGrant(gnt);  // a grant merged into an equal one stays here and is freed
 }

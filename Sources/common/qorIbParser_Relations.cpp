@@ -509,18 +509,22 @@ void TIbParser::FileConstraint(std::unique_ptr<TCtrData> aCtr, bool aReport) {
     if (IBServerOptions()->IBCompareOptions.IgnoreIBEObjects &&
         (ctr.ObjName().rfind("IBE$", 0) == 0 || ctr.TblName().rfind("IBE$", 0) == 0))
         return;
-    const std::string def = ctr.Def();
+    const bool log = LogWanted();
+    const std::string def = log ? ctr.Def() : std::string();
+    const auto log1 = [&](const char* aWhat) {
+        if (log) DoLogLine(aWhat + def);
+    };
     TDbObject kind = dboCheck;
     switch (ctr.ctType()) {
         case ctFKey:
             kind = dboFKey;
-            DoLogLine("Foreign key 1: " + def);
+            log1("Foreign key 1: ");
             if (Objs && Objs->Ctr.Find(ctr.ObjKeyDef())) {
                 WrnMsg("Duplicate Foreign Key:");
-                WrnMsg(def);
+                WrnMsg(ctr.Def());
                 WrnMsg("");
             }
-            DoLogLine("Foreign key 2: " + def);
+            log1("Foreign key 2: ");
             break;
         case ctPKey: {
             kind = dboPKey;
@@ -534,22 +538,22 @@ void TIbParser::FileConstraint(std::unique_ptr<TCtrData> aCtr, bool aReport) {
             if (existing) {
                 WrnMsg("Duplicate Primary Key, Table: " + QuoteIdent(ctr.TblName()) + " (convert to Unique)");
                 WrnMsg(existing->Def());
-                WrnMsg(def);
+                WrnMsg(ctr.Def());
                 ctr.SetCtType(ctUnique);
                 WrnMsg(ctr.Def());
                 WrnMsg("");
-                DoLogLine("Primary key: " + def);
+                log1("Primary key: ");
                 if (aReport) Report(stStatement, ctr.ObjName(), odbCreate, kind);
                 return;  // a table has one primary key: the second is discarded
             }
-            DoLogLine("Primary key: " + def);
+            log1("Primary key: ");
             break;
         }
         case ctUnique:
             kind = dboUnique;
-            DoLogLine("Unique: " + def);
+            log1("Unique: ");
             break;
-        default: DoLogLine("Check: " + def); break;
+        default: log1("Check: "); break;
     }
     if (aReport) Report(stStatement, ctr.ObjName(), odbCreate, kind);
     AddParsedObj(std::move(aCtr));
@@ -581,7 +585,7 @@ void TIbParser::ParseCreateIndex() {
     } else {
         ParseColumnList(idx->Flds);
     }
-    DoLogLine("Index: " + idx->Def());
+    if (LogWanted()) DoLogLine("Index: " + idx->Def());
     Expect(syTerm);
     Report(stStatement, name, odbCreate, dboIndex);
     AddParsedObj(std::move(idx));
@@ -593,7 +597,7 @@ void TIbParser::ParseAlterIndex() {
     if (IsIdent("ACTIVE") || IsIdent("INACTIVE")) {
         if (TIdxData* idx = Objs ? Objs->GetIndex(name) : nullptr) {
             idx->Active = IsIdent("ACTIVE");
-            DoLogLine("Alter index: " + idx->Def());
+            if (LogWanted()) DoLogLine("Alter index: " + idx->Def());
         }
         NextSymbol();
     } else {
@@ -718,7 +722,7 @@ void TIbParser::RemoveConstraintIndices() {
         TCtrData* ctr = Objs->GetConstraint(idx->ObjName());
         if (!ctr || ctr->ctType() == ctCheck || ctr->TblName() != idx->TblName || names(ctr->Flds) != names(idx->Flds))
             continue;
-        DoLogLine("Remove index: " + idx->Def() + "\r\n" + "for constraint: " + ctr->Def());
+        if (LogWanted()) DoLogLine("Remove index: " + idx->Def() + "\r\n" + "for constraint: " + ctr->Def());
         Objs->Idx.Extract(idx);  // the returned owner frees the index
     }
 }

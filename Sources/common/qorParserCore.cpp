@@ -84,6 +84,7 @@ void TCustomParser::InitResWords() {
 
 void TCustomParser::StartBuffer(std::unique_ptr<TParseBuffer> aBuffer) {
     fBuffer = std::move(aBuffer);
+    fTextLength = fBuffer->Length();
     ix = 1;
     fCurPos = 1;
     Line = 1;
@@ -154,7 +155,7 @@ std::string TCustomParser::TextFrom(int aPos) const { return qorTrim(GetText(aPo
 // ---- characters ----
 
 char32_t TCustomParser::NextChar() {
-    if (!fBuffer || ix > fBuffer->Length()) {
+    if (ix > fTextLength) {
         fCurPos = TextLength() + 1;
         ix = fCurPos;
         ch = 0;
@@ -554,13 +555,15 @@ void TCustomParser::DoErrorMessage(const std::string& aText) {
         ShowMessage("Error: " + aText);
 }
 
+bool TCustomParser::LogWanted() const {
+    return OnLogNextLine || (Objs && Objs->DBStructure() && Objs->DBStructure()->Extractor() &&
+                             Objs->DBStructure()->Extractor()->OnLogNextLine);
+}
+
 void TCustomParser::DoLogLine(const std::string& aText) {
-    if (OnLogNextLine) {
+    if (OnLogNextLine)
         OnLogNextLine(this, aText);
-        return;
-    }
-    if (Objs && Objs->DBStructure() && Objs->DBStructure()->Extractor() &&
-        Objs->DBStructure()->Extractor()->OnLogNextLine)
+    else if (LogWanted())
         Objs->DBStructure()->Extractor()->OnLogNextLine(this, aText);
 }
 

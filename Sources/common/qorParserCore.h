@@ -145,6 +145,8 @@ public:
     virtual std::string GetScriptInfo() const;
     virtual void DoErrorMessage(const std::string& aText);
     virtual void DoLogLine(const std::string& aText);
+    // Someone takes log lines: texts that cost a definition are built only then.
+    bool LogWanted() const;
     virtual void DoDebugMessage(const std::string& aText);
     virtual void DoProgress();
 
@@ -172,7 +174,7 @@ public:
     // The trimmed source from aPos to the start of the current symbol.
     std::string TextFrom(int aPos) const;
     std::string GetText(int aIndex, int aCount) const;
-    int TextLength() const { return fBuffer ? fBuffer->Length() : 0; }
+    int TextLength() const { return fTextLength; }
 
     static std::string GenTerm() { return ";"; }
     static std::string GenComment(const std::string& aComment) { return "/* " + aComment + " */"; }
@@ -240,7 +242,10 @@ protected:
     static std::int64_t IntOfText(const std::string& aText);
     // Prepares the buffer for a new parse and reads the first character.
     void StartBuffer(std::unique_ptr<TParseBuffer> aBuffer);
-    void FreeBuffer() { fBuffer.reset(); }
+    void FreeBuffer() {
+        fBuffer.reset();
+        fTextLength = 0;
+    }
     static bool IsIdentChar(char32_t c);
 
     TResWordList fResWordList;
@@ -256,6 +261,7 @@ private:
 
     TCustomExtract* fExtractor = nullptr;
     std::unique_ptr<TParseBuffer> fBuffer;
+    int fTextLength = 0;  // the buffer's length, asked for at every character
     std::string fScriptFileName;
     int fCurPos = 1;
 };
