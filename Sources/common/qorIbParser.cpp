@@ -149,6 +149,20 @@ std::string TIbParser::TakeName() {
     return name;
 }
 
+std::int64_t TIbParser::TakeInteger() {
+    Expect(syInteger);
+    const std::int64_t value = Sy == syInteger ? IntVal : 0;
+    NextSymbol();
+    return value;
+}
+
+std::string TIbParser::TakeString() {
+    Expect(syString);
+    std::string value = Sy == syString ? StrVal : std::string();
+    NextSymbol();
+    return value;
+}
+
 bool TIbParser::Accept(std::string_view aWord) {
     if (!IsIdent(aWord)) return false;
     NextSymbol();
@@ -371,9 +385,7 @@ void TIbParser::ParseConnect(bool aCreate) {
         if (IsIdent("PAGE_SIZE")) {
             NextSymbol();
             if (Sy == syEqual) NextSymbol();
-            Expect(syInteger);
-            if (Sy == syInteger) IBServerOptions()->IBDatabaseOptions.PageSize = static_cast<int>(IntVal);
-            NextSymbol();
+            if (const std::int64_t size = TakeInteger()) IBServerOptions()->IBDatabaseOptions.PageSize = static_cast<int>(size);
         } else if (IsIdent("DEFAULT")) {
             NextSymbol();
             ExpectIdent("CHARACTER");
@@ -460,9 +472,7 @@ void TIbParser::ParseSet() {
     }
     if (IsIdent("BLOBFILE")) {
         NextSymbol();
-        Expect(syString);
-        const std::string file = StrVal;
-        NextSymbol();
+        const std::string file = TakeString();
         Expect(syTerm);
         return Report(stSetBlobFile, file, odbSet, dboUnknown);
     }

@@ -78,6 +78,10 @@ protected:
     bool IsName() const;
     // The current name, then the next symbol; an error when the symbol is no name.
     std::string TakeName();
+    // The integer (a sign before it taken along) or the string literal, then the next symbol; an
+    // error when it is something else.
+    std::int64_t TakeInteger();
+    std::string TakeString();
     // The keyword or word aWord is current: it is consumed and true is returned.
     bool Accept(std::string_view aWord);
     void SkipToTerm() { SkipToSymbols({syTerm}); }

@@ -241,9 +241,7 @@ void TIbParser::ParseTrigger(bool aAlter) {
             }
         } else if (IsIdent("POSITION")) {
             NextSymbol();
-            Expect(syInteger);
-            trg->Position = static_cast<int>(IntVal);
-            NextSymbol();
+            trg->Position = static_cast<int>(TakeInteger());
         } else {
             break;
         }
@@ -312,9 +310,7 @@ void TIbParser::ParseExternalFunction() {
     udf->RtnFld->SetObjType(dboParam);
     if (Accept("RETURNS")) {
         if (Accept("PARAMETER")) {
-            Expect(syInteger);
-            udf->RtnFld->FncParameter = static_cast<int>(IntVal);
-            NextSymbol();
+            udf->RtnFld->FncParameter = static_cast<int>(TakeInteger());
         } else {
             ParseDataType(udf->RtnFld.get(), nullptr);
         }
@@ -323,9 +319,7 @@ void TIbParser::ParseExternalFunction() {
     while (IsIdent("ENTRY_POINT") || IsIdent("MODULE_NAME")) {
         const bool entry = IsIdent("ENTRY_POINT");
         NextSymbol();
-        Expect(syString);
-        (entry ? udf->EntryPoint : udf->ModuleName) = StrVal;
-        NextSymbol();
+        (entry ? udf->EntryPoint : udf->ModuleName) = TakeString();
     }
     DoLogLine("External function: " + name);
     Expect(syTerm);
@@ -368,9 +362,7 @@ void TIbParser::ParseGenerator() {
 void TIbParser::ParseException(bool aAlter) {
     NextSymbol();
     const std::string name = TakeName();
-    Expect(syString);
-    const std::string message = StrVal;
-    NextSymbol();
+    const std::string message = TakeString();
     DoLogLine("Exception: " + name);
     Expect(syTerm);
     Report(stStatement, name, odbCreate, dboException);
@@ -406,9 +398,7 @@ void TIbParser::ParseCollation() {
         if (Accept("EXTERNAL")) {
             Expect(syLParen);
             NextSymbol();
-            Expect(syString);
-            clt->ExtCollation = StrVal;
-            NextSymbol();
+            clt->ExtCollation = TakeString();
             Expect(syRParen);
             NextSymbol();
         } else {

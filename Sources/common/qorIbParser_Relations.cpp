@@ -70,9 +70,7 @@ void TIbParser::ParseDataType(TFldData* aFld, TDmnData* aDmn) {
         aFld->FieldLength = aFld->CharLength = 1;
         if (Sy != syLParen) return;
         NextSymbol();
-        Expect(syInteger);
-        aFld->FieldLength = aFld->CharLength = static_cast<int>(IntVal);
-        NextSymbol();
+        aFld->FieldLength = aFld->CharLength = static_cast<int>(TakeInteger());
         Expect(syRParen);
         NextSymbol();
     };
@@ -81,14 +79,10 @@ void TIbParser::ParseDataType(TFldData* aFld, TDmnData* aDmn) {
         aFld->Scale = 0;
         if (Sy != syLParen) return;
         NextSymbol();
-        Expect(syInteger);
-        aFld->Precision = static_cast<int>(IntVal);
-        NextSymbol();
+        aFld->Precision = static_cast<int>(TakeInteger());
         if (Sy == syComma) {
             NextSymbol();
-            Expect(syInteger);
-            aFld->Scale = static_cast<int>(IntVal);
-            NextSymbol();
+            aFld->Scale = static_cast<int>(TakeInteger());
         }
         Expect(syRParen);
         NextSymbol();
@@ -126,9 +120,7 @@ void TIbParser::ParseDataType(TFldData* aFld, TDmnData* aDmn) {
                 else if (Accept("TEXT")) aFld->BlobSubType = 1;
                 else if (Accept("BLR")) aFld->BlobSubType = 2;
                 else if (Sy == syInteger || Sy == syMinus || Sy == syPlus) {
-                    Expect(syInteger);
-                    aFld->BlobSubType = static_cast<int>(IntVal);
-                    NextSymbol();
+                    aFld->BlobSubType = static_cast<int>(TakeInteger());
                 } else {
                     ErrMsg("Unknown blob-subtype.");
                     NextSymbol();
@@ -136,19 +128,13 @@ void TIbParser::ParseDataType(TFldData* aFld, TDmnData* aDmn) {
             } else if (Accept("SEGMENT")) {
                 ExpectIdent("SIZE");
                 NextSymbol();
-                Expect(syInteger);
-                aFld->BlobSegSize = static_cast<int>(IntVal);
-                NextSymbol();
+                aFld->BlobSegSize = static_cast<int>(TakeInteger());
             } else if (Sy == syLParen) {
                 NextSymbol();
-                Expect(syInteger);
-                aFld->BlobSegSize = static_cast<int>(IntVal);
-                NextSymbol();
+                aFld->BlobSegSize = static_cast<int>(TakeInteger());
                 if (Sy == syComma) {
                     NextSymbol();
-                    Expect(syInteger);
-                    aFld->BlobSubType = static_cast<int>(IntVal);
-                    NextSymbol();
+                    aFld->BlobSubType = static_cast<int>(TakeInteger());
                 }
                 Expect(syRParen);
                 NextSymbol();
@@ -328,9 +314,7 @@ void TIbParser::ParseCreateTable(bool aGlobalTemporary) {
     tbl->GlobalTemporary = aGlobalTemporary;
     if (Accept("EXTERNAL")) {
         Accept("FILE");
-        Expect(syString);
-        tbl->ExternalFile = StrVal;
-        NextSymbol();
+        tbl->ExternalFile = TakeString();
     }
     Expect(syLParen);
     if (Sy == syLParen) NextSymbol();

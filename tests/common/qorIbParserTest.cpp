@@ -67,6 +67,9 @@ struct StatementCase {
     std::vector<Reported> Expected;
 };
 
+// The script is printed by the assertions; test names and listings keep to one plain word.
+void PrintTo(const StatementCase&, std::ostream* os) { *os << "case"; }
+
 class IbParserStatements : public ::testing::TestWithParam<StatementCase> {};
 
 TEST_P(IbParserStatements, AreReportedWithKindNameAndOperation) {
@@ -82,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         // a body with semicolons under another terminator is one statement
         StatementCase{"SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN x = 1; y = 2; END^\nSET TERM ; ^\n",
                       {{stStatement, "P", odbCreate, dboProcedure, ""}}},
+        StatementCase{"CREATE ROLE R; SET TERM ^", {{stStatement, "R", odbCreate, dboRole, ""}}},  // ends at the end
         StatementCase{"SELECT * FROM T; INSERT INTO T VALUES (1); UPDATE T SET A = 1; DELETE FROM T; COMMIT WORK; COMMIT;",
                       {{stSelect, "", odbUnknown, dboUnknown, ""},
                        {stInsert, "T", odbInsert, dboTable, ""},
@@ -119,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {stStatement, "D", odbCreate, dboDomain, ""},
                        {stStatement, "V", odbCreate, dboView, ""},
                        {stStatement, "", odbDrop, dboGrant, ""},
-                       {stExecuteBlock, "", odbUnknown, dboUnknown, ""}}}));
+                       {stExecuteBlock, "", odbUnknown, dboUnknown, ""}}}),
+    [](const auto& aInfo) { return "Case" + std::to_string(aInfo.index); });
 
 TEST(IbParser, StatementTextRunsFromItsStartToTheTerminator) {
     TParse p;
@@ -198,7 +203,9 @@ TEST(IbParser, CreateOrAlterProcedureKeepsParameterDescriptions) {
     p.Run("SET TERM ^ ;\nCREATE PROCEDURE P (A INTEGER, B INTEGER) RETURNS (R INTEGER) AS BEGIN END^\n"
           "COMMENT ON PARAMETER P.A IS 'first'^ COMMENT ON PARAMETER P.R IS 'result'^");
     p.Statements.clear();
-    p.Run("SET TERM ^ ;\nCREATE OR ALTER PROCEDURE P (A BIGINT, C INTEGER) RETURNS (R INTEGER) AS BEGIN SUSPEND; END^");
+    // The terminator stays as the last script left it.
+    p.Run("CREATE OR ALTER PROCEDURE P (A BIGINT, C INTEGER) RETURNS (R INTEGER) AS BEGIN SUSPEND; END^");
+    EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
     ASSERT_EQ(p.Statements.size(), 1u);
     EXPECT_EQ(p.Statements[0], Reported(stStatement, "P", odbAlter, dboProcedure, ""));
     TPrcData* prc = p.Objs()->GetProcedure("P");
@@ -304,6 +311,8 @@ struct ErrorCase {
     const char* FirstError;
 };
 
+void PrintTo(const ErrorCase&, std::ostream* os) { *os << "case"; }
+
 class IbParserErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(IbParserErrors, AreReportedAndTheParseGoesOn) {
@@ -334,6 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Unknown action into UPDATE/DELETE rule."},
                       ErrorCase{"CREATE DOMAIN D AS BLOB SUB_TYPE PICTURE;", "Unknown blob-subtype."},
                       ErrorCase{"CREATE TABLE X (A INTEGER DEFAULT +);", "Missing: <Integer value> (<)>)"},
-                      ErrorCase{"CREATE TABLE X (A INTEGER;", "Missing: <)> (<Terminator>)"}));
+                      ErrorCase{"CREATE TABLE X (A INTEGER;", "Missing: <)> (<Terminator>)"}),
+    [](const auto& aInfo) { return "Case" + std::to_string(aInfo.index); });
 
 }  // namespace

@@ -49,6 +49,9 @@ struct SymbolCase {
     Syms Expected;
 };
 
+// The input is printed by the assertions; test names and listings keep to one plain word.
+void PrintTo(const SymbolCase&, std::ostream* os) { *os << "case"; }
+
 class ParserCoreSymbols : public ::testing::TestWithParam<SymbolCase> {};
 
 TEST_P(ParserCoreSymbols, GivesTheSymbols) {
@@ -63,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ParserCoreSymbols,
     ::testing::Values(SymbolCase{"1.5E+3", {"2:1.5E+3"}},            // one float
                       SymbolCase{"1E5", {"4:1E5"}},                  // no ".": an integer
-                      SymbolCase{"1..2", {"4:1", "15", "15", "4:2"}},  // a range ends the number
+                      SymbolCase{"1..a", {"4:1", "15", "15", "1:A"}},  // two full stops end the number
                       SymbolCase{".5 5.", {"2:.5", "2:5."}},
                       SymbolCase{"'It''s'", {"3:It's"}},
                       SymbolCase{"'open", {"3:open"}},               // ends at the end of the text
@@ -77,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SymbolCase{"x\x1Ay", {"1:X", "1:Y"}},             // an end-of-file mark reads as a space
                       SymbolCase{"My_Name$1 _x", {"1:MY_NAME$1", "1:X"}},  // "_" alone is invalid, skipped
                       SymbolCase{"a # b", {"1:A", "1:B"}},           // an invalid character is skipped
-                      SymbolCase{"9223372036854775807", {"4:9223372036854775807"}}));
+                      SymbolCase{"9223372036854775807", {"4:9223372036854775807"}}),
+    [](const auto& aInfo) { return "Case" + std::to_string(aInfo.index); });
 
 TEST(ParserCore, IntegersAreSixtyFourBitAndTooLargeOnesAreZero) {
     TSymbolRecorder p;
