@@ -5,11 +5,10 @@
 #pragma once
 
 #include "ScratchDatabase.h"
+#include "TestShell.h"
 #include "qorConnectionIBX.h"
 #include "qorDBStructure.h"
 #include "qorIBDBExtract.h"
-
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +21,7 @@ namespace bench {
 
 using namespace qor;
 using velmora::test::ScratchDatabase;
+using velmora::test::Shell;
 
 using Clock = std::chrono::steady_clock;
 
@@ -64,11 +64,6 @@ inline std::string SchemaScript(int aTables, bool aTarget) {
     }
     sql += "commit;\n";
     return sql;
-}
-
-inline int Shell(const std::string& aCommand) {
-    const int status = std::system(aCommand.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Runs a script with isql-fb; the credentials come from the environment.

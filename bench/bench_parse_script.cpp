@@ -23,9 +23,7 @@ int Objects(TObjs& aObjs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto& credentials = velmora::test::TestCredentials();
-    ::setenv("ISC_USER", credentials.user.c_str(), 1);
-    ::setenv("ISC_PASSWORD", credentials.password.c_str(), 1);
+    velmora::test::ExportCredentials();
     const int tables = argc > 1 ? std::atoi(argv[1]) : 2000;
 
     ScratchDatabase db;

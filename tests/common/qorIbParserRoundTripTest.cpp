@@ -2,6 +2,7 @@
 // isql-fb -x writes of it hold the same objects with the same definitions: the fixture schemas
 // and Firebird's sample employee database, on the real server.
 #include "ScratchDatabase.h"
+#include "TestShell.h"
 #include "qorComp_Ctr.h"
 #include "qorComp_Dmn.h"
 #include "qorComp_Idx.h"
@@ -15,38 +16,20 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 
 using namespace qor;
+using velmora::test::ExportCredentials;
+using velmora::test::ReadFile;
 using velmora::test::ScratchDatabase;
+using velmora::test::Shell;
 
 namespace {
 
 const char* const kEmployeeScript = "/usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz";
-
-int Shell(const std::string& aCommand) {
-    const int status = std::system(aCommand.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadFile(const std::string& aPath) {
-    std::ifstream in(aPath, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void ExportCredentials() {
-    ::setenv("ISC_USER", velmora::test::TestCredentials().user.c_str(), 1);
-    ::setenv("ISC_PASSWORD", velmora::test::TestCredentials().password.c_str(), 1);
-}
 
 // Runs a script file against the database with isql-fb; the failure's output when it fails.
 void RunIsqlScript(const ScratchDatabase& aDb, const std::string& aScriptFile) {
