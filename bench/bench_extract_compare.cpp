@@ -7,113 +7,17 @@
 // column wider, one column missing), index, foreign key rule and view body.
 //
 // Usage: bench_extract_compare [N ...]   (default: 1000 2000). Needs isql-fb and the server.
-#include "ScratchDatabase.h"
-#include "qorConnectionIBX.h"
+#include "BenchSchema.h"
 #include "qorDBComparer.h"
-#include "qorDBStructure.h"
-#include "qorIBDBExtract.h"
 #include "qorIBSQLExec.h"
 
-#include <sys/wait.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-using namespace qor;
-using velmora::test::ScratchDatabase;
+using namespace bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point aStart) { return std::chrono::duration<double>(Clock::now() - aStart).count(); }
-
-bool Differs(int aNumber, bool aTarget) { return aTarget && aNumber % 10 == 0; }
-
-// The schema script; aTarget gives the variant that differs in every tenth object.
-std::string SchemaScript(int aTables, bool aTarget) {
-    std::string sql = "set autoddl off;\n";
-    auto commitEvery = [&sql](int i) {
-        if (i % 100 == 99) sql += "commit;\n";
-    };
-    for (int i = 0; i < aTables; ++i) {
-        const std::string t = "T" + std::to_string(i);
-        sql += "create table " + t +
-               " (ID integer not null primary key, C1 integer, C2 varchar(20), C3 varchar(" +
-               (Differs(i, aTarget) ? "20" : "30") +
-               "), C4 numeric(9,2), C5 date, C6 timestamp, C7 smallint default 0, C8 bigint, C9 varchar(40) "
-               "not null, C10 char(10), C11 double precision, C12 blob sub_type text, C13 integer default 1 not "
-               "null, C14 varchar(20) default 'x'" +
-               (Differs(i, aTarget) ? std::string() : ", C15 date") + ");\n";
-        commitEvery(i);
-    }
-    sql += "commit;\n";
-    for (int i = 0; i < aTables; ++i) {
-        const std::string t = "T" + std::to_string(i);
-        sql += "create index IXA_" + std::to_string(i) + " on " + t + " (" + (Differs(i, aTarget) ? "C4" : "C5") + ");\n";
-        sql += "create descending index IXB_" + std::to_string(i) + " on " + t + " (C2, C3);\n";
-        sql += "alter table " + t + " add constraint FK_" + std::to_string(i) + " foreign key (C1) references T" +
-               std::to_string((i + 1) % aTables) + " (ID)" +
-               (Differs(i + 5, aTarget) ? "" : " on delete set null") + ";\n";
-        commitEvery(i);
-    }
-    sql += "commit;\n";
-    for (int i = 0; i < aTables / 4; ++i) {
-        sql += "create view V" + std::to_string(i) + " as select ID, C1, C2, C9 from T" + std::to_string(i) +
-               " where C1 > " + (Differs(i, aTarget) ? "1" : "0") + ";\n";
-        commitEvery(i);
-    }
-    sql += "commit;\n";
-    return sql;
-}
-
-int Shell(const std::string& aCommand) {
-    const int status = std::system(aCommand.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Runs a script with isql-fb; the credentials come from the environment.
-bool RunIsql(const ScratchDatabase& aDb, const std::string& aScript) {
-    // Without a disk flush after every page write the schema is built many times faster.
-    if (Shell("gfix -write async " + aDb.ConnectionString()) != 0) return false;
-    const std::string file = velmora::test::UniqueScratchPath("bench-schema") + ".sql";
-    std::ofstream(file) << aScript;
-    const int exit = Shell("isql-fb -q -b -i " + file + " " + aDb.ConnectionString() + " >/dev/null");
-    std::filesystem::remove(file);
-    return exit == 0;
-}
-
-// One database read by the engine.
-struct TSide {
-    explicit TSide(const ScratchDatabase& aDb) {
-        Attachment.DatabaseName = aDb.ConnectionString();
-        Attachment.SetParamValue("user_name", velmora::test::TestCredentials().user);
-        Attachment.SetParamValue("password", velmora::test::TestCredentials().password);
-        Connection.SetDatabase(&Attachment);
-        Structure.IBServerOptions()->SQLServerVersion = st_Firebird_30;
-        Extract.ShowFullLog = false;
-        Extract.SetQORConnection(&Connection);
-        Extract.SetDBStructure(&Structure);
-        Extract.OnErrorMessage = [](TObject*, const std::string& t) { std::fprintf(stderr, "error: %s\n", t.c_str()); };
-        if (std::getenv("BENCH_PHASES"))
-            Extract.OnProgressUpdateEx = [this](TObject*, bool aDetailed, const std::string& aText, int, int) {
-                if (aDetailed) return;
-                std::fprintf(stderr, "  %-16s %.3f s\n", aText.c_str(), Seconds(fPhaseStart));
-                fPhaseStart = Clock::now();
-            };
-    }
-    Clock::time_point fPhaseStart = Clock::now();
-    TIBDatabase Attachment;
-    TQORConnectionIBX Connection;
-    TDBStructure Structure;
-    TIBDBExtract Extract;
-};
 
 struct TResult {
     int Tables = 0;

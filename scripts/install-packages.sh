@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2 firebird3.0-examples
   qt6-base-dev
-  clang
+  clang libfuzzer-14-dev  # the sanitizer build and the parser fuzz target (scripts/fuzz.sh)
 )
 
 missing=()

@@ -11,3 +11,5 @@ bash "$here/setup.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "${VELMORA_BUILD_DIR:-$top/build}"
 ctest --output-on-failure -j2 "$@"
+# A short run of the parser fuzz target (its own clang build; every kept regression case runs).
+bash "$here/fuzz.sh" 60

@@ -25,7 +25,7 @@ public:
     void SetCache(const std::string& aValue);
     void SetNoCache(bool aValue);
 
-    int Value = 0;
+    std::int64_t Value = 0;  // generators are 64-bit
     std::string MinValue;
     std::string MaxValue;
     std::string StartWith;

@@ -1,0 +1,349 @@
+// The Firebird script parser: the statements it reports, the objects it files, the options a
+// script sets, INPUT, descriptions, grants, duplicate keys and its error messages.
+#include "qorComp_Ctr.h"
+#include "qorComp_Dmn.h"
+#include "qorComp_Gnr.h"
+#include "qorComp_Gnt.h"
+#include "qorComp_Prc.h"
+#include "qorComp_Tbl.h"
+#include "qorComp_Trg.h"
+#include "qorDBStructure.h"
+#include "qorIbParser.h"
+#include "qorObjs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+using namespace qor;
+
+namespace {
+
+using Reported = std::tuple<int, std::string, int, int, std::string>;  // kind, name, operation, object kind, owner
+using Lines = std::vector<std::string>;
+
+// A parser over a fresh Firebird 3 collection that records statements and shown errors.
+struct TParse {
+    TDBStructure Structure;
+    TIbParser Parser;
+    std::vector<Reported> Statements;
+    std::vector<std::string> Texts;
+    Lines Shown;
+
+    explicit TParse(TIBSQLServerVersionType aVersion = st_Firebird_30) {
+        Structure.SetDatabaseType(dbInterBase);
+        Structure.IBServerOptions()->SQLServerVersion = aVersion;
+        Parser.OnErrorMessage = [this](TObject*, const std::string& t) { Shown.push_back(t); };
+        Parser.OnAddStatement = [this](TObject*, const std::string& aText, TStatType aTyp, const std::string& aName,
+                                       TDbObject aKind, TDbOperation aOperation, const std::string& aOwner,
+                                       TStatement*&) {
+            Statements.emplace_back(aTyp, aName, aOperation, aKind, aOwner);
+            Texts.push_back(aText);
+        };
+    }
+    TParse& Run(const std::string& aScript) {
+        Parser.ParseScript({aScript}, Objs());
+        return *this;
+    }
+    TObjs* Objs() { return Structure.Metadata(); }
+    Lines Errors() const {
+        Lines errors;
+        for (const auto& m : Parser.MsgManager().Messages())
+            if (m->MsgType == mt_Err) errors.push_back(m->Msg);
+        return errors;
+    }
+    Lines Warnings() const {
+        Lines warnings;
+        for (const auto& m : Parser.MsgManager().Messages())
+            if (m->MsgType == mt_Wrn) warnings.push_back(m->Msg);
+        return warnings;
+    }
+};
+
+struct StatementCase {
+    const char* Script;
+    std::vector<Reported> Expected;
+};
+
+// The script is printed by the assertions; test names and listings keep to one plain word.
+void PrintTo(const StatementCase&, std::ostream* os) { *os << "case"; }
+
+class IbParserStatements : public ::testing::TestWithParam<StatementCase> {};
+
+TEST_P(IbParserStatements, AreReportedWithKindNameAndOperation) {
+    TParse p;
+    p.Run(GetParam().Script);
+    EXPECT_EQ(p.Statements, GetParam().Expected) << GetParam().Script;
+    EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IbParserStatements,
+    ::testing::Values(
+        // a body with semicolons under another terminator is one statement
+        StatementCase{"SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN x = 1; y = 2; END^\nSET TERM ; ^\n",
+                      {{stStatement, "P", odbCreate, dboProcedure, ""}}},
+        StatementCase{"CREATE ROLE R; SET TERM ^", {{stStatement, "R", odbCreate, dboRole, ""}}},  // ends at the end
+        StatementCase{"SELECT * FROM T; INSERT INTO T VALUES (1); UPDATE T SET A = 1; DELETE FROM T; COMMIT WORK; COMMIT;",
+                      {{stSelect, "", odbUnknown, dboUnknown, ""},
+                       {stInsert, "T", odbInsert, dboTable, ""},
+                       {stUpdate, "T", odbUpdate, dboTable, ""},
+                       {stDelete, "T", odbDelete, dboTable, ""}}},
+        StatementCase{"SET SQL DIALECT 3; SET NAMES win1251; SET AUTODDL OFF; SET BLOBFILE 'b.lob';"
+                      "CREATE DATABASE 'x.fdb' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8; CONNECT 'y.fdb' USER 'U';",
+                      {{stSqlDialect, "3", odbSet, dboUnknown, ""},
+                       {stSetNames, "WIN1251", odbSet, dboUnknown, ""},
+                       {stSet, "", odbSet, dboUnknown, ""},
+                       {stSetBlobFile, "b.lob", odbSet, dboUnknown, ""},
+                       {stCreateDb, "x.fdb", odbSet, dboUnknown, ""},
+                       {stConnect, "y.fdb", odbSet, dboUnknown, ""}}},
+        StatementCase{"ALTER TABLE T ADD C INTEGER; ALTER TABLE T DROP C; ALTER TABLE T DROP CONSTRAINT K;"
+                      "ALTER TABLE T ALTER COLUMN C TYPE BIGINT; ALTER TABLE T ADD CONSTRAINT U1 UNIQUE (C);",
+                      {{stStatement, "C", odbCreate, dboField, "T"},
+                       {stStatement, "C", odbDrop, dboField, "T"},
+                       {stStatement, "K", odbDrop, dboConstraint, "T"},
+                       {stStatement, "C", odbAlter, dboField, "T"},
+                       {stStatement, "U1", odbCreate, dboUnique, ""}}},
+        StatementCase{"DROP TABLE T; DROP SEQUENCE G; DROP EXTERNAL FUNCTION F; DROP ROLE R;",
+                      {{stStatement, "T", odbDrop, dboTable, ""},
+                       {stStatement, "G", odbDrop, dboGenerator, ""},
+                       {stStatement, "F", odbDrop, dboFunction, ""},
+                       {stStatement, "R", odbDrop, dboRole, ""}}},
+        StatementCase{"CREATE TABLE T (A INTEGER NOT NULL PRIMARY KEY); CREATE INDEX IX ON T (A);"
+                      "CREATE GENERATOR G; CREATE EXCEPTION E 'oops'; CREATE ROLE R; CREATE DOMAIN D AS INTEGER;"
+                      "CREATE VIEW V AS SELECT A FROM T; GRANT SELECT ON T TO R; REVOKE SELECT ON T FROM R;"
+                      "EXECUTE BLOCK AS BEGIN END;",
+                      {{stStatement, "T", odbCreate, dboTable, ""},
+                       {stStatement, "IX", odbCreate, dboIndex, ""},
+                       {stStatement, "G", odbCreate, dboGenerator, ""},
+                       {stStatement, "E", odbCreate, dboException, ""},
+                       {stStatement, "R", odbCreate, dboRole, ""},
+                       {stStatement, "D", odbCreate, dboDomain, ""},
+                       {stStatement, "V", odbCreate, dboView, ""},
+                       {stStatement, "", odbDrop, dboGrant, ""},
+                       {stExecuteBlock, "", odbUnknown, dboUnknown, ""}}}),
+    [](const auto& aInfo) { return "Case" + std::to_string(aInfo.index); });
+
+TEST(IbParser, StatementTextRunsFromItsStartToTheTerminator) {
+    TParse p;
+    p.Run("SET TERM ^ ;\n  CREATE TRIGGER TR FOR T BEFORE INSERT AS BEGIN new.A = 1; END ^\nSET TERM ; ^");
+    ASSERT_EQ(p.Texts.size(), 1u);
+    EXPECT_EQ(p.Texts[0], "CREATE TRIGGER TR FOR T BEFORE INSERT AS BEGIN new.A = 1; END");
+    TTrgData* trg = p.Objs()->GetTrigger("TR");
+    ASSERT_NE(trg, nullptr);
+    EXPECT_EQ(trg->Body(), "AS BEGIN new.A = 1; END");
+    EXPECT_EQ(trg->OwnName(), "T");
+}
+
+TEST(IbParser, TableAndDomainShapesAreFiled) {
+    TParse p;
+    p.Run("SET SQL DIALECT 3;"
+          "CREATE DOMAIN D_Q AS NUMERIC(18,4) DEFAULT -1 NOT NULL CHECK (VALUE > -2);"
+          "CREATE TABLE \"Mixed\" (\"a\" INTEGER,"
+          "  CALC COMPUTED BY (\"a\" * 2),"  // a computed column followed by more elements
+          "  ONE SMALLINT[10], TWO INTEGER[-1:2, 3],"
+          "  Q D_Q, BIG BIGINT DEFAULT 9000000000,"
+          "  CONSTRAINT FK_M FOREIGN KEY (\"a\") REFERENCES T2 (ID) ON UPDATE CASCADE ON DELETE SET NULL,"
+          "  LAST VARCHAR(5) CHARACTER SET WIN1251 COLLATE PXW_CYRL);");
+    EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
+    TTblData* tbl = p.Objs()->GetTable("Mixed");
+    ASSERT_NE(tbl, nullptr);
+    ASSERT_EQ(tbl->Flds.Count(), 7);
+    EXPECT_EQ(tbl->Flds.Strings(0), "a");
+    EXPECT_EQ(tbl->Flds.Objects(1)->Body(), "(\"a\" * 2)");
+    const auto& one = tbl->Flds.Objects(2)->ArrayBounds;
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(std::make_pair(one[0].LowerBound, one[0].UpperBound), std::make_pair(1, 10));  // [10] is 1 to 10
+    const auto& two = tbl->Flds.Objects(3)->ArrayBounds;
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(std::make_pair(two[0].LowerBound, two[0].UpperBound), std::make_pair(-1, 2));
+    EXPECT_EQ(tbl->Flds.Objects(4)->DomainName, "D_Q");
+    EXPECT_EQ(tbl->Flds.Objects(5)->DefValue(), "9000000000");
+    EXPECT_EQ(tbl->Flds.Objects(6)->CharSet, "WIN1251");
+    EXPECT_EQ(tbl->Flds.Objects(6)->Collation, "PXW_CYRL");
+    TCtrData* fk = p.Objs()->GetConstraint("FK_M");
+    ASSERT_NE(fk, nullptr);
+    EXPECT_EQ(fk->OnUpdate, udaCascade);
+    EXPECT_EQ(fk->OnDelete, udaNull);
+    TDmnData* dmn = p.Objs()->GetDomain("D_Q");
+    ASSERT_NE(dmn, nullptr);
+    EXPECT_EQ(dmn->Def(), "CREATE DOMAIN D_Q AS NUMERIC(18,4) DEFAULT -1 NOT NULL CHECK(VALUE > -2)");
+}
+
+TEST(IbParser, QuotedNamesDependOnTheDialect) {
+    TParse p3;
+    p3.Run("SET SQL DIALECT 3; CREATE TABLE \"low\" (A INTEGER);");
+    EXPECT_NE(p3.Objs()->GetTable("low"), nullptr);
+    // In dialect 1 a double-quoted text is a string: as a data type it names a domain.
+    TParse p1;
+    p1.Run("CREATE DOMAIN D INTEGER; CREATE TABLE T (A \"D\");");
+    TTblData* tbl = p1.Objs()->GetTable("T");
+    ASSERT_NE(tbl, nullptr);
+    EXPECT_EQ(tbl->Flds.Objects(0)->FieldType, iftDomain);
+    EXPECT_EQ(tbl->Flds.Objects(0)->DomainName, "D");
+}
+
+TEST(IbParser, ScriptOptionsStayInTheCollection) {
+    TParse p;
+    p.Run("SET SQL DIALECT 3; SET NAMES win1251; CREATE DATABASE 'x.fdb' PAGE_SIZE = 16384 "
+          "DEFAULT CHARACTER SET utf8 USER 'ME';");
+    EXPECT_EQ(p.Objs()->IBServerOptions.SQLDialect, 3);
+    EXPECT_EQ(p.Objs()->IBServerOptions.DBCharSet(), "UTF8");
+    EXPECT_EQ(p.Objs()->IBServerOptions.IBDatabaseOptions.PageSize, 16384);
+    EXPECT_EQ(p.Objs()->ConnectionOptions.DatabaseName, "x.fdb");
+    EXPECT_EQ(p.Objs()->ConnectionOptions.UserName, "ME");
+    p.Run("CREATE TABLE T (A INTEGER);");  // a new script starts in dialect 1
+    EXPECT_EQ(p.Objs()->IBServerOptions.SQLDialect, 1);
+}
+
+TEST(IbParser, CreateOrAlterProcedureKeepsParameterDescriptions) {
+    TParse p;
+    p.Run("SET TERM ^ ;\nCREATE PROCEDURE P (A INTEGER, B INTEGER) RETURNS (R INTEGER) AS BEGIN END^\n"
+          "COMMENT ON PARAMETER P.A IS 'first'^ COMMENT ON PARAMETER P.R IS 'result'^");
+    p.Statements.clear();
+    // The terminator stays as the last script left it.
+    p.Run("CREATE OR ALTER PROCEDURE P (A BIGINT, C INTEGER) RETURNS (R INTEGER) AS BEGIN SUSPEND; END^");
+    EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
+    ASSERT_EQ(p.Statements.size(), 1u);
+    EXPECT_EQ(p.Statements[0], Reported(stStatement, "P", odbAlter, dboProcedure, ""));
+    TPrcData* prc = p.Objs()->GetProcedure("P");
+    ASSERT_NE(prc, nullptr);
+    ASSERT_EQ(prc->Params.Count(), 2);
+    EXPECT_EQ(prc->Params.Objects(0)->Description(), "first");
+    EXPECT_EQ(prc->Params.Objects(0)->FieldType, iftBigInt);
+    EXPECT_EQ(prc->Params.Objects(1)->Description(), "");
+    EXPECT_EQ(prc->Returns.Objects(0)->Description(), "result");
+    EXPECT_EQ(prc->Body(), "BEGIN SUSPEND; END");
+}
+
+TEST(IbParser, SecondPrimaryKeyIsWarnedAboutAndDiscarded) {
+    TParse p;
+    p.Run("CREATE TABLE T (A INTEGER NOT NULL, B INTEGER NOT NULL, CONSTRAINT PK_T PRIMARY KEY (A));"
+          "ALTER TABLE T ADD CONSTRAINT PK_T2 PRIMARY KEY (B);");
+    EXPECT_EQ(p.Warnings(), (Lines{"Duplicate Primary Key, Table: T (convert to Unique)",
+                                   "ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (A)",
+                                   "ALTER TABLE T ADD CONSTRAINT PK_T2 PRIMARY KEY (B)",
+                                   "ALTER TABLE T ADD CONSTRAINT PK_T2 UNIQUE (B)", ""}));
+    EXPECT_EQ(p.Statements.back(), Reported(stStatement, "PK_T2", odbCreate, dboPKey, ""));
+    EXPECT_EQ(p.Objs()->GetConstraint("PK_T2"), nullptr);
+    EXPECT_EQ(p.Objs()->Ctr.Count(), 1);
+    EXPECT_TRUE(p.Shown.empty());  // warnings are not shown
+}
+
+TEST(IbParser, DuplicateForeignKeyIsWarnedAbout) {
+    TParse p;
+    p.Run("ALTER TABLE T ADD CONSTRAINT FK1 FOREIGN KEY (A) REFERENCES R (ID);"
+          "ALTER TABLE T ADD CONSTRAINT FK1 FOREIGN KEY (A) REFERENCES R (ID);");
+    EXPECT_EQ(p.Warnings(), (Lines{"Duplicate Foreign Key:", "ALTER TABLE T ADD CONSTRAINT FK1 FOREIGN KEY (A) REFERENCES R (ID)", ""}));
+}
+
+TEST(IbParser, TriggerTypeCodes) {
+    const std::pair<const char*, int> cases[] = {
+        {"BEFORE INSERT", 1}, {"AFTER DELETE", 6}, {"BEFORE INSERT OR UPDATE", 17}, {"AFTER UPDATE OR DELETE", 28},
+        {"AFTER INSERT OR UPDATE OR DELETE", 114}};
+    for (const auto& [events, typ] : cases) {
+        TParse p;
+        p.Run(std::string("SET TERM ^ ;CREATE TRIGGER TR FOR T ACTIVE ") + events + " POSITION 3 AS BEGIN END^");
+        TTrgData* trg = p.Objs()->GetTrigger("TR");
+        ASSERT_NE(trg, nullptr) << events;
+        EXPECT_EQ(trg->Typ, typ) << events;
+        EXPECT_EQ(trg->Position, 3);
+    }
+    TParse db;
+    db.Run("SET TERM ^ ;CREATE TRIGGER ON_C ACTIVE ON TRANSACTION COMMIT AS BEGIN END^");
+    ASSERT_NE(db.Objs()->GetTrigger("ON_C"), nullptr);
+    EXPECT_EQ(db.Objs()->GetTrigger("ON_C")->EventType, "TRANSACTION COMMIT");
+    EXPECT_EQ(db.Objs()->GetTrigger("ON_C")->OwnName(), "DATABASE");
+}
+
+TEST(IbParser, GeneratorValuesAreSixtyFourBitAndHexNeedsFirebird25) {
+    TParse p;
+    p.Run("CREATE GENERATOR G; SET GENERATOR G TO 9000000000;");
+    EXPECT_EQ(p.Objs()->GetGenerator("G")->Value, 9000000000);
+    p.Run("SET GENERATOR G TO -5;");
+    EXPECT_EQ(p.Objs()->GetGenerator("G")->Value, -5);
+    p.Run("SET GENERATOR G TO 0x1F;");
+    EXPECT_EQ(p.Objs()->GetGenerator("G")->Value, 31);
+    EXPECT_TRUE(p.Errors().empty());
+    // Before Firebird 2.5 the text is the integer 0 followed by the identifier X1F.
+    TParse old(st_Firebird_20);
+    old.Run("CREATE GENERATOR G; SET GENERATOR G TO 0x1F;");
+    EXPECT_EQ(old.Objs()->GetGenerator("G")->Value, 0);
+    EXPECT_EQ(old.Errors(), (Lines{"Missing: <TERM> (<Ident>: X1F)", "Unknown statement: <Ident> (X1F)"}));
+}
+
+TEST(IbParser, CommentsAndGrantsReachTheirObjects) {
+    TParse p;
+    p.Run("CREATE TABLE T (A INTEGER); CREATE VIEW V (X) AS SELECT A FROM T; CREATE ROLE R;"
+          "COMMENT ON TABLE T IS 'table'; COMMENT ON COLUMN T.A IS 'column'; COMMENT ON COLUMN V.X IS 'view column';"
+          "COMMENT ON TABLE T IS NULL; COMMENT ON DATABASE IS 'db';"
+          "GRANT SELECT ON T TO U; GRANT UPDATE ON T TO U; GRANT R TO U WITH ADMIN OPTION; GRANT ALL ON V TO ROLE R;");
+    EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
+    EXPECT_EQ(p.Objs()->GetTable("T")->Description(), "");
+    EXPECT_EQ(p.Objs()->GetTableField("T", "A")->Description(), "column");
+    EXPECT_EQ(p.Objs()->GetViewField("V", "X")->Description(), "view column");
+    EXPECT_EQ(p.Objs()->DBDescription, "db");
+    Lines grants;
+    for (TDbObj* obj : p.Objs()->Gnt) grants.push_back(obj->Def());
+    EXPECT_EQ(grants, (Lines{"GRANT ALL ON VIEW V TO ROLE R", "GRANT R TO U WITH ADMIN OPTION", "GRANT SELECT, UPDATE ON T TO U"}));
+    EXPECT_EQ(static_cast<TGntData*>(p.Objs()->Gnt.Objects(1))->GntObjType, dboRole);
+}
+
+TEST(IbParser, InputReadsTheFileBesideTheIncludingScript) {
+    const auto dir = std::filesystem::temp_directory_path() / "qor-parser-input";
+    std::filesystem::create_directories(dir / "sub");
+    std::ofstream(dir / "sub" / "main.sql") << "CREATE TABLE A (X INTEGER);\nINPUT 'part.sql';\nCREATE TABLE C (X INTEGER);\n";
+    std::ofstream(dir / "sub" / "part.sql") << "CREATE TABLE B (X INTEGER);\nINPUT 'part.sql';\n";  // includes itself
+    TParse p;
+    p.Parser.ParseFile((dir / "sub" / "main.sql").string(), p.Objs());
+    EXPECT_NE(p.Objs()->GetTable("A"), nullptr);
+    EXPECT_NE(p.Objs()->GetTable("B"), nullptr);
+    EXPECT_NE(p.Objs()->GetTable("C"), nullptr);
+    EXPECT_EQ(p.Statements.size(), 2u);  // the included file's statements are not reported
+    EXPECT_EQ(p.Errors().back(), "INPUT nested too deep: " + (dir / "sub" / "part.sql").string());
+    std::filesystem::remove_all(dir);
+}
+
+struct ErrorCase {
+    const char* Script;
+    const char* FirstError;
+};
+
+void PrintTo(const ErrorCase&, std::ostream* os) { *os << "case"; }
+
+class IbParserErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(IbParserErrors, AreReportedAndTheParseGoesOn) {
+    TParse p;
+    p.Run(std::string(GetParam().Script) + "\nCREATE TABLE AFTER_ERROR (A INTEGER);");
+    ASSERT_FALSE(p.Errors().empty()) << GetParam().Script;
+    EXPECT_EQ(p.Errors().front(), GetParam().FirstError);
+    ASSERT_EQ(p.Shown.size(), 1u);
+    EXPECT_EQ(p.Shown[0].rfind(GetParam().FirstError, 0), 0u);
+    EXPECT_NE(p.Objs()->GetTable("AFTER_ERROR"), nullptr) << GetParam().Script;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IbParserErrors,
+    ::testing::Values(ErrorCase{"CREATE UNIQUE TABLE X (A INT);", "Bad INDEX definition"},
+                      ErrorCase{"FOO;", "Unknown statement: <Ident> (FOO)"},
+                      ErrorCase{"12;", "Missing/unknown: DDL-statement: <Integer value>"},
+                      ErrorCase{"CREATE SHADOW 1 'x';", "Unknown CREATE-statement"},
+                      ErrorCase{"ALTER SHADOW X;", "Unknown ALTER statement."},
+                      ErrorCase{"DROP SHADOW 1;", "Unknown DROP statement"},
+                      ErrorCase{"SET TERM ^ ;CREATE TRIGGER T FOR X AS BEGIN END^SET TERM ; ^", "Must be: BEFORE / AFTER"},
+                      ErrorCase{"COMMENT ON SHADOW X IS 'a';", "Unknown Comment-statement"},
+                      ErrorCase{"COMMENT ON TABLE X IS 12;", "Invalid comment text"},
+                      ErrorCase{"SET AUTODDL MAYBE;", "Missing: ON/OFF in \"SET AUTODDL...\""},
+                      ErrorCase{"CREATE GLOBAL TEMP TABLE X (A INT);", "TEMPORARY expected, but TEMP found."},
+                      ErrorCase{"CREATE TABLE X (A INTEGER) ON COMMIT KEEP ROWS;", "Must be: DELETE ROWS / PRESERVE ROWS."},
+                      ErrorCase{"CREATE TABLE X (A INTEGER, B INTEGER REFERENCES T ON DELETE STOP);",
+                                "Unknown action into UPDATE/DELETE rule."},
+                      ErrorCase{"CREATE DOMAIN D AS BLOB SUB_TYPE PICTURE;", "Unknown blob-subtype."},
+                      ErrorCase{"CREATE TABLE X (A INTEGER DEFAULT +);", "Missing: <Integer value> (<)>)"},
+                      ErrorCase{"CREATE TABLE X (A INTEGER;", "Missing: <)> (<Terminator>)"}),
+    [](const auto& aInfo) { return "Case" + std::to_string(aInfo.index); });
+
+}  // namespace
