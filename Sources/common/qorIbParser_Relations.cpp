@@ -252,8 +252,11 @@ void TIbParser::ParseColumnAttributes(TFldData* aFld, TDmnData* aDmn) {
     }
     for (;;) {
         if (Sy == syEqual || IsIdent("DEFAULT")) {
+            const int defaultStart = SyBegPos;
+            const bool keyword = Sy != syEqual;
             NextSymbol();
             aFld->FDefValue = ReadDefaultValue(aFld);
+            if (keyword) aFld->DefaultSource = qorNormalizeText(TextFrom(defaultStart));
             if (!aFld->DomainName.empty() && Objs)
                 if (TDmnData* dmn = Objs->GetDomain(aFld->DomainName); dmn && aFld->DefValue() == dmn->Data()->DefValue())
                     aFld->FDefValue.clear();
@@ -280,8 +283,10 @@ void TIbParser::ParseColumnAttributes(TFldData* aFld, TDmnData* aDmn) {
                 TakeName();
                 ExpectIdent("CHECK");
             }
+            const int checkStart = SyBegPos;
             aFld->CheckDef = ReadParenExpr();
             NextSymbol();
+            aFld->CheckSource = qorNormalizeText(TextFrom(checkStart));
         } else if (!aDmn && (IsConstraintWord(*this) || IsIdent("REFERENCES"))) {
             ParseConstraint(aFld->OwnName, aFld, false);
         } else {
@@ -424,10 +429,13 @@ void TIbParser::ParseConstraint(const std::string& aTableName, TFldData* aColumn
     if (Accept("CONSTRAINT")) ctr->SetObjName(TakeName());
     if (aColumn) ctr->Flds.AddName(aColumn->ObjName());
     if (IsIdent("CHECK")) {
+        // The clause as written, which is what the catalogue stores as its source.
+        const int checkStart = SyBegPos;
         ctr->SetCtType(ctCheck);
         NextSymbol();
         ReadBody(ctr.get(), SyBegPos);
         if (Sy == syRParen) NextSymbol();
+        ctr->CheckSource = qorNormalizeText(TextFrom(checkStart));
         ctr->Flds.Clear();
     } else if (IsIdent("FOREIGN") || IsIdent("REFERENCES")) {
         ctr->SetCtType(ctFKey);
@@ -634,13 +642,22 @@ void TIbParser::ParseAlterDomain() {
         if (Accept("ADD")) {
             if (Accept("CONSTRAINT") && !IsIdent("CHECK")) TakeName();
             ExpectIdent("CHECK");
+            const int checkStart = SyBegPos;
             const std::string check = ReadParenExpr();
             NextSymbol();
-            if (data) data->CheckDef = check;
+            if (data) {
+                data->CheckDef = check;
+                data->CheckSource = qorNormalizeText(TextFrom(checkStart));
+            }
         } else if (Accept("SET")) {
-            if (Accept("DEFAULT")) {
+            if (IsIdent("DEFAULT")) {
+                const int defaultStart = SyBegPos;
+                NextSymbol();
                 const std::string value = ReadDefaultValue(dmn);
-                if (data) data->FDefValue = value;
+                if (data) {
+                    data->FDefValue = value;
+                    data->DefaultSource = qorNormalizeText(TextFrom(defaultStart));
+                }
             } else {
                 ExpectIdent("NOT");
                 NextSymbol();
@@ -650,9 +667,15 @@ void TIbParser::ParseAlterDomain() {
             }
         } else if (Accept("DROP")) {
             if (Accept("DEFAULT")) {
-                if (data) data->FDefValue.clear();
+                if (data) {
+                    data->FDefValue.clear();
+                    data->DefaultSource.clear();
+                }
             } else if (Accept("CONSTRAINT")) {
-                if (data) data->CheckDef.clear();
+                if (data) {
+                    data->CheckDef.clear();
+                    data->CheckSource.clear();
+                }
             } else {
                 ExpectIdent("NOT");
                 NextSymbol();

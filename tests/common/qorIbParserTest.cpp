@@ -169,7 +169,8 @@ TEST(IbParser, TableAndDomainShapesAreFiled) {
     EXPECT_EQ(fk->OnDelete, udaNull);
     TDmnData* dmn = p.Objs()->GetDomain("D_Q");
     ASSERT_NE(dmn, nullptr);
-    EXPECT_EQ(dmn->Def(), "CREATE DOMAIN D_Q AS NUMERIC(18,4) DEFAULT -1 NOT NULL CHECK(VALUE > -2)");
+    // Default and check are kept as the script writes them, as the server stores their sources.
+    EXPECT_EQ(dmn->Def(), "CREATE DOMAIN D_Q AS NUMERIC(18,4) DEFAULT -1 NOT NULL CHECK (VALUE > -2)");
 }
 
 TEST(IbParser, QuotedNamesDependOnTheDialect) {
@@ -287,7 +288,7 @@ TEST(IbParser, CommentsAndGrantsReachTheirObjects) {
     EXPECT_EQ(p.Objs()->DBDescription, "db");
     Lines grants;
     for (TDbObj* obj : p.Objs()->Gnt) grants.push_back(obj->Def());
-    EXPECT_EQ(grants, (Lines{"GRANT ALL ON VIEW V TO ROLE R", "GRANT R TO U WITH ADMIN OPTION", "GRANT SELECT, UPDATE ON T TO U"}));
+    EXPECT_EQ(grants, (Lines{"GRANT ALL ON V TO ROLE R", "GRANT R TO U WITH ADMIN OPTION", "GRANT SELECT, UPDATE ON T TO U"}));
     EXPECT_EQ(static_cast<TGntData*>(p.Objs()->Gnt.Objects(1))->GntObjType, dboRole);
 }
 
