@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -22,13 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 TConnectionSettings Settings() { return {TestCredentials().user, TestCredentials().password}; }
-
-std::string Content(const fs::path& aFile) {
-    std::ifstream in(aFile, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A small file system on the sample's Backup folder for the test's lifetime: a nearly full disk,
 // or one that cannot be written.
@@ -107,14 +99,14 @@ TEST(LoadBackupTest, AnExistingDestinationIsKeptAndTheCopyTakesANewName) {
     ASSERT_TRUE(workflow.Load()) << ::testing::PrintToString(shown.Log);
     EXPECT_TRUE(shown.Logged("< Database backup. >"));
     EXPECT_TRUE(shown.Logged("< Program backup. >"));
-    for (const fs::path& file : taken) EXPECT_EQ(Content(file), "an earlier backup") << file;
+    for (const fs::path& file : taken) EXPECT_EQ(FileContent(file), "an earlier backup") << file;
 
     std::vector<std::string> fresh;
     for (const std::string& name : sample.BackupFiles())
-        if (Content(sample.Path() / "Backup" / name) != "an earlier backup") fresh.push_back(name);
+        if (FileContent(sample.Path() / "Backup" / name) != "an earlier backup") fresh.push_back(name);
     ASSERT_EQ(fresh.size(), 3u) << ::testing::PrintToString(fresh);  // database, program, run log
-    EXPECT_EQ(Content(sample.Path() / "Backup" / fresh[0]), Content(sample.Path() / "Velmora.exe")) << fresh[0];
-    EXPECT_EQ(Content(sample.Path() / "Backup" / fresh[1]), Content(sample.Path() / "Velmora.fdb")) << fresh[1];
+    EXPECT_EQ(FileContent(sample.Path() / "Backup" / fresh[0]), FileContent(sample.Path() / "Velmora.exe")) << fresh[0];
+    EXPECT_EQ(FileContent(sample.Path() / "Backup" / fresh[1]), FileContent(sample.Path() / "Velmora.fdb")) << fresh[1];
     EXPECT_NE(fresh[0].find("_2.exe"), std::string::npos) << fresh[0];
     EXPECT_NE(fresh[1].find("_2.fdb"), std::string::npos) << fresh[1];
     EXPECT_NE(fresh[2].find(".log"), std::string::npos) << fresh[2];

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -21,18 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Content(const fs::path& aFile) {
-    std::ifstream in(aFile, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Runs a saved script with isql-fb against aDatabase: only its CONNECT statements are pointed there
 // (the saved ones name the tool's target and hide the password; isql takes the user and the
 // password from the environment). Returns isql's exit status; its output goes to aOutput.
 int Replay(const fs::path& aScript, const std::string& aDatabase, const fs::path& aOutput) {
-    const std::string saved = Content(aScript);
+    const std::string saved = FileContent(aScript);
     const std::regex connect(R"(CONNECT\s+'[^']*'[^;]*;)");
     EXPECT_TRUE(std::regex_search(saved, connect)) << aScript;
     const fs::path replay = aOutput.parent_path() / (aScript.filename().string() + ".replay");
@@ -65,17 +57,17 @@ TEST(ScriptReplayTest, SavedUpdateAndDataScriptsReplayWithIsql) {
         if (name.rfind("update_", 0) == 0 && fs::path(name).extension() == ".sql")
             scripts.push_back(sample.Path() / "Backup" / name);
     ASSERT_EQ(scripts.size(), 1u);
-    EXPECT_NE(Content(scripts[0]).find("Условия на плащане"), std::string::npos) << "written as UTF-8";
+    EXPECT_NE(FileContent(scripts[0]).find("Условия на плащане"), std::string::npos) << "written as UTF-8";
 
     const fs::path output = replayed.Path() / "isql.txt";
-    EXPECT_EQ(Replay(scripts[0], replayed.TargetConnectionString(), output), 0) << Content(output);
+    EXPECT_EQ(Replay(scripts[0], replayed.TargetConnectionString(), output), 0) << FileContent(output);
     EXPECT_EQ(WitnessOf(replayed.TargetConnectionString()), WitnessOf(sample.TargetConnectionString()));
 
     // The data script left by step 5 is that of its last table.
     const std::string table = ListTables.back();
     ASSERT_NE(TableRows(replayed.TargetConnectionString(), table, "*"),
               TableRows(sample.TargetConnectionString(), table, "*"));
-    EXPECT_EQ(Replay(sample.Path() / "Result.SQL", replayed.TargetConnectionString(), output), 0) << Content(output);
+    EXPECT_EQ(Replay(sample.Path() / "Result.SQL", replayed.TargetConnectionString(), output), 0) << FileContent(output);
     EXPECT_EQ(TableRows(replayed.TargetConnectionString(), table, "*"),
               TableRows(sample.TargetConnectionString(), table, "*"));
 }
