@@ -55,14 +55,17 @@ int RunConsole(const std::vector<std::string>& aArgs, TConsoleStreams aStreams) 
         aStreams.Out << aLine << '\n' << std::flush;
     };
     host.Progress = [&](int aValue, int aMaxValue) { progress.Show({}, aValue, aMaxValue); };
+    TUpdateWorkflow workflow(settings, host);
+    workflow.Server = server;
     auto toErr = [&](const std::string& aText) {
         progress.Clear();
         aStreams.Err << qor::qorMaskPassword(aText, settings.Password) << '\n' << std::flush;
     };
-    TMessageRoute route(toErr);
-
-    TUpdateWorkflow workflow(settings, host);
-    workflow.Server = server;
+    // The engine's messages are also kept in the run's log file.
+    TMessageRoute route([&](const std::string& aText) {
+        workflow.RecordMessage(aText);
+        toErr(aText);
+    });
 
     const std::vector<std::pair<const char*, std::function<bool()>>> steps = {
         {"1", [&] { return workflow.Load(); }},
@@ -81,11 +84,15 @@ int RunConsole(const std::vector<std::string>& aArgs, TConsoleStreams aStreams) 
         try {
             ok = step();
         } catch (const std::exception& e) {
+            workflow.RecordMessage(e.what());
             toErr(e.what());
         }
         progress.Clear();
         if (!ok) {
-            aStreams.Err << "velmora-update-console: step " << number << " failed\n" << std::flush;
+            // Standard output keeps the log lines; why the run stopped goes to standard error.
+            aStreams.Err << "velmora-update-console: step " << number << " failed\n";
+            if (!workflow.FailureReason().empty()) aStreams.Err << workflow.FailureReason() << '\n';
+            aStreams.Err << std::flush;
             return 1;
         }
     }

@@ -1,6 +1,8 @@
 // The console runner: performs steps 1 to 5 in order in the working directory, for database
 // servers without a display. Log lines go to standard output (password masked), a progress bar
-// to standard error when that is a terminal, message boxes and errors to standard error.
+// to standard error when that is a terminal, message boxes and errors to standard error, and the
+// reason of a failed step after the line naming it. The log lines are also kept in the run's log
+// file in Backup.
 #pragma once
 
 #include <iosfwd>

@@ -132,14 +132,17 @@ void TMainF::BuildControls() {
     btndataUpdate->setVisible(false);
     btnCheck->setVisible(false);
 
+    // The folder on a row of its own, so that the whole of it is shown beside the server fields.
     top->addWidget(eServer);
     top->addWidget(cbDatabase);
     top->addWidget(eDirectory, 1);
-    for (QPushButton* button : {ConnectBtn, CompareBtn, UpdateBtn, CheckBtn, btnDataCompare, btndataUpdate, btnCheck})
-        top->addWidget(button);
-    top->addStretch(1);
     top->addWidget(ExitBtn);
     layout->addLayout(top);
+    auto* steps = new QHBoxLayout();
+    for (QPushButton* button : {ConnectBtn, CompareBtn, UpdateBtn, CheckBtn, btnDataCompare, btndataUpdate, btnCheck})
+        steps->addWidget(button);
+    steps->addStretch(1);
+    layout->addLayout(steps);
 
     Gauge1 = Named(new QProgressBar(central), "Gauge1");
     Gauge1->setTextVisible(false);
@@ -192,7 +195,19 @@ void TMainF::FormCreate() {
     }
     ApplyControls();
     eDirectory->setText(Q(WorkingDirectory()));
+    FitFolderField();
     setWindowTitle(Q(MainWindowTitle()));
+}
+
+void TMainF::FitFolderField() {
+    // The field's frame and margins are what its own size hint adds to its 17 characters.
+    const QFontMetrics metrics(eDirectory->font());
+    const int padding = eDirectory->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    eDirectory->setMinimumWidth(metrics.horizontalAdvance(eDirectory->text()) + std::max(0, padding));
+    eDirectory->setCursorPosition(0);
+    // No smaller than the layout allows: every caption and the whole folder stay readable.
+    centralWidget()->layout()->activate();
+    setMinimumSize(minimumSizeHint());
 }
 
 void TMainF::ApplyControls() {
@@ -254,6 +269,7 @@ void TMainF::SetScriptPane(const std::vector<std::string>& aLines) {
 }
 
 void TMainF::ShowModalMessage(const std::string& aText) {
+    fWorkflow->RecordMessage(aText);
     if (MessageBox) MessageBox(qor::qorMaskPassword(aText, fWorkflow->Settings().Password));
 }
 

@@ -76,6 +76,9 @@ private:
     void BuildControls();
     void FormCreate();
     void FormResize();
+    // Makes the folder field wide enough for the whole folder and the window's minimum size the
+    // one at which no caption or folder is cut.
+    void FitFolderField();
     void ApplyControls();
     void AppendLogLine(const std::string& aLine);
     void SetScriptPane(const std::vector<std::string>& aLines);

@@ -2,10 +2,14 @@
 
 #include "DataModule.h"
 
+#include "ScriptFile.h"
+
 #include "qorProcessMessages.h"
 #include "qorScriptCheck.h"
+#include "qorUtils.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace velmora {
 
@@ -39,6 +43,12 @@ TEngineComponents::TEngineComponents(qor::TIBDatabase& aMaster, qor::TIBDatabase
     aIBSQLExec.SetQORConnection(&QORConnectionIBX_TARGET);
     aIBSQLExec.IBServerOptions.SQLServerVersion = qor::st_Firebird_30;
     SetToolCompareOptions(aIBSQLExec.IBServerOptions.IBCompareOptions);
+    // A repeated CONNECT where the script must attach anew: Firebird's isql knows no RECONNECT, and
+    // the saved update script is to replay there as it executed here. Clearing the list resets the
+    // switch, so it is set again as each statement joins the list.
+    aIBSQLExec.OnStatementAdd = [this](qor::TStatement*, bool&) {
+        aIBSQLExec.IBServerOptions.IBCompareOptions.UseRECONNECT = false;
+    };
 
     IBDBExtract_SOURCE.Name = "IBDBExtract_SOURCE";
     IBDBExtract_SOURCE.SetQORConnection(&QORConnectionIBX_SOURCE);
@@ -56,6 +66,15 @@ TEngineComponents::TEngineComponents(qor::TIBDatabase& aMaster, qor::TIBDatabase
     aDBComparer.SetExtractorTarget(&IBDBExtract_TARGET);
     aDBComparer.SetSQLExec(&aIBSQLExec);
     SetToolCompareOptions(aDBComparer.IBCompareOptions());
+
+    // A statement that raised the executor's error count failed: its first line names it.
+    aIBSQLExec.OnBeforeStatementExecute = [this](qor::TObject*, int) { fErrorsBeforeStatement = aIBSQLExec.Errors; };
+    aIBSQLExec.OnAfterStatementExecute = [this](qor::TObject*, int aIndex) {
+        const qor::TStatement* st = aIBSQLExec.Statement(aIndex);
+        if (!st || aIBSQLExec.Errors <= fErrorsBeforeStatement) return;
+        const std::vector<std::string> lines = qor::qorSplitLines(qor::qorTrim(st->DisplayText()));
+        fFailedStatements.push_back(lines.empty() ? st->Caption() : qor::qorTrim(lines.front()));
+    };
 
     aTableDataComparer.Name = "aTableDataComparer";
     aTableDataComparer.SetQORConnectionMaster(&QORConnectionIBX_SOURCE);
@@ -101,7 +120,21 @@ std::vector<std::string> TEngineComponents::GetScript() {
     return lines;
 }
 
-bool TEngineComponents::ExecuteScript() { return aIBSQLExec.ExecuteScript(); }
+bool TEngineComponents::ExecuteScript(bool aStopAtFirstFailure) {
+    fFailedStatements.clear();
+    const bool previous = aIBSQLExec.BreakOnError;
+    aIBSQLExec.BreakOnError = aStopAtFirstFailure;
+    const bool executed = aIBSQLExec.ExecuteScript();
+    aIBSQLExec.BreakOnError = previous;
+    return executed;
+}
+
+int TEngineComponents::ChangingStatements() {
+    int count = 0;
+    for (int i = 0; i < aIBSQLExec.StatementsCount(); ++i)
+        if (qor::qorChangesDatabase(aIBSQLExec.Statement(i)->Typ)) ++count;
+    return count;
+}
 
 void TEngineComponents::ClearStatements() { aIBSQLExec.Clear(); }
 
@@ -110,9 +143,15 @@ bool TEngineComponents::CompareData(const std::string& aTableName) {
     const std::filesystem::path directory = WorkingDirectory();
     aTableDataComparer.SetScriptFileName((directory / "Result.SQL").string());
     aTableDataComparer.BlobFileName = (directory / "Result.LOB").string();
+    // The data script is written in the encoding of the SET NAMES it begins with.
+    aTableDataComparer.Encode = ScriptEncoding(QORConnectionIBX_SOURCE.IBServerOptions().DBCharSet());
     aTableDataComparer.SetTableNameMaster(aTableName);
     aTableDataComparer.SetTableNameTarget(aTableName);
-    return aTableDataComparer.CompareData();
+    const bool compared = aTableDataComparer.CompareData();
+    // The data comparer marks a UTF-8 file as such; isql would then miss the script's SET NAMES.
+    if (!DropByteOrderMark(aTableDataComparer.ScriptFileName()))
+        throw std::runtime_error("Cannot write file \"" + aTableDataComparer.ScriptFileName() + "\".");
+    return compared;
 }
 
 std::unique_ptr<TUpdateEngine> NewUpdateEngine(TDM& aDM, const TUpdateEngineEvents& aEvents) {

@@ -42,8 +42,15 @@ public:
     virtual std::vector<std::string> GetScript() = 0;
     // The lines of that rendering that are the script's header (what the check rule accepts).
     virtual std::vector<std::string> GetScriptHeader() = 0;
-    // Runs the executor's statements against the target; true when none failed.
-    virtual bool ExecuteScript() = 0;
+    // Runs the executor's statements against the target; true when none failed. With
+    // aStopAtFirstFailure the run ends at the first failed statement, whose rollback undoes the
+    // data statements executed before it (one table's rows: all of them or none).
+    virtual bool ExecuteScript(bool aStopAtFirstFailure = false) = 0;
+    // The statements that failed in the last ExecuteScript, in order: the first line of each.
+    virtual std::vector<std::string> FailedStatements() = 0;
+    // How many statements of the executor's list change the database (comments and the script's
+    // header not counted).
+    virtual int ChangingStatements() = 0;
     // Empties the executor's statement list.
     virtual void ClearStatements() = 0;
     // Compares one reference table (the same name on both sides) and fills the executor with the
@@ -73,7 +80,9 @@ public:
     bool ExtractAndCompareDatabases() override;
     std::vector<std::string> GetScript() override;
     std::vector<std::string> GetScriptHeader() override;
-    bool ExecuteScript() override;
+    bool ExecuteScript(bool aStopAtFirstFailure = false) override;
+    std::vector<std::string> FailedStatements() override { return fFailedStatements; }
+    int ChangingStatements() override;
     void ClearStatements() override;
     bool CompareData(const std::string& aTableName) override;
     int DataCompareErrors() override { return aTableDataComparer.Errors(); }
@@ -89,6 +98,10 @@ public:
     qor::TIBDBExtract IBDBExtract_TARGET;
     qor::TDBComparer aDBComparer;
     qor::TTableDataComparer aTableDataComparer;
+
+private:
+    std::vector<std::string> fFailedStatements;
+    int fErrorsBeforeStatement = 0;
 };
 
 // The engine components wired to the data module's master and target attachments and to the

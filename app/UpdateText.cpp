@@ -46,13 +46,21 @@ std::string ProgramBackupName(const std::string& sProgramName, const std::string
     return InBackup(sProgramName + "_" + aStamp + ".exe");
 }
 
-std::string UpdateScriptName(const std::string& aStamp) {
-    std::string name = InBackup("update_" + aStamp + ".sql");
+std::string UnusedFileName(const std::string& aName) {
+    const std::filesystem::path path(aName);
+    std::string name = aName;
     std::error_code ec;
-    for (int copy = 2; std::filesystem::exists(name, ec); ++copy)
-        name = InBackup("update_" + aStamp + "_" + std::to_string(copy) + ".sql");
+    for (int copy = 2; std::filesystem::exists(name, ec); ++copy) {
+        std::filesystem::path next = path;
+        next.replace_filename(path.stem().string() + "_" + std::to_string(copy) + path.extension().string());
+        name = next.string();
+    }
     return name;
 }
+
+std::string UpdateScriptName(const std::string& aStamp) { return UnusedFileName(InBackup("update_" + aStamp + ".sql")); }
+
+std::string RunLogName(const std::string& aStamp) { return UnusedFileName(InBackup("run_" + aStamp + ".log")); }
 
 std::string GetAppVersion() {
     return std::to_string(VELMORA_VERSION_MAJOR) + "." + std::to_string(VELMORA_VERSION_MINOR) + "." +

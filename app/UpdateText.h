@@ -24,6 +24,12 @@ std::string ProgramBackupName(const std::string& sProgramName, const std::string
 // second, as in the console runner's steps 2 and 4), "Backup/update_" + stamp + "_2.sql" and so on:
 // a saved update script is never overwritten.
 std::string UpdateScriptName(const std::string& aStamp);
+// "Backup/run_" + stamp + ".log": the record of every step of the run whose step 1 had that stamp
+// (an unused name as for the update script).
+std::string RunLogName(const std::string& aStamp);
+// aName when no such file exists, else aName with "_2", "_3", ... before its extension: a file the
+// tool writes never replaces one that is there.
+std::string UnusedFileName(const std::string& aName);
 // The backup folder of the working directory.
 std::string BackupDirectory();
 

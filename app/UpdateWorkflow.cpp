@@ -1,13 +1,13 @@
 #include "UpdateWorkflow.h"
 
+#include "BackupCopy.h"
+#include "ScriptFile.h"
 #include "UpdateText.h"
 
-#include "qorEncoding.h"
 #include "qorScriptCheck.h"
 #include "qorStatement.h"
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace velmora {
@@ -22,21 +22,17 @@ void EnsureBackupDirectory() {
     if (!fs::is_directory(BackupDirectory(), ec)) fs::create_directory(BackupDirectory());
 }
 
-// Copies a file unless the destination exists; true when the destination exists afterwards
-// (a failed copy is reported only by the missing confirmation line).
-bool BackupCopy(const std::string& aSource, const std::string& aDestination) {
-    std::error_code ec;
-    fs::copy_file(aSource, aDestination, fs::copy_options::none, ec);
-    return fs::exists(aDestination, ec);
+// The log's summary of failed statements: the count, then each statement's first line.
+std::vector<std::string> FailedStatementLines(const std::vector<std::string>& aFailed) {
+    std::vector<std::string> lines{"Неуспешни команди: " + std::to_string(aFailed.size())};
+    for (const std::string& statement : aFailed) lines.push_back("  " + statement);
+    return lines;
 }
 
-void SaveLines(const std::string& aFileName, const std::vector<std::string>& aLines) {
-    std::ofstream out(aFileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Cannot create file \"" + fs::absolute(aFileName).string() + "\".");
-    // In the 8-bit code page of the engine's other script files (the data script's too).
-    out << qor::TqorEncoding::qorGetBytes(qor::qorJoinLines(aLines), qor::encDefault);
-    out.close();
-    if (!out) throw std::runtime_error("Cannot write file \"" + fs::absolute(aFileName).string() + "\".");
+std::string JoinedLines(const std::vector<std::string>& aLines) {
+    std::string text;
+    for (const std::string& line : aLines) text += (text.empty() ? "" : "\n") + line;
+    return text;
 }
 
 }  // namespace
@@ -55,7 +51,13 @@ TUpdateWorkflow::TUpdateWorkflow(const TConnectionSettings& aSettings, TWorkflow
 TUpdateWorkflow::~TUpdateWorkflow() { fEngine.reset(); }
 
 void TUpdateWorkflow::LogNextLine(qor::TObject*, const std::string& LogText) {
-    if (fHost.AppendLog) fHost.AppendLog(qor::qorMaskPassword(LogText, Settings().Password));
+    const std::string line = qor::qorMaskPassword(LogText, Settings().Password);
+    fRunLog.Append(line);
+    if (fHost.AppendLog) fHost.AppendLog(line);
+}
+
+void TUpdateWorkflow::RecordMessage(const std::string& aText) {
+    fRunLog.Append(qor::qorMaskPassword(aText, Settings().Password));
 }
 
 void TUpdateWorkflow::ProgressUpdate(qor::TObject*, int Value, int MaxValue) {
@@ -81,12 +83,30 @@ bool TUpdateWorkflow::Guarded(const std::function<void()>& aStep) {
         aStep();
         return true;
     } catch (const std::exception& e) {
+        fFailureReason = qor::qorMaskPassword(e.what(), Settings().Password);
         LogNextLine(this, e.what());
         return false;
     }
 }
 
+void TUpdateWorkflow::BackUp(const std::string& aSource, const std::string& aDestination,
+                             const std::string& aConfirmation) {
+    const std::string cause = CopyVerified(aSource, aDestination);
+    if (!cause.empty())
+        throw std::runtime_error("Неуспешно архивиране на \"" + aSource + "\" в \"" + aDestination + "\": " + cause);
+    LogNextLine(this, aConfirmation);
+}
+
+bool TUpdateWorkflow::ReportFailedStatements(bool aExecuted, std::vector<std::string>& aFailed) {
+    const std::vector<std::string> failed = Engine().FailedStatements();
+    aFailed.insert(aFailed.end(), failed.begin(), failed.end());
+    // An error outside the statements (the final commit, the attachment) also fails the run.
+    if (!aExecuted && failed.empty()) aFailed.push_back("Изпълнението на скрипта завърши с грешка");
+    return aExecuted && failed.empty();
+}
+
 bool TUpdateWorkflow::Load() {
+    fFailureReason.clear();
     ClearLog();
     fControls.eServer = false;
     fControls.cbDatabase = false;
@@ -110,10 +130,13 @@ bool TUpdateWorkflow::Load() {
         dm.IBD_TARGET.Close();
 
         EnsureBackupDirectory();
-        if (BackupCopy(sTargetDB, DatabaseBackupName(sTargetDB, TimeStampNow())))
-            LogNextLine(this, "< Database backup. >");
-        if (BackupCopy(sProgramName + ".exe", ProgramBackupName(sProgramName, TimeStampNow())))
-            LogNextLine(this, "< Program backup. >");
+        // A backup name already taken gets a new one: only a copy made now is a backup.
+        const std::string stamp = TimeStampNow();
+        BackUp(sTargetDB, UnusedFileName(DatabaseBackupName(sTargetDB, stamp)), "< Database backup. >");
+        BackUp(sProgramName + ".exe", UnusedFileName(ProgramBackupName(sProgramName, TimeStampNow())),
+               "< Program backup. >");
+        // From here on every log line is also kept on disk, those of this step first.
+        fRunLog.Open(RunLogName(stamp));
 
         dm.IBD_TARGET.Open();
         fControls.CompareBtn = true;
@@ -128,6 +151,8 @@ bool TUpdateWorkflow::Load() {
 }
 
 bool TUpdateWorkflow::Compare() {
+    fFailureReason.clear();
+    fLastScriptName.clear();
     ClearLog();
     SetScriptPane({});
     const bool compared = Guarded([this] {
@@ -141,7 +166,9 @@ bool TUpdateWorkflow::Compare() {
         std::vector<std::string> saved;
         saved.reserve(script.size());
         for (const std::string& line : script) saved.push_back(qor::qorMaskPassword(line, Settings().Password));
-        SaveLines(UpdateScriptName(TimeStampNow()), saved);
+        const std::string name = UpdateScriptName(TimeStampNow());
+        SaveScriptFile(name, saved);
+        fLastScriptName = name;
         SetScriptPane({});
         LogNextLine(this, "< Compare finished. >");
         fControls.CompareBtn = false;
@@ -154,7 +181,16 @@ bool TUpdateWorkflow::Compare() {
 bool TUpdateWorkflow::Execute() {
     const bool executed = Guarded([this] {
         ClearLog();
-        fStatementsFailed = !Engine().ExecuteScript();  // each failed statement is logged by the executor
+        fFailureReason.clear();
+        // Each failure is logged by the executor as it happens; the step ends with the summary.
+        const bool ran = Engine().ExecuteScript();
+        std::vector<std::string> failed;
+        fStatementsFailed = !ReportFailedStatements(ran, failed);
+        if (fStatementsFailed) {
+            const std::vector<std::string> lines = FailedStatementLines(failed);
+            for (const std::string& line : lines) LogNextLine(this, line);
+            fFailureReason = JoinedLines(lines);
+        }
         fControls.UpdateBtn = false;
         fControls.CheckBtn = true;
     });
@@ -163,16 +199,27 @@ bool TUpdateWorkflow::Execute() {
 }
 
 bool TUpdateWorkflow::Check() {
-    Compare();
+    const bool compared = Compare();
     fControls.UpdateBtn = false;
-    ClearLog();
-    SetScriptPane({});
-    const std::vector<std::string> script = Engine().GetScript();
-    SetScriptPane(script);
-    const std::string text = qor::qorJoinLines(script);
-    SetScriptPane({});
-    const bool upToDate = qor::ScriptHoldsOnlyHeader(text, Engine().GetScriptHeader());
+    bool upToDate = false;
+    // A comparison that failed proves nothing: its error lines stay in the log.
+    if (compared) {
+        ClearLog();
+        SetScriptPane({});
+        const std::vector<std::string> script = Engine().GetScript();
+        SetScriptPane(script);
+        const std::string text = qor::qorJoinLines(script);
+        SetScriptPane({});
+        upToDate = qor::ScriptHoldsOnlyHeader(text, Engine().GetScriptHeader());
+    }
     LogNextLine(this, upToDate ? "< Check finished. >" : "< Check error. >");
+    if (compared && !upToDate) {
+        // What still differs is in the script the check saved.
+        const std::string saved = "Скриптът на проверката: \"" + fLastScriptName + "\", команди: " +
+                                  std::to_string(Engine().ChangingStatements());
+        LogNextLine(this, saved);
+        fFailureReason = saved;
+    }
     fControls.CheckBtn = false;
     fControls.btnDataCompare = true;
     ControlsChanged();
@@ -182,13 +229,38 @@ bool TUpdateWorkflow::Check() {
 void TUpdateWorkflow::Lists() {
     Engine().ClearStatements();
     fStatementsFailed = false;
+    fFailureReason.clear();
+    std::vector<std::string> failed, reasons;
     for (const std::string& table : ListTables) {
         SetScriptPane({});
-        // What the data comparer could not compare it has reported; what it could is executed.
+        // What the data comparer could not compare it has reported; what it could is executed,
+        // the table's statements as one transaction.
         const bool compared = Engine().CompareData(table);
-        if (!compared || Engine().DataCompareErrors() > 0) fStatementsFailed = true;
-        if (compared && !Engine().ExecuteScript()) fStatementsFailed = true;
+        if (!compared || Engine().DataCompareErrors() > 0) {
+            fStatementsFailed = true;
+            const std::string line = "Таблица " + table + ": данните не са сравнени" + (compared ? " изцяло" : "");
+            LogNextLine(this, line);
+            reasons.push_back(line);
+        }
+        if (!compared) continue;
+        const std::size_t before = failed.size();
+        const bool executed = ReportFailedStatements(Engine().ExecuteScript(true), failed);
+        if (executed) {
+            LogNextLine(this, "Таблица " + table + ": данните са приведени към " + sSourceDB);
+        } else {
+            fStatementsFailed = true;
+            const std::string line = "Таблица " + table + ": оставена без промяна (неуспешни команди: " +
+                                     std::to_string(failed.size() - before) + ")";
+            LogNextLine(this, line);
+            reasons.push_back(line);
+        }
     }
+    if (!failed.empty()) {
+        const std::vector<std::string> lines = FailedStatementLines(failed);
+        for (const std::string& line : lines) LogNextLine(this, line);
+        reasons.insert(reasons.end(), lines.begin() + 1, lines.end());
+    }
+    fFailureReason = JoinedLines(reasons);
     fControls.btnDataCompare = false;
     ControlsChanged();
 }

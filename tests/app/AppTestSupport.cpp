@@ -39,15 +39,18 @@ std::vector<std::string> SampleDirectory::BackupFiles() const {
     return names;
 }
 
+std::string FileContent(const fs::path& aFile) {
+    std::ifstream in(aFile, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
 std::vector<std::string> FilesHolding(const fs::path& aDirectory, const std::string& aText) {
     std::vector<std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(aDirectory)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        if (content.str().find(aText) != std::string::npos) found.push_back(entry.path().string());
-    }
+    for (const auto& entry : fs::recursive_directory_iterator(aDirectory))
+        if (entry.is_regular_file() && FileContent(entry.path()).find(aText) != std::string::npos)
+            found.push_back(entry.path().string());
     return found;
 }
 

@@ -35,6 +35,9 @@ private:
     std::filesystem::path fPrevious;
 };
 
+// The bytes of a file; empty when it cannot be read.
+std::string FileContent(const std::filesystem::path& aFile);
+
 // Every regular file below aDirectory whose content holds aText.
 std::vector<std::string> FilesHolding(const std::filesystem::path& aDirectory, const std::string& aText);
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -74,6 +75,33 @@ TEST(ConsoleRunnerTest, WholeRunAsAProgram) {
                   TableRows(sample.SourceConnectionString(), table, "*"))
             << table;
     EXPECT_TRUE(FilesHolding(sample.Path(), TestCredentials().password).empty());
+    // The run's log file in Backup holds what standard output showed.
+    const std::vector<std::string> logs = FilesHolding(sample.Path() / "Backup", "< Check finished. >");
+    ASSERT_EQ(logs.size(), 1u) << ::testing::PrintToString(logs);
+    EXPECT_EQ(std::filesystem::path(logs[0]).extension(), ".log");
+    std::string logged = read(("Backup/" + std::filesystem::path(logs[0]).filename().string()).c_str());
+    logged.erase(std::remove(logged.begin(), logged.end(), '\r'), logged.end());
+    EXPECT_EQ(logged, out);
+}
+
+// A statement of step 3 that the server refuses (a unique key over rows that are not unique):
+// the run stops with status 1 naming step 3, and standard error says which statement failed.
+TEST(ConsoleRunnerTest, AFailedStatementOfStepThreeFailsTheRun) {
+    SampleDirectory sample;
+    {
+        AttachedStatement master(sample.SourceConnectionString());
+        master.Exec("ALTER TABLE CUSTOMERS ADD CONSTRAINT UQ_CUSTOMERS_NAME UNIQUE (NAME)");
+    }
+    {
+        AttachedStatement target(sample.TargetConnectionString());
+        target.Exec("INSERT INTO CUSTOMERS (ID, NAME, CITY) VALUES (4, 'Орион ООД', 'Русе')");
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(RunConsole({}, {out, err}), 1) << out.str() << err.str();
+    EXPECT_NE(err.str().find("step 3 failed\nНеуспешни команди: 1\n"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("UQ_CUSTOMERS_NAME"), std::string::npos) << err.str();
+    EXPECT_NE(out.str().find("Неуспешни команди: 1\n"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("< Check"), std::string::npos) << "the run stops at step 3";
 }
 
 // A reference table that cannot be compared fails the run (status 1) after the other tables
@@ -86,12 +114,14 @@ TEST(ConsoleRunnerTest, DataComparerErrorsGoToStandardErrorAndFailTheRun) {
     }
     std::ostringstream out, err;
     EXPECT_EQ(RunConsole({}, {out, err}), 1) << out.str() << err.str();
-    EXPECT_NE(err.str().find("step 5 failed"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("step 5 failed\nТаблица BANKTYPESTATEMENTSTATUSES: данните не са сравнени"),
+              std::string::npos)
+        << err.str();
     EXPECT_EQ(TableRows(sample.TargetConnectionString(), "TYPEOFTRANSACTION", "*"),
               TableRows(sample.SourceConnectionString(), "TYPEOFTRANSACTION", "*"));
     EXPECT_NE(err.str().find("Error: "), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("BANKTYPESTATEMENTSTATUSES"), std::string::npos) << err.str();
-    EXPECT_EQ(out.str().find("BANKTYPESTATEMENTSTATUSES"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("Error: "), std::string::npos) << out.str();
 }
 
 // A folder with a Cyrillic name, as the tool's users have them: the program takes its locale from

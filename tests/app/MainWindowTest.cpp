@@ -174,3 +174,25 @@ TEST(MainWindowTest, EngineMessagesBecomeModalMessagesThatNeverBlockOffscreen) {
     qor::ShowMessage("Error: table not exists");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: table not exists\n");
 }
+
+// In a deep folder, shrunk as far as it goes: the whole folder and every caption stay readable.
+TEST(MainWindowTest, AtItsMinimumSizeTheWholeFolderAndEveryCaptionAreShown) {
+    SampleDirectory sample("a-rather-long-application-folder-Велмора-обновяване-на-сървъра");
+    Window w;
+    w.F.show();
+    w.F.resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(w.F.size(), w.F.minimumSize());
+
+    QLineEdit* folder = w.F.eDirectory;
+    EXPECT_EQ(folder->text().toStdString(), sample.Path().string());
+    folder->setCursorPosition(static_cast<int>(folder->text().size()));
+    // Nothing scrolled out: the end of the text stands where the whole text's width puts it.
+    const QRect cursor = folder->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_GE(cursor.center().x(), folder->fontMetrics().horizontalAdvance(folder->text()));
+    EXPECT_LE(cursor.center().x(), folder->width());
+    for (QPushButton* button : w.F.findChildren<QPushButton*>()) {
+        if (!button->isVisible()) continue;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->objectName().toStdString();
+    }
+}

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <regex>
 
 using namespace velmora;
@@ -16,6 +18,17 @@ using namespace velmora::test;
 namespace {
 
 TConnectionSettings Settings() { return {TestCredentials().user, TestCredentials().password}; }
+
+// The lines of a text file with CR LF line ends.
+std::vector<std::string> FileLines(const std::filesystem::path& aFile) {
+    std::ifstream in(aFile, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 // A sample directory after step 1, with the modal messages of engine components recorded.
 struct LoadedSample {
@@ -43,9 +56,10 @@ TEST(UpdateWorkflowTest, LoadAttachesBothDatabasesAndBacksUpTargetAndProgram) {
                                                    "<Target> " + sample.TargetConnectionString(),
                                                    "< Database backup. >", "< Program backup. >"}));
     const std::vector<std::string> backups = sample.BackupFiles();
-    ASSERT_EQ(backups.size(), 2u);
+    ASSERT_EQ(backups.size(), 3u);
     EXPECT_TRUE(std::regex_match(backups[0], std::regex(R"(Velmora_\d{6}_\d{6}\.exe)"))) << backups[0];
     EXPECT_TRUE(std::regex_match(backups[1], std::regex(R"(Velmora_\d{6}_\d{6}\.fdb)"))) << backups[1];
+    EXPECT_EQ(backups[2], "run_" + backups[1].substr(8, 13) + ".log");  // the run's log, by the same stamp
     EXPECT_EQ(std::filesystem::file_size(sample.Path() / "Backup" / backups[1]),
               std::filesystem::file_size(sample.Path() / "Velmora.fdb"));
 
@@ -83,9 +97,14 @@ TEST(UpdateWorkflowTest, MissingProgramOrDatabaseFiles) {
     std::filesystem::remove(sample.Path() / "Velmora.exe");
     RecordingHost shown;
     TUpdateWorkflow workflow(Settings(), shown.Host());
-    EXPECT_TRUE(workflow.Load());  // a missing program file is only a missing confirmation line
+    // Without the program's backup there is no way back: step 1 fails naming the file.
+    EXPECT_FALSE(workflow.Load());
     EXPECT_TRUE(shown.Logged("< Database backup. >"));
     EXPECT_FALSE(shown.Logged("< Program backup. >"));
+    ASSERT_FALSE(shown.Log.empty());
+    EXPECT_NE(shown.Log.back().find("\"Velmora.exe\""), std::string::npos) << shown.Log.back();
+    EXPECT_NE(shown.Log.back().find("No such file or directory"), std::string::npos) << shown.Log.back();
+    EXPECT_FALSE(workflow.Controls().CompareBtn);
 
     // A master that does not exist: the client's error is the log line and step 1 stays available.
     RecordingHost shown2;
@@ -154,6 +173,71 @@ TEST(UpdateWorkflowTest, FullRunBringsTheTargetUpToTheMaster) {
         << ::testing::PrintToString(FilesHolding(sample.Path(), TestCredentials().password));
     for (const std::string& line : shown.AllLines)
         EXPECT_EQ(line.find(TestCredentials().password), std::string::npos) << line;
+
+    // The run's log file, named by step 1's stamp, holds every line every step showed.
+    std::string stamp;
+    for (const std::string& name : sample.BackupFiles())
+        if (name.ends_with(".fdb")) stamp = name.substr(std::string("Velmora_").size(), 13);
+    EXPECT_EQ(workflow.RunLogFileName(), "Backup/run_" + stamp + ".log");
+    EXPECT_EQ(FileLines(sample.Path() / workflow.RunLogFileName()), shown.AllLines);
+}
+
+// A check whose own comparison failed is an error, and the comparison's error stays in the log;
+// a check that finds the databases still different names the script it saved.
+TEST(UpdateWorkflowTest, CheckErrorsSayWhy) {
+    LoadedSample run;
+    ASSERT_TRUE(run.Loaded);
+    EXPECT_FALSE(run.Workflow.Check());  // nothing executed: the structure still differs
+    ASSERT_EQ(run.Shown.Log.size(), 2u) << ::testing::PrintToString(run.Shown.Log);
+    EXPECT_EQ(run.Shown.Log[0], "< Check error. >");
+    std::smatch saved;
+    ASSERT_TRUE(std::regex_match(run.Shown.Log[1], saved,
+                                 std::regex(R"re(Скриптът на проверката: "(Backup/update_\d{6}_\d{6}\.sql)", команди: (\d+))re")))
+        << run.Shown.Log[1];
+    EXPECT_TRUE(std::filesystem::exists(run.Sample.Path() / saved[1].str()));
+    EXPECT_GT(std::stoi(saved[2].str()), 0);
+    EXPECT_EQ(run.Workflow.FailureReason(), run.Shown.Log[1]);
+
+    const std::string shut = "gfix -shut full -force 0 '" + run.Sample.SourceConnectionString() + "'";
+    ASSERT_EQ(std::system(shut.c_str()), 0);
+    EXPECT_FALSE(run.Workflow.Check());
+    ASSERT_GE(run.Shown.Log.size(), 2u);
+    EXPECT_EQ(run.Shown.Log[run.Shown.Log.size() - 2], "< Compare error. >") << ::testing::PrintToString(run.Shown.Log);
+    EXPECT_EQ(run.Shown.Log.back(), "< Check error. >");
+    EXPECT_TRUE(run.Workflow.Controls().btnDataCompare);
+}
+
+// A reference row that the customer's data still references cannot be deleted: that table is left
+// as it was (its other changes undone), the other tables are brought to the master, and the step
+// names the failed statement.
+TEST(UpdateWorkflowTest, ListsLeaveATableWhoseStatementFailedAsItWas) {
+    LoadedSample run;
+    ASSERT_TRUE(run.Loaded);
+    {
+        AttachedStatement db(run.Sample.TargetConnectionString());
+        db.Exec("CREATE TABLE PAYMENTS (ID INTEGER NOT NULL PRIMARY KEY, "
+                "STATUS_ID INTEGER REFERENCES INCOMING_PAYMENTS_STATUSES (ID))");
+        db.Exec("INSERT INTO PAYMENTS (ID, STATUS_ID) VALUES (1, 9)");
+    }
+    const std::vector<std::string> before = TableRows(run.Sample.TargetConnectionString(), "INCOMING_PAYMENTS_STATUSES");
+    ASSERT_NE(before, TableRows(run.Sample.SourceConnectionString(), "INCOMING_PAYMENTS_STATUSES"));
+
+    run.Workflow.Lists();
+    EXPECT_TRUE(run.Workflow.StatementsFailed());
+    EXPECT_EQ(TableRows(run.Sample.TargetConnectionString(), "INCOMING_PAYMENTS_STATUSES"), before);
+    for (const char* table : {"BANKTYPESTATEMENTSTATUSES", "OUTGOING_PAYMENTS_STATUSES"})
+        EXPECT_EQ(TableRows(run.Sample.TargetConnectionString(), table, "*"),
+                  TableRows(run.Sample.SourceConnectionString(), table, "*"))
+            << table;
+    EXPECT_TRUE(run.Shown.Logged("Таблица INCOMING_PAYMENTS_STATUSES: оставена без промяна (неуспешни команди: 1)"))
+        << ::testing::PrintToString(run.Shown.Log);
+    EXPECT_TRUE(run.Shown.Logged("Таблица BANKTYPESTATEMENTSTATUSES: данните са приведени към Source.fdb"));
+    const auto summary = std::find(run.Shown.Log.begin(), run.Shown.Log.end(), "Неуспешни команди: 1");
+    ASSERT_NE(summary, run.Shown.Log.end()) << ::testing::PrintToString(run.Shown.Log);
+    ASSERT_NE(summary + 1, run.Shown.Log.end());
+    EXPECT_NE((summary + 1)->find("DELETE FROM INCOMING_PAYMENTS_STATUSES"), std::string::npos) << *(summary + 1);
+    EXPECT_NE(run.Workflow.FailureReason().find("INCOMING_PAYMENTS_STATUSES"), std::string::npos);
+    EXPECT_FALSE(run.Workflow.Controls().btnDataCompare);
 }
 
 TEST(UpdateWorkflowTest, ExecuteReportsThroughTheExecutorsLog) {

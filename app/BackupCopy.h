@@ -1,0 +1,14 @@
+// A backup copy that is proven before the update goes on: a copy cut short by a full disk, refused
+// by a folder that cannot be written or landing on a file that was already there is no backup.
+#pragma once
+
+#include <string>
+
+namespace velmora {
+
+// Copies aSource to aDestination, which must not exist yet, and checks the copy: the destination
+// exists afterwards with the size and the bytes of the source. Returns an empty string when it
+// does; else the cause, and a destination that the copy began is removed.
+std::string CopyVerified(const std::string& aSource, const std::string& aDestination);
+
+}  // namespace velmora

@@ -1,0 +1,58 @@
+#include "ScriptFile.h"
+
+#include "qorEncoding.h"
+#include "qorStatement.h"
+#include "qorUtils.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <stdexcept>
+
+namespace velmora {
+
+std::string ScriptCharacterSet(const std::vector<std::string>& aLines) {
+    static const std::regex setNames(R"re(^\s*SET\s+NAMES\s+"?([A-Za-z0-9_]+)"?\s*;?\s*$)re", std::regex::icase);
+    std::smatch match;
+    for (const std::string& line : aLines)
+        if (std::regex_match(line, match, setNames)) return qor::qorUpperCase(match[1].str());
+    return {};
+}
+
+qor::TqorEncode ScriptEncoding(const std::string& aCharset) {
+    const std::string charset = qor::qorUpperCase(aCharset);
+    if (charset.empty() || charset == "UTF8" || charset == "UNICODE_FSS" || charset == "NONE") return qor::encUTF8;
+    // Firebird's WIN125x are the code pages CP125x.
+    const std::string page = charset.rfind("WIN", 0) == 0 ? "CP" + charset.substr(3) : charset;
+    if (page == qor::qorUpperCase(qor::TqorEncoding::AnsiCodePage())) return qor::encANSI;
+    throw std::runtime_error("Скрипт с SET NAMES " + aCharset + " не може да бъде записан");
+}
+
+void SaveScriptFile(const std::string& aFileName, const std::vector<std::string>& aLines) {
+    const qor::TqorEncode encode = ScriptEncoding(ScriptCharacterSet(aLines));
+    const std::string text = qor::qorJoinLines(aLines);
+    const std::string cannot = "\"" + std::filesystem::absolute(aFileName).string() + "\"";
+    std::ofstream out(aFileName, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("Cannot create file " + cannot + ".");
+    out << (encode == qor::encUTF8 ? text : qor::TqorEncoding::qorGetBytes(text, encode));
+    out.close();
+    if (!out) throw std::runtime_error("Cannot write file " + cannot + ".");
+}
+
+bool DropByteOrderMark(const std::string& aFileName) {
+    static const std::string bom = "\xEF\xBB\xBF";
+    std::string bytes;
+    {
+        std::ifstream in(aFileName, std::ios::binary);
+        if (!in) return true;  // no script written
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (!bytes.starts_with(bom)) return true;
+    std::ofstream out(aFileName, std::ios::binary | std::ios::trunc);
+    out << std::string_view(bytes).substr(bom.size());
+    out.close();
+    return static_cast<bool>(out);
+}
+
+}  // namespace velmora

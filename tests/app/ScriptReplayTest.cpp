@@ -1,0 +1,73 @@
+// The scripts the tool saves replay: Firebird's isql, given each saved script on a copy of the
+// target, makes the same metadata and rows as the tool's own execution.
+#include "AppTestSupport.h"
+#include "IBTestAttachment.h"
+#include "WorkflowTestKit.h"
+
+#include "UpdateSettings.h"
+#include "UpdateWorkflow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs a saved script with isql-fb against aDatabase: only its CONNECT statements are pointed there
+// (the saved ones name the tool's target and hide the password; isql takes the user and the
+// password from the environment). Returns isql's exit status; its output goes to aOutput.
+int Replay(const fs::path& aScript, const std::string& aDatabase, const fs::path& aOutput) {
+    const std::string saved = FileContent(aScript);
+    const std::regex connect(R"(CONNECT\s+'[^']*'[^;]*;)");
+    EXPECT_TRUE(std::regex_search(saved, connect)) << aScript;
+    const fs::path replay = aOutput.parent_path() / (aScript.filename().string() + ".replay");
+    std::ofstream(replay, std::ios::binary) << std::regex_replace(saved, connect, "CONNECT '" + aDatabase + "';");
+    const std::string command = "isql-fb -q -b -i '" + replay.string() + "' >'" + aOutput.string() + "' 2>&1";
+    return std::system(command.c_str());
+}
+
+}  // namespace
+
+TEST(ScriptReplayTest, SavedUpdateAndDataScriptsReplayWithIsql) {
+    SampleDirectory replayed("replayed");  // a copy of the target as it was before the update
+    SampleDirectory sample;
+    {
+        // Texts outside ASCII in the update script: a description and a default.
+        AttachedStatement master(sample.SourceConnectionString());
+        master.Exec("COMMENT ON TABLE PAYMENT_TERMS IS 'Условия на плащане'");
+        master.Exec("ALTER TABLE CUSTOMERS ADD NOTE VARCHAR(20) DEFAULT 'няма'");
+    }
+    RecordingHost shown;
+    TUpdateWorkflow workflow({TestCredentials().user, TestCredentials().password}, shown.Host());
+    ASSERT_TRUE(workflow.Load()) << ::testing::PrintToString(shown.AllLines);
+    ASSERT_TRUE(workflow.Compare()) << ::testing::PrintToString(shown.AllLines);
+    ASSERT_TRUE(workflow.Execute() && !workflow.StatementsFailed()) << ::testing::PrintToString(shown.AllLines);
+    workflow.Lists();
+    ASSERT_FALSE(workflow.StatementsFailed()) << ::testing::PrintToString(shown.AllLines);
+
+    std::vector<fs::path> scripts;
+    for (const std::string& name : sample.BackupFiles())
+        if (name.rfind("update_", 0) == 0 && fs::path(name).extension() == ".sql")
+            scripts.push_back(sample.Path() / "Backup" / name);
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_NE(FileContent(scripts[0]).find("Условия на плащане"), std::string::npos) << "written as UTF-8";
+
+    const fs::path output = replayed.Path() / "isql.txt";
+    EXPECT_EQ(Replay(scripts[0], replayed.TargetConnectionString(), output), 0) << FileContent(output);
+    EXPECT_EQ(WitnessOf(replayed.TargetConnectionString()), WitnessOf(sample.TargetConnectionString()));
+
+    // The data script left by step 5 is that of its last table.
+    const std::string table = ListTables.back();
+    ASSERT_NE(TableRows(replayed.TargetConnectionString(), table, "*"),
+              TableRows(sample.TargetConnectionString(), table, "*"));
+    EXPECT_EQ(Replay(sample.Path() / "Result.SQL", replayed.TargetConnectionString(), output), 0) << FileContent(output);
+    EXPECT_EQ(TableRows(replayed.TargetConnectionString(), table, "*"),
+              TableRows(sample.TargetConnectionString(), table, "*"));
+}
