@@ -346,7 +346,9 @@ void TFldData::Assign(const TFldData& fData) {
     Compare = fData.Compare;
     DomainSchema = fData.DomainSchema;
     CheckDef = fData.CheckDef;
-    DefaultSource = fData.DefaultSource;
+    // A source that DefValue rewrote (a dialect-1 string) is not the copy's: it would stand for
+    // the literal again.
+    DefaultSource = fData.DefValue() == fData.FDefValue ? fData.DefaultSource : std::string();
     CheckSource = fData.CheckSource;
     SetDescription(fData.Description());
     InOut = fData.InOut;

@@ -6,6 +6,7 @@
 
 #include "qorDbObj.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -129,7 +130,7 @@ public:
     int IndexSortType = 0;
     std::vector<std::string> EnumValues;  // other dialects
     bool Identity = false;
-    int IdentitySeed = 0;  // START WITH of an identity column; 0 when not given
+    std::int64_t IdentitySeed = 0;  // START WITH of an identity column (a BIGINT); 0 when not given
     int IdentityIncrement = 0;  // other dialects
     bool WithTimeZone = false;
     bool WithLocalTimeZone = false;  // other dialects

@@ -114,7 +114,7 @@ void MarkExistingTables(TDBComparer& aComparer) {
             f->PositionTarget = g->Position;
             g->PositionTarget = f->Position;
             if (f->Computed())
-                f->Compare = f->FieldTypeDef() == g->FieldTypeDef();  // the declared type and the expression
+                f->Compare = f->TypeDef() == g->TypeDef();  // the declared type, character set and expression
             else if (f->FieldType == iftDomain && g->FieldType == iftDomain)
                 f->Compare = f->DomainName == g->DomainName && f->DefaultClause() == g->DefaultClause();
             else

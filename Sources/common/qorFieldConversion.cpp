@@ -614,8 +614,9 @@ void TConversion::AlterField(bool& Changed) {
                                 T->FieldType == M->FieldType;
         if (M->FieldType == iftDomain && T->FieldType == iftDomain && M->DomainName != T->DomainName) {
             ReplaceDomain();
-        } else if (M->Body() != T->Body() || (computed && M->FieldTypeDef() != T->FieldTypeDef())) {
-            // A computed column whose expression or declared type changes is created anew.
+        } else if (M->Body() != T->Body() || (computed && M->TypeDef() != T->TypeDef())) {
+            // A computed column whose expression, declared type or character set changes is
+            // created anew.
             Comment(M, "Alter Field (Computed)...");
             if (M->Computed() && !T->Computed())
                 Warn("Column " + TN + "(" + FN + "): becomes computed, its stored values are dropped",

@@ -398,7 +398,7 @@ void TIBDBExtract::ExtractTables() {
             if (fRdbRelFldGeneratorName && fRdbRelFldIdentityType && Int(c, "RDB$IDENTITY_TYPE") == 1 &&
                 !IsNull(c, "RDB$GENERATOR_NAME")) {
                 fld->Identity = true;
-                if (fRdbGeneratorIncrement) fld->IdentitySeed = Int(c, "IDENTITY_START");
+                if (fRdbGeneratorIncrement) fld->IdentitySeed = Int64(c, "IDENTITY_START");
             }
             tbl->Flds.Add(std::move(fld));
         }

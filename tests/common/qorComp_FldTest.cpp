@@ -221,11 +221,13 @@ TEST(FieldCopies, AssignCopiesTheItemAndAssignDataTypeOnlyTheType) {
     source.SetObjName("C");
     (VarChar(10) + CharSet("WIN1252") + Default("\"a\"") + NotNull() + Array({{1, 2}}))(source);
     source.PositionTarget = 7;
+    source.DefaultSource = "default \"a\"";
 
     TFldData copy(&objs, nullptr);
     copy.Assign(source);
     EXPECT_EQ(copy.ObjName(), "C");
     EXPECT_EQ(copy.FDefValue, "'a'") << "the default is copied as read";
+    EXPECT_EQ(copy.DefaultClause(), "DEFAULT 'a'") << "the dialect-1 source is not copied with it";
     EXPECT_FALSE(copy.Nullable);
     EXPECT_EQ(copy.PositionTarget, -1);
     EXPECT_TRUE(copy.ArrayBounds.empty());

@@ -191,6 +191,16 @@ TEST(CompareTables, ComputedColumnsOfAChangedColumnComputeAfterTheScript) {
     }
 }
 
+TEST(CompareTables, AComputedColumnWhoseCharacterSetAloneDiffersIsCreatedAnew) {
+    TKindsCompare cmp;
+    cmp.Tables("T", {{"A", Integer()}, {"V", VarChar(6) + CharSet("WIN1251") + Computed("('abc')")}},
+               {{"A", Integer()}, {"V", VarChar(6) + Computed("('abc')")}});
+    cmp.Compare();
+    const std::string script = cmp.Script();
+    EXPECT_TRUE(Contains(script, "ALTER TABLE T DROP V")) << script;
+    EXPECT_TRUE(Contains(script, "ALTER TABLE T ADD V VARCHAR(6) CHARACTER SET WIN1251 COMPUTED BY ('abc')")) << script;
+}
+
 // Statements that fail on rows holding NULL, changes the target cannot take and lost stored values
 // each get their warning line; a NOT NULL column with a default fills the existing rows.
 TEST(CompareTables, ChangesThatFailOrDropValuesAreWarnedAndDefaultsOverrideDomains) {
