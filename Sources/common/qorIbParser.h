@@ -145,7 +145,9 @@ private:
     void ParseAlterColumn(const std::string& aTableName);
     void ParseArrayBounds(TFldData* aFld);
     // Files a constraint after the duplicate checks; the statement is reported when aReport.
-    void FileConstraint(std::unique_ptr<TCtrData> aCtr, bool aReport);
+    // aLogAs: the log line's lead in place of the one of the constraint's kind (CREATE TABLE
+    // logs its elements its own way).
+    void FileConstraint(std::unique_ptr<TCtrData> aCtr, bool aReport, const char* aLogAs = nullptr);
     void LinkDomains();
     void ClassifyGrants();
     void RemoveConstraintIndices();

@@ -443,6 +443,7 @@ void TIbParser::ParseUsingIndex(TCtrData* aCtr) {
 void TIbParser::ParseConstraint(const std::string& aTableName, TFldData* aColumn, bool aReport) {
     auto ctr = std::make_unique<TCtrData>(Objs);
     ctr->SetTblName(aTableName);
+    const bool named = IsIdent("CONSTRAINT");
     if (Accept("CONSTRAINT")) ctr->SetObjName(TakeName());
     if (aColumn) ctr->Flds.AddName(aColumn->ObjName());
     if (IsIdent("CHECK")) {
@@ -511,18 +512,26 @@ void TIbParser::ParseConstraint(const std::string& aTableName, TFldData* aColumn
         ErrMsg("Missing: PRIMARY... or UNIQUE...");
         return;
     }
-    FileConstraint(std::move(ctr), aReport);
+    // An element of CREATE TABLE (neither reported nor a column's own) is logged as such.
+    const char* logAs = nullptr;
+    if (!aReport && !aColumn)
+        logAs = named                          ? "Constraint: "
+                : ctr->ctType() == ctPKey   ? "Primary Key: "
+                : ctr->ctType() == ctUnique ? "Unique: "
+                                            : nullptr;
+    FileConstraint(std::move(ctr), aReport, logAs);
 }
 
-void TIbParser::FileConstraint(std::unique_ptr<TCtrData> aCtr, bool aReport) {
+void TIbParser::FileConstraint(std::unique_ptr<TCtrData> aCtr, bool aReport, const char* aLogAs) {
     TCtrData& ctr = *aCtr;
     if (IBServerOptions()->IBCompareOptions.IgnoreIBEObjects &&
         (ctr.ObjName().rfind("IBE$", 0) == 0 || ctr.TblName().rfind("IBE$", 0) == 0))
         return;
     const bool log = LogWanted();
     const std::string def = log ? ctr.Def() : std::string();
+    if (log && aLogAs) DoLogLine(aLogAs + def);
     const auto log1 = [&](const char* aWhat) {
-        if (log) DoLogLine(aWhat + def);
+        if (log && !aLogAs) DoLogLine(aWhat + def);
     };
     TDbObject kind = dboCheck;
     switch (ctr.ctType()) {

@@ -216,6 +216,19 @@ TEST(IbParser, ColumnConstraintOfAnAddedColumnKeepsItsTable) {
     EXPECT_EQ(ctr->TblName(), "ELSEWHERE");
 }
 
+// CREATE TABLE logs its key elements its own way; ALTER TABLE logs the constraint's kind.
+TEST(IbParser, ConstraintLogLinesNameWhereTheConstraintStood) {
+    TParse p;
+    Lines leads;
+    p.Parser.OnLogNextLine = [&leads](TObject*, const std::string& aLine) {
+        if (const auto colon = aLine.find(": "); colon != std::string::npos) leads.push_back(aLine.substr(0, colon));
+    };
+    p.Run("CREATE TABLE T (A INTEGER NOT NULL, B INTEGER NOT NULL, PRIMARY KEY (A), CONSTRAINT UQ_B UNIQUE (B));"
+          "ALTER TABLE T ADD CONSTRAINT UQ_A UNIQUE (A);");
+    EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
+    EXPECT_EQ(leads, (Lines{"Parse Script", "Table", "Primary Key", "Constraint", "Unique"}));
+}
+
 TEST(IbParser, ScriptOptionsStayInTheCollection) {
     TParse p;
     p.Run("SET SQL DIALECT 3; SET NAMES win1251; CREATE DATABASE 'x.fdb' PAGE_SIZE = 16384 "
