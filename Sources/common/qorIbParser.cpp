@@ -174,6 +174,10 @@ void TIbParser::Report(TStatType aTyp, const std::string& aName, TDbOperation aO
     fStatement = AddStatement(aTyp, aName, aOwner, aOperation, aKind);
 }
 
+std::string TIbParser::SourceThrough(int aStart) const {
+    return qorNormalizeText(qorTrim(GetText(aStart, CurPos() - aStart)));
+}
+
 // ---- input ----
 
 void TIbParser::ParseScript(const std::vector<std::string>& aScript, TObjs* aObjs) {
@@ -225,7 +229,7 @@ void TIbParser::ParseStatement() {
     if (IsIdent("REINSERT")) return SkipToTerm();
     if (IsIdent("INPUT")) return ParseInput();
     if (Sy == syIdent) {
-        ErrMsg("Unknown statement: " + SymbolName(Sy) + " (" + Ident + ")");
+        ErrMsg("Unknown statement: " + SymbolName(Sy));
         return NextSymbol();
     }
     if (IsIdent("ALTER")) return ParseAlter();
@@ -644,10 +648,8 @@ void TIbParser::ParseComment() {
         const std::string name = take();
         if (Objs) obj = Objs->GetFunction(name);
     } else {
-        std::string kind = qorUpperCase(Ident);
-        if (kind == "CHARACTER") {  // CHARACTER SET: nothing of it is kept
-            NextSymbol();
-        }
+        if (IsIdent("CHARACTER")) NextSymbol();  // CHARACTER SET: nothing of it is kept
+        const std::string kind = qorUpperCase(Ident);
         static const char* kinds[] = {"ROLE",  "SEQUENCE",  "GENERATOR", "DOMAIN",  "EXCEPTION", "INDEX",
                                       "PROCEDURE", "FUNCTION", "TABLE",  "TRIGGER", "VIEW",      "PACKAGE",
                                       "COLLATION", "SET"};

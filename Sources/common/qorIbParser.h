@@ -85,6 +85,9 @@ protected:
     // The keyword or word aWord is current: it is consumed and true is returned.
     bool Accept(std::string_view aWord);
     void SkipToTerm() { SkipToSymbols({syTerm}); }
+    // The source from aStart through the current symbol, as the catalogue keeps a clause's
+    // source ("CHECK (VALUE > 0)" as typed).
+    std::string SourceThrough(int aStart) const;
     // Reports the statement through the statement event, keeping what the handler returns.
     void Report(TStatType aTyp, const std::string& aName, TDbOperation aOperation, TDbObject aKind,
                 const std::string& aOwner = {});
@@ -117,7 +120,12 @@ private:
     // ---- relations (qorIbParser_Relations.cpp) ----
     void ParseCreateTable(bool aGlobalTemporary);
     void ParseAlterTable();
-    std::unique_ptr<TFldData> ParseColumnDef(TDbObj* aOwner, TDbObject aKind);
+    // aOwnName names the owner when the collection does not hold it (ALTER TABLE of a table
+    // created elsewhere): a column constraint takes its table from it.
+    std::unique_ptr<TFldData> ParseColumnDef(TDbObj* aOwner, TDbObject aKind, const std::string& aOwnName = {});
+    // The data type the current word names in this server version, upper-cased; empty when it
+    // names none (then it is a domain's name).
+    std::string DataTypeWord();
     void ParseColumnAttributes(TFldData* aFld, TDmnData* aDmn);
     void ParseParamLists(TPrcData* aPrc);
     // A constraint at the current symbol (CONSTRAINT name, PRIMARY, UNIQUE, FOREIGN, CHECK) of
@@ -137,7 +145,9 @@ private:
     void ParseAlterColumn(const std::string& aTableName);
     void ParseArrayBounds(TFldData* aFld);
     // Files a constraint after the duplicate checks; the statement is reported when aReport.
-    void FileConstraint(std::unique_ptr<TCtrData> aCtr, bool aReport);
+    // aLogAs: the log line's lead in place of the one of the constraint's kind (CREATE TABLE
+    // logs its elements its own way).
+    void FileConstraint(std::unique_ptr<TCtrData> aCtr, bool aReport, const char* aLogAs = nullptr);
     void LinkDomains();
     void ClassifyGrants();
     void RemoveConstraintIndices();

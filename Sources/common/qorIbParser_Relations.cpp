@@ -16,6 +16,7 @@
 
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qor {
 
@@ -28,16 +29,29 @@ bool IsConstraintWord(const TIbParser& p) {
 
 // ---- data types ----
 
-bool TIbParser::IsDataTypeStart() {
-    if (!IsName() || QuotedIdent) return false;
-    static const char* words[] = {"BLOB",    "CHAR",     "CHARACTER", "CSTRING", "DATE",    "BINARY",  "DECIMAL",
-                                  "DEC",     "DOUBLE",   "FLOAT",     "VARBINARY", "INTEGER", "INT",   "NUMERIC",
-                                  "REAL",    "SMALLINT", "TIME",      "TIMESTAMP", "TYPE",    "VARCHAR", "NCHAR",
-                                  "BIGINT",  "BOOLEAN",  "NATIONAL"};
-    for (const char* w : words)
-        if (IsIdent(w)) return true;
-    return IsVersion({st_Firebird_40}) && IsIdent("DECFLOAT");
+std::string TIbParser::DataTypeWord() {
+    if (!IsName() || QuotedIdent) return {};
+    static const std::unordered_set<std::string_view> types = {
+        "BLOB",    "CHAR",     "CHARACTER", "CSTRING",   "DATE",    "BINARY",  "DECIMAL", "DEC",
+        "DOUBLE",  "FLOAT",    "VARBINARY", "INTEGER",   "INT",     "NUMERIC", "NUM",     "REAL",
+        "SMALLINT", "TIME",    "TIMESTAMP", "TYPE",      "VARCHAR", "NCHAR",   "BIGINT",  "BOOLEAN",
+        "NATIONAL", "DECFLOAT"};
+    std::string word = qorUpperCase(Ident);
+    if (!types.contains(word)) return {};
+    if (Sy != syIdent) return word;  // a keyword of this version
+    // Plain words that a version reads as types all the same. Firebird 3 has BOOLEAN without
+    // listing it as a keyword; before it a domain may be called BOOLEAN.
+    static const std::unordered_set<std::string_view> yaffil = {
+        "BIGINT", "REAL", "FLOAT", "NUMERIC", "NUM", "DECIMAL", "DEC", "BLOB", "CHAR", "CHARACTER", "INT",
+        "INTEGER", "SMALLINT", "CSTRING", "TIME", "DATE", "TIMESTAMP", "NCHAR"};
+    const bool fb3 = IsVersion({st_Firebird_30, st_Firebird_40});
+    if (word == "TYPE" || (IsVersion({st_Yaffil_1x}) && yaffil.contains(word)) ||
+        (fb3 && (word == "CSTRING" || word == "BOOLEAN")) || (IsVersion({st_Firebird_40}) && word == "DECFLOAT"))
+        return word;
+    return {};
 }
+
+bool TIbParser::IsDataTypeStart() { return !DataTypeWord().empty(); }
 
 void TIbParser::ParseArrayBounds(TFldData* aFld) {
     aFld->ArrayBounds.clear();
@@ -87,7 +101,8 @@ void TIbParser::ParseDataType(TFldData* aFld, TDmnData* aDmn) {
         Expect(syRParen);
         NextSymbol();
     };
-    const std::string word = IsName() && !QuotedIdent ? qorUpperCase(Ident) : std::string();
+    const std::string plain = IsName() && !QuotedIdent ? qorUpperCase(Ident) : std::string();
+    const std::string word = plain == "COMPUTED" || plain == "GENERATED" ? plain : DataTypeWord();
     bool computed = false;
     if (Sy == syString && StrQuoteCh == '"') {  // dialect 1: a domain named in double quotes
         aFld->FieldType = iftDomain;
@@ -161,12 +176,12 @@ void TIbParser::ParseDataType(TFldData* aFld, TDmnData* aDmn) {
     } else if (word == "DATE" || word == "TIME" || word == "TIMESTAMP") {
         aFld->FieldType = word == "DATE" ? iftDate : word == "TIME" ? iftTime : iftTimeStamp;
         NextSymbol();
-    } else if (word == "DECFLOAT" && IsVersion({st_Firebird_40})) {
+    } else if (word == "DECFLOAT") {
         aFld->FieldType = iftDecFloat;
         NextSymbol();
         precision(34);
-    } else if (word == "DECIMAL" || word == "DEC" || word == "NUMERIC") {
-        aFld->FieldType = word == "NUMERIC" ? iftNumeric : iftDecimal;
+    } else if (word == "DECIMAL" || word == "DEC" || word == "NUMERIC" || word == "NUM") {
+        aFld->FieldType = word == "NUMERIC" || word == "NUM" ? iftNumeric : iftDecimal;
         NextSymbol();
         precision(9);
     } else if (word == "DOUBLE") {
@@ -252,14 +267,17 @@ void TIbParser::ParseColumnAttributes(TFldData* aFld, TDmnData* aDmn) {
     }
     for (;;) {
         if (Sy == syEqual || IsIdent("DEFAULT")) {
-            const int defaultStart = SyBegPos;
+            const int start = SyBegPos;
             const bool keyword = Sy != syEqual;
             NextSymbol();
             aFld->FDefValue = ReadDefaultValue(aFld);
-            if (keyword) aFld->DefaultSource = qorNormalizeText(TextFrom(defaultStart));
+            // the clause as the server keeps it: "DEFAULT" and the value as typed
+            aFld->DefaultSource = keyword ? qorNormalizeText(TextFrom(start)) : std::string();
             if (!aFld->DomainName.empty() && Objs)
-                if (TDmnData* dmn = Objs->GetDomain(aFld->DomainName); dmn && aFld->DefValue() == dmn->Data()->DefValue())
+                if (TDmnData* dmn = Objs->GetDomain(aFld->DomainName); dmn && aFld->DefValue() == dmn->Data()->DefValue()) {
                     aFld->FDefValue.clear();
+                    aFld->DefaultSource.clear();
+                }
         } else if (IsIdent("NOT")) {
             NextSymbol();
             ExpectIdent("NULL");
@@ -283,10 +301,10 @@ void TIbParser::ParseColumnAttributes(TFldData* aFld, TDmnData* aDmn) {
                 TakeName();
                 ExpectIdent("CHECK");
             }
-            const int checkStart = SyBegPos;
+            const int start = SyBegPos;
             aFld->CheckDef = ReadParenExpr();
+            aFld->CheckSource = SourceThrough(start);
             NextSymbol();
-            aFld->CheckSource = qorNormalizeText(TextFrom(checkStart));
         } else if (!aDmn && (IsConstraintWord(*this) || IsIdent("REFERENCES"))) {
             ParseConstraint(aFld->OwnName, aFld, false);
         } else {
@@ -300,11 +318,11 @@ void TIbParser::ParseColumnAttributes(TFldData* aFld, TDmnData* aDmn) {
     }
 }
 
-std::unique_ptr<TFldData> TIbParser::ParseColumnDef(TDbObj* aOwner, TDbObject aKind) {
+std::unique_ptr<TFldData> TIbParser::ParseColumnDef(TDbObj* aOwner, TDbObject aKind, const std::string& aOwnName) {
     auto fld = std::make_unique<TFldData>(Objs, aOwner);
     fld->SetObjName(TakeName());
     fld->SetObjType(aKind);
-    if (aOwner) fld->OwnName = aOwner->ObjName();
+    fld->OwnName = aOwner ? aOwner->ObjName() : aOwnName;
     ParseDataType(fld.get(), nullptr);
     return fld;
 }
@@ -365,8 +383,7 @@ void TIbParser::ParseAlterTable() {
                 ParseConstraint(name, nullptr, true);
             } else {
                 TTblData* tbl = Objs ? Objs->GetTable(name) : nullptr;
-                auto fld = ParseColumnDef(tbl, dboField);
-                fld->OwnName = name;
+                auto fld = ParseColumnDef(tbl, dboField, name);
                 Report(stStatement, fld->ObjName(), odbCreate, dboField, name);
                 if (tbl) {
                     fld->Position = tbl->Flds.Count();
@@ -426,16 +443,18 @@ void TIbParser::ParseUsingIndex(TCtrData* aCtr) {
 void TIbParser::ParseConstraint(const std::string& aTableName, TFldData* aColumn, bool aReport) {
     auto ctr = std::make_unique<TCtrData>(Objs);
     ctr->SetTblName(aTableName);
+    const bool named = IsIdent("CONSTRAINT");
     if (Accept("CONSTRAINT")) ctr->SetObjName(TakeName());
     if (aColumn) ctr->Flds.AddName(aColumn->ObjName());
     if (IsIdent("CHECK")) {
-        // The clause as written, which is what the catalogue stores as its source.
-        const int checkStart = SyBegPos;
         ctr->SetCtType(ctCheck);
+        const int start = SyBegPos;
         NextSymbol();
         ReadBody(ctr.get(), SyBegPos);
-        if (Sy == syRParen) NextSymbol();
-        ctr->CheckSource = qorNormalizeText(TextFrom(checkStart));
+        if (Sy == syRParen) {
+            ctr->CheckSource = SourceThrough(start);
+            NextSymbol();
+        }
         ctr->Flds.Clear();
     } else if (IsIdent("FOREIGN") || IsIdent("REFERENCES")) {
         ctr->SetCtType(ctFKey);
@@ -493,18 +512,26 @@ void TIbParser::ParseConstraint(const std::string& aTableName, TFldData* aColumn
         ErrMsg("Missing: PRIMARY... or UNIQUE...");
         return;
     }
-    FileConstraint(std::move(ctr), aReport);
+    // An element of CREATE TABLE (neither reported nor a column's own) is logged as such.
+    const char* logAs = nullptr;
+    if (!aReport && !aColumn)
+        logAs = named                          ? "Constraint: "
+                : ctr->ctType() == ctPKey   ? "Primary Key: "
+                : ctr->ctType() == ctUnique ? "Unique: "
+                                            : nullptr;
+    FileConstraint(std::move(ctr), aReport, logAs);
 }
 
-void TIbParser::FileConstraint(std::unique_ptr<TCtrData> aCtr, bool aReport) {
+void TIbParser::FileConstraint(std::unique_ptr<TCtrData> aCtr, bool aReport, const char* aLogAs) {
     TCtrData& ctr = *aCtr;
     if (IBServerOptions()->IBCompareOptions.IgnoreIBEObjects &&
         (ctr.ObjName().rfind("IBE$", 0) == 0 || ctr.TblName().rfind("IBE$", 0) == 0))
         return;
     const bool log = LogWanted();
     const std::string def = log ? ctr.Def() : std::string();
+    if (log && aLogAs) DoLogLine(aLogAs + def);
     const auto log1 = [&](const char* aWhat) {
-        if (log) DoLogLine(aWhat + def);
+        if (log && !aLogAs) DoLogLine(aWhat + def);
     };
     TDbObject kind = dboCheck;
     switch (ctr.ctType()) {
@@ -642,22 +669,16 @@ void TIbParser::ParseAlterDomain() {
         if (Accept("ADD")) {
             if (Accept("CONSTRAINT") && !IsIdent("CHECK")) TakeName();
             ExpectIdent("CHECK");
-            const int checkStart = SyBegPos;
+            const int start = SyBegPos;
             const std::string check = ReadParenExpr();
+            if (data) data->CheckDef = check, data->CheckSource = SourceThrough(start);
             NextSymbol();
-            if (data) {
-                data->CheckDef = check;
-                data->CheckSource = qorNormalizeText(TextFrom(checkStart));
-            }
         } else if (Accept("SET")) {
             if (IsIdent("DEFAULT")) {
-                const int defaultStart = SyBegPos;
+                const int start = SyBegPos;
                 NextSymbol();
                 const std::string value = ReadDefaultValue(dmn);
-                if (data) {
-                    data->FDefValue = value;
-                    data->DefaultSource = qorNormalizeText(TextFrom(defaultStart));
-                }
+                if (data) data->FDefValue = value, data->DefaultSource = qorNormalizeText(TextFrom(start));
             } else {
                 ExpectIdent("NOT");
                 NextSymbol();
@@ -667,15 +688,9 @@ void TIbParser::ParseAlterDomain() {
             }
         } else if (Accept("DROP")) {
             if (Accept("DEFAULT")) {
-                if (data) {
-                    data->FDefValue.clear();
-                    data->DefaultSource.clear();
-                }
+                if (data) data->FDefValue.clear(), data->DefaultSource.clear();
             } else if (Accept("CONSTRAINT")) {
-                if (data) {
-                    data->CheckDef.clear();
-                    data->CheckSource.clear();
-                }
+                if (data) data->CheckDef.clear(), data->CheckSource.clear();
             } else {
                 ExpectIdent("NOT");
                 NextSymbol();

@@ -169,7 +169,7 @@ TEST(IbParser, TableAndDomainShapesAreFiled) {
     EXPECT_EQ(fk->OnDelete, udaNull);
     TDmnData* dmn = p.Objs()->GetDomain("D_Q");
     ASSERT_NE(dmn, nullptr);
-    // Default and check are kept as the script writes them, as the server stores their sources.
+    // the check keeps its source as typed, as the catalogue does
     EXPECT_EQ(dmn->Def(), "CREATE DOMAIN D_Q AS NUMERIC(18,4) DEFAULT -1 NOT NULL CHECK (VALUE > -2)");
 }
 
@@ -184,6 +184,49 @@ TEST(IbParser, QuotedNamesDependOnTheDialect) {
     ASSERT_NE(tbl, nullptr);
     EXPECT_EQ(tbl->Flds.Objects(0)->FieldType, iftDomain);
     EXPECT_EQ(tbl->Flds.Objects(0)->DomainName, "D");
+}
+
+// A word names a data type only in the versions that have the type; elsewhere it is a domain's
+// name (a Firebird 2.5 database may well have a domain called BOOLEAN).
+TEST(IbParser, TypeWordsFollowTheServerVersion) {
+    const std::tuple<TIBSQLServerVersionType, const char*, TDBFieldType> cases[] = {
+        {st_Firebird_25, "BOOLEAN", iftDomain},   {st_Firebird_30, "BOOLEAN", iftBoolean},
+        {st_Firebird_40, "BOOLEAN", iftBoolean},  {st_Firebird_30, "VARBINARY(8)", iftDomain},
+        {st_Firebird_40, "VARBINARY(8)", iftVarBinary}, {st_Firebird_30, "DECFLOAT", iftDomain},
+        {st_Firebird_40, "DECFLOAT", iftDecFloat}, {st_Firebird_25, "BIGINT", iftBigInt},
+        {st_Firebird_30, "CSTRING(4)", iftCstring}, {st_Yaffil_1x, "NUM(9,2)", iftNumeric},
+        {st_Firebird_30, "NUM", iftDomain},
+    };
+    for (const auto& [version, type, expected] : cases) {
+        TParse p(version);
+        p.Run(std::string("CREATE TABLE T (A ") + type + ");");
+        TTblData* tbl = p.Objs()->GetTable("T");
+        ASSERT_NE(tbl, nullptr) << type;
+        EXPECT_EQ(tbl->Flds.Objects(0)->FieldType, expected) << type << " version " << version;
+    }
+}
+
+// ALTER TABLE of a table the collection does not hold (it came from another script).
+TEST(IbParser, ColumnConstraintOfAnAddedColumnKeepsItsTable) {
+    TParse p;
+    p.Run("ALTER TABLE ELSEWHERE ADD C INTEGER CONSTRAINT UQ_C UNIQUE;");
+    EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
+    TCtrData* ctr = p.Objs()->GetConstraint("UQ_C");
+    ASSERT_NE(ctr, nullptr);
+    EXPECT_EQ(ctr->TblName(), "ELSEWHERE");
+}
+
+// CREATE TABLE logs its key elements its own way; ALTER TABLE logs the constraint's kind.
+TEST(IbParser, ConstraintLogLinesNameWhereTheConstraintStood) {
+    TParse p;
+    Lines leads;
+    p.Parser.OnLogNextLine = [&leads](TObject*, const std::string& aLine) {
+        if (const auto colon = aLine.find(": "); colon != std::string::npos) leads.push_back(aLine.substr(0, colon));
+    };
+    p.Run("CREATE TABLE T (A INTEGER NOT NULL, B INTEGER NOT NULL, PRIMARY KEY (A), CONSTRAINT UQ_B UNIQUE (B));"
+          "ALTER TABLE T ADD CONSTRAINT UQ_A UNIQUE (A);");
+    EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
+    EXPECT_EQ(leads, (Lines{"Parse Script", "Table", "Primary Key", "Constraint", "Unique"}));
 }
 
 TEST(IbParser, ScriptOptionsStayInTheCollection) {
@@ -272,14 +315,14 @@ TEST(IbParser, GeneratorValuesAreSixtyFourBitAndHexNeedsFirebird25) {
     TParse old(st_Firebird_20);
     old.Run("CREATE GENERATOR G; SET GENERATOR G TO 0x1F;");
     EXPECT_EQ(old.Objs()->GetGenerator("G")->Value, 0);
-    EXPECT_EQ(old.Errors(), (Lines{"Missing: <TERM> (<Ident>: X1F)", "Unknown statement: <Ident> (X1F)"}));
+    EXPECT_EQ(old.Errors(), (Lines{"Missing: <TERM> (<Ident>: X1F)", "Unknown statement: <Ident>"}));
 }
 
 TEST(IbParser, CommentsAndGrantsReachTheirObjects) {
     TParse p;
     p.Run("CREATE TABLE T (A INTEGER); CREATE VIEW V (X) AS SELECT A FROM T; CREATE ROLE R;"
           "COMMENT ON TABLE T IS 'table'; COMMENT ON COLUMN T.A IS 'column'; COMMENT ON COLUMN V.X IS 'view column';"
-          "COMMENT ON TABLE T IS NULL; COMMENT ON DATABASE IS 'db';"
+          "COMMENT ON TABLE T IS NULL; COMMENT ON DATABASE IS 'db'; COMMENT ON CHARACTER SET UTF8 IS 'cs';"
           "GRANT SELECT ON T TO U; GRANT UPDATE ON T TO U; GRANT R TO U WITH ADMIN OPTION; GRANT ALL ON V TO ROLE R;");
     EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
     EXPECT_EQ(p.Objs()->GetTable("T")->Description(), "");
@@ -329,7 +372,7 @@ TEST_P(IbParserErrors, AreReportedAndTheParseGoesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, IbParserErrors,
     ::testing::Values(ErrorCase{"CREATE UNIQUE TABLE X (A INT);", "Bad INDEX definition"},
-                      ErrorCase{"FOO;", "Unknown statement: <Ident> (FOO)"},
+                      ErrorCase{"FOO;", "Unknown statement: <Ident>"},
                       ErrorCase{"12;", "Missing/unknown: DDL-statement: <Integer value>"},
                       ErrorCase{"CREATE SHADOW 1 'x';", "Unknown CREATE-statement"},
                       ErrorCase{"ALTER SHADOW X;", "Unknown ALTER statement."},
