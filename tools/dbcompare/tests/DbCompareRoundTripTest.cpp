@@ -1,6 +1,6 @@
 // dbcompare on the real server: the older and the newer release of a schema with every relation
-// kind, updated into each other and checked, the rows of what both keep unchanged; the exit
-// status of a check, of errors and of bad arguments.
+// kind, and of one with every code and security kind, updated into each other and checked, the
+// rows of what both keep unchanged; the exit status of a check, of errors and of bad arguments.
 #include "DbCompareRows.h"
 #include "DbCompareTestKit.h"
 #include "SilentServer.h"
@@ -17,7 +17,10 @@ TEST(DbCompareRoundTrip, EachReleaseIsUpdatedIntoTheOtherKeepingTheRows) {
     struct Direction {
         const char* master;
         const char* target;
-    } const directions[] = {{"catalog_new.sql", "catalog_old.sql"}, {"catalog_old.sql", "catalog_new.sql"}};
+    } const directions[] = {{"catalog_new.sql", "catalog_old.sql"},
+                            {"catalog_old.sql", "catalog_new.sql"},
+                            {"code_new.sql", "code_old.sql"},
+                            {"code_old.sql", "code_new.sql"}};
     for (const Direction& d : directions) {
         SCOPED_TRACE(std::string(d.target) + " -> " + d.master);
         ScratchDatabase master, target;
@@ -36,7 +39,7 @@ TEST(DbCompareRoundTrip, EachReleaseIsUpdatedIntoTheOtherKeepingTheRows) {
                                           target.ConnectionString());
         const std::string text = ReadFile(script);
         EXPECT_EQ(update.Exit, 0) << update.Err << "\n" << text;
-        EXPECT_EQ(update.Err.find("error:"), std::string::npos) << update.Err;
+        EXPECT_EQ(ErrorLines(update.Err), Lines{}) << update.Err;
         EXPECT_EQ(update.Out, "") << "the script went to the file";
         EXPECT_NE(text.find("PASSWORD '********'"), std::string::npos) << text;
         const std::string& password = velmora::test::TestCredentials().password;
@@ -47,6 +50,7 @@ TEST(DbCompareRoundTrip, EachReleaseIsUpdatedIntoTheOtherKeepingTheRows) {
         EXPECT_EQ(KeptRows(target, kept), before);
         const ToolResult again = RunTool("--check " + master.ConnectionString() + " " + target.ConnectionString());
         EXPECT_EQ(again.Exit, 0) << again.Out;
+        EXPECT_EQ(velmora::test::IsqlExtract(target), velmora::test::IsqlExtract(master));
     }
 }
 
