@@ -1,7 +1,8 @@
 // The extraction benchmarks' schema: N tables of 15 columns with 2N indices, N foreign keys
-// (besides the N primary keys) and N/4 views, built with isql-fb, and one database read by the
-// engine. A target variant differs from the master in every tenth table, index, foreign key rule
-// and view body.
+// (besides the N primary keys) and N/4 views; N procedures, 2N triggers and N/2 generators that
+// call and use each other; built with isql-fb, and one database read by the engine. A target
+// variant differs from the master in every tenth table, index, foreign key rule, view body,
+// procedure body and trigger body.
 #pragma once
 
 #include "ScratchDatabase.h"
@@ -10,6 +11,7 @@
 #include "qorDBStructure.h"
 #include "qorIBDBExtract.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,65 @@ using Clock = std::chrono::steady_clock;
 inline double Seconds(Clock::time_point aStart) { return std::chrono::duration<double>(Clock::now() - aStart).count(); }
 
 inline bool Differs(int aNumber, bool aTarget) { return aTarget && aNumber % 10 == 0; }
+
+// The code of the schema: procedure P<i> reads table T<i>, draws from generator G<i/2> and calls
+// P<i-1>; the two triggers of T<i> draw from a generator and call P<i>. Bodies of some twenty lines.
+inline std::string CodeScript(int aTables, bool aTarget) {
+    std::string sql;
+    for (int i = 0; i < std::max(1, aTables / 2); ++i) sql += "create sequence G" + std::to_string(i) + ";\n";
+    sql += "commit;\nset term ^ ;\n";
+    auto commitEvery = [&sql](int i) {
+        if (i % 100 == 99) sql += "commit^\n";
+    };
+    for (int i = 0; i < aTables; ++i) {
+        const std::string n = std::to_string(i), t = "T" + n, g = "G" + std::to_string(i / 2);
+        sql += "create procedure P" + n + " (A integer, B varchar(20) = null) returns (R integer, S varchar(40)) as\n"
+               "declare variable K integer;\n"
+               "declare variable TOTAL numeric(18,2);\n"
+               "begin\n"
+               "  K = next value for " + g + ";\n"
+               "  select count(*), coalesce(sum(C4), 0) from " + t + " where C1 = :A or C2 = :B into :R, :TOTAL;\n"
+               "  if (R > " + (Differs(i, aTarget) ? "1" : "0") + ") then\n"
+               "  begin\n"
+               "    S = 'rows ' || R || ' total ' || TOTAL;\n"
+               "    update " + t + " set C7 = C7 + 1 where ID = :A;\n"
+               "  end\n"
+               "  else\n"
+               "    S = 'none';\n";
+        if (i > 0)
+            sql += "  for select R from P" + std::to_string(i - 1) + "(:A, :B) into :K do\n"
+                   "    R = R + K;\n";
+        sql += "  for select ID, C9 from " + t + " where C13 = :K into :K, :S do\n"
+               "  begin\n"
+               "    if (K is null) then leave;\n"
+               "    suspend;\n"
+               "  end\n"
+               "  suspend;\n"
+               "end^\n";
+        commitEvery(i);
+    }
+    sql += "commit^\n";
+    for (int i = 0; i < aTables; ++i) {
+        const std::string n = std::to_string(i), t = "T" + n, g = "G" + std::to_string(i / 2);
+        sql += "create trigger TB" + n + " for " + t + " active before insert or update position 0 as\n"
+               "begin\n"
+               "  if (new.ID is null) then new.ID = next value for " + g + ";\n"
+               "  if (new.C9 is null) then new.C9 = '" + (Differs(i, aTarget) ? "-" : "?") + "';\n"
+               "  new.C14 = upper(coalesce(new.C14, 'x'));\n"
+               "  if (new.C7 < 0) then new.C7 = 0;\n"
+               "end^\n"
+               "create trigger TA" + n + " for " + t + " active after insert position 1 as\n"
+               "declare variable R integer;\n"
+               "declare variable S varchar(40);\n"
+               "begin\n"
+               "  select first 1 R, S from P" + n + "(new.C1, new.C2) into :R, :S;\n"
+               "  if (R > 100) then\n"
+               "    update " + t + " set C13 = :R where ID = new.ID;\n"
+               "end^\n";
+        commitEvery(i);
+    }
+    return sql + "commit^\nset term ; ^\n";
+}
 
 // The schema script; aTarget gives the variant that differs in every tenth object.
 inline std::string SchemaScript(int aTables, bool aTarget) {
@@ -63,7 +124,7 @@ inline std::string SchemaScript(int aTables, bool aTarget) {
         commitEvery(i);
     }
     sql += "commit;\n";
-    return sql;
+    return sql + CodeScript(aTables, aTarget);
 }
 
 // Runs a script with isql-fb; the credentials come from the environment.

@@ -3,8 +3,10 @@
 // takes about twice as long for twice the objects).
 //
 // A schema of N tables has 15 columns in each table, 2N indices, N foreign keys (besides the N
-// primary keys) and N/4 views. The target differs from the master in every tenth table (one
-// column wider, one column missing), index, foreign key rule and view body.
+// primary keys) and N/4 views; N procedures, 2N triggers and N/2 generators calling and using each
+// other. The target differs from the master in every tenth table (one column wider, one column
+// missing), index, foreign key rule, view body, procedure body and trigger body. The engine's
+// extraction includes reading what every body uses.
 //
 // Usage: bench_extract_compare [N ...]   (default: 1000 2000). Needs isql-fb and the server.
 #include "BenchSchema.h"

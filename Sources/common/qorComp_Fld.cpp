@@ -2,6 +2,7 @@
 
 #include "qorComp_Ctr.h"
 #include "qorComp_Dmn.h"
+#include "qorComp_Gnt.h"
 #include "qorComp_Idx.h"
 #include "qorComp_OtherKinds.h"
 #include "qorComp_Prc.h"
@@ -447,7 +448,10 @@ void TFldData::DoBeforeDrop() {
 
 void TFldData::DoAfterDrop() {
     TDbObj::DoAfterDrop();
-    if (auto* tbl = dynamic_cast<TTblData*>(OwnObj)) tbl->SetUpdateFieldPosition(true);
+    if (auto* tbl = dynamic_cast<TTblData*>(OwnObj)) {
+        tbl->SetUpdateFieldPosition(true);
+        ForgetGrantsOnColumn(Objs(), OwnName, ObjName());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include "qorIBOptions.h"
 #include "qorObjs.h"
 
+#include <algorithm>
+
 namespace qor {
 
 TGntData::TGntData(TCustomObjs* aObjs) : TDbObj(aObjs) { SetObjType(dboGrant); }
@@ -100,6 +102,23 @@ void ForgetGrantsOf(TCustomObjs* aObjs, const std::string& aName, TDbObject aKin
             const bool on = grant->GntObjType == aKind && grant->GntObjName == aName;
             const bool to = grant->GntUserType == aKind && grant->User == aName;
             if (on || to) grant->SetObjCreated(false);
+        }
+    }
+}
+
+void ForgetGrantsOnColumn(TCustomObjs* aObjs, const std::string& aTable, const std::string& aColumn) {
+    if (!aObjs) return;
+    for (TCustomObjs* objs : {aObjs->ObjsMaster(), aObjs->ObjsTarget()}) {
+        if (!objs) continue;
+        const bool target = objs == aObjs->ObjsTarget();
+        for (TGntData* grant : objs->Gnt.As<TGntData>()) {
+            if (grant->GntObjName != aTable) continue;
+            auto column = std::find(grant->Flds.begin(), grant->Flds.end(), aColumn);
+            if (column == grant->Flds.end()) continue;
+            if (target && grant->Flds.size() > 1)
+                grant->Flds.erase(column);
+            else
+                grant->SetObjCreated(false);
         }
     }
 }

@@ -45,5 +45,8 @@ public:
 // both collections that name aName of kind aKind in either place no longer exist, so that
 // RevokeGrants leaves them alone and CreateGrants grants the master's again once the object is back.
 void ForgetGrantsOf(TCustomObjs* aObjs, const std::string& aName, TDbObject aKind);
+// The same for a dropped table column: the server removes the privileges on that column only, so a
+// target grant on more columns keeps the others; the master's grants naming it are granted again.
+void ForgetGrantsOnColumn(TCustomObjs* aObjs, const std::string& aTable, const std::string& aColumn);
 
 }  // namespace qor

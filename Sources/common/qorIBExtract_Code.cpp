@@ -115,8 +115,12 @@ std::string TIBDBExtract::FunctionArgumentsSQL(const std::string& aFunctionName)
     else
         sql += " A.Rdb$Field_Type, A.Rdb$Field_Length, A.Rdb$Field_Scale, A.Rdb$Field_Sub_Type, A.Rdb$Character_Set_ID, ";
     sql += " A.Rdb$Mechanism, A.Rdb$Argument_Position,";
-    if (fRdbUdfPrecision) sql += " A.Rdb$Field_Precision,";
-    if (fRdbFuncArgName) sql += " A.RDB$ARGUMENT_NAME, A.RDB$FIELD_SOURCE,";
+    // The arguments of a PSQL function keep their type in their field source, precision included.
+    if (fRdbUdfPrecision)
+        sql += fRdbFuncArgName ? " CASE WHEN (A.RDB$FIELD_SOURCE IS NULL) THEN A.Rdb$Field_Precision"
+                                 " ELSE F.Rdb$Field_Precision END AS Rdb$Field_Precision,"
+                               : " A.Rdb$Field_Precision,";
+    if (fRdbFuncArgName) sql += " A.RDB$ARGUMENT_NAME, A.RDB$FIELD_SOURCE, A.RDB$DEFAULT_SOURCE,";
     if (fRdbFuncArgDesc) sql += " A.RDB$DESCRIPTION,";
     sql += " C.RDB$Character_Set_Name, C.RDB$Bytes_Per_Character from Rdb$Function_Arguments A";
     if (fRdbFuncArgName)
@@ -149,6 +153,7 @@ void TIBDBExtract::ReadFunctionArgument(TQORQuery& aQuery, TFldData& aFld) {
     aFld.GetCharsetCollation(Int(aQuery, "RDB$CHARACTER_SET_ID"), NameOf(aQuery, "RDB$CHARACTER_SET_NAME"), 0, {});
     // An argument declared with a domain keeps the domain (the server names it as the source).
     if (fRdbFuncArgName) {
+        aFld.FDefValue = CleanDefaultSource(aQuery.FieldByName("RDB$DEFAULT_SOURCE").AsString());
         const std::string source = NameOf(aQuery, "RDB$FIELD_SOURCE");
         if (!source.empty() && !source.starts_with("RDB$")) {
             aFld.FieldType = iftDomain;
@@ -240,7 +245,6 @@ void TIBDBExtract::ExtractProcedures() {
                    "P.RDB$DESCRIPTION,", "P.RDB$FIELD_SOURCE,", "F.RDB$FIELD_TYPE F_FLD_TYPE,",
                    "F.RDB$FIELD_LENGTH F_FLD_LENGTH,", "F.RDB$CHARACTER_LENGTH F_CHR_LENGTH,",
                    "F.RDB$FIELD_SUB_TYPE F_FLD_SUB_TYPE,", "F.RDB$SEGMENT_LENGTH F_SEGMENT_LENGTH,",
-                   "F.RDB$DEFAULT_SOURCE FLD_DEFAULT_SOURCE,",
                    fRdbFldPrecision ? "F.RDB$FIELD_PRECISION F_FLD_PRECISION," : nullptr,
                    fRdbProcParamParameterMechanism ? "P.Rdb$Parameter_Mechanism," : nullptr,
                    fRdbProcParamDefaultSource ? "P.Rdb$DEFAULT_SOURCE as PROC_DEFAULT_SOURCE," : nullptr,
@@ -297,12 +301,12 @@ void TIBDBExtract::ExtractProcedures() {
                 prm->DomainName = source;
             }
             if (fRdbProcParamDefaultSource) {
-                // The parameter's own default, else the one of its domain.
+                // Only the parameter's own default: the one of its domain stays the domain's (written
+                // on the parameter it would make an output parameter, or one before a parameter
+                // without a default, a syntax error).
                 prm->FDefValue.clear();
                 if (!IsNull(a, "PROC_DEFAULT_SOURCE"))
                     prm->FDefValue = CleanDefaultSource(a.FieldByName("PROC_DEFAULT_SOURCE").AsString());
-                else if (!IsNull(a, "FLD_DEFAULT_SOURCE"))
-                    prm->FDefValue = CleanDefaultSource(a.FieldByName("FLD_DEFAULT_SOURCE").AsString());
             }
             if (fRdbProcParamCollationID && !IsNull(a, "PROC_COLLATION_ID"))
                 prm->GetCharsetCollation(Int(a, "RDB$CHARACTER_SET_ID"), NameOf(a, "RDB$CHARACTER_SET_NAME"),

@@ -51,37 +51,79 @@ TEST(ConsoleRunnerTest, TheServerArgumentFormsTheConnectionStrings) {
         << out.str();
 }
 
-TEST(ConsoleRunnerTest, WholeRunAsAProgram) {
-    SampleDirectory sample;
+namespace {
+
+struct ProgramRun {
+    int Status = -1;
+    std::string Out, Err;
+};
+
+// The console program run in the sample directory (its working directory), no terminal attached.
+ProgramRun RunProgram(const SampleDirectory& aSample) {
     const std::string command = std::string("'") + VELMORA_CONSOLE_PROGRAM + "' >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     auto read = [&](const char* aName) {
-        std::ifstream in(sample.Path() / aName);
+        std::ifstream in(aSample.Path() / aName);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     };
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << read("out.txt") << read("err.txt");
-    const std::string out = read("out.txt");
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read("out.txt"), read("err.txt")};
+}
+
+// The run passed every step and the target is the master's, by Firebird's own extractor, with the
+// reference rows of the master.
+void ExpectWholeRun(const SampleDirectory& aSample, const ProgramRun& aRun) {
+    EXPECT_EQ(aRun.Status, 0) << aRun.Out << aRun.Err;
     for (const char* line : {"< Database backup. >", "< Compare finished. >", "< Script executed succesfully! >",
                              "< Check finished. >"})
-        EXPECT_NE(out.find(std::string(line) + "\n"), std::string::npos) << line;
-    EXPECT_EQ(read("err.txt"), "");  // no terminal: no progress bar
-    EXPECT_EQ(WitnessOf(sample.TargetConnectionString()), WitnessOf(sample.SourceConnectionString()))
+        EXPECT_NE(aRun.Out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << aRun.Out;
+    EXPECT_EQ(aRun.Err, "");  // no terminal: no progress bar
+    EXPECT_EQ(WitnessOf(aSample.TargetConnectionString()), WitnessOf(aSample.SourceConnectionString()))
         << "the check line holds only when Firebird's own extractor agrees";
     for (const std::string& table : ListTables)
-        EXPECT_EQ(TableRows(sample.TargetConnectionString(), table, "*"),
-                  TableRows(sample.SourceConnectionString(), table, "*"))
+        EXPECT_EQ(TableRows(aSample.TargetConnectionString(), table, "*"),
+                  TableRows(aSample.SourceConnectionString(), table, "*"))
             << table;
-    EXPECT_TRUE(FilesHolding(sample.Path(), TestCredentials().password).empty());
+    EXPECT_TRUE(FilesHolding(aSample.Path(), TestCredentials().password).empty());
     // The run's log file in Backup holds what standard output showed.
-    const std::vector<std::string> logs = FilesHolding(sample.Path() / "Backup", "< Check finished. >");
+    const std::vector<std::string> logs = FilesHolding(aSample.Path() / "Backup", "< Check finished. >");
     ASSERT_EQ(logs.size(), 1u) << ::testing::PrintToString(logs);
     EXPECT_EQ(std::filesystem::path(logs[0]).extension(), ".log");
-    std::string logged = read(("Backup/" + std::filesystem::path(logs[0]).filename().string()).c_str());
-    logged.erase(std::remove(logged.begin(), logged.end(), '\r'), logged.end());
-    EXPECT_EQ(logged, out);
+    std::ifstream in(aSample.Path() / "Backup" / std::filesystem::path(logs[0]).filename());
+    std::stringstream logged;
+    logged << in.rdbuf();
+    std::string text = logged.str();
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    EXPECT_EQ(text, aRun.Out);
+}
+
+}  // namespace
+
+TEST(ConsoleRunnerTest, WholeRunAsAProgram) {
+    SampleDirectory sample;
+    ExpectWholeRun(sample, RunProgram(sample));
+}
+
+// Releases that differ in procedures (body, parameters, added, dropped), triggers (body, event,
+// position, added), exceptions, roles and grants (added, revoked, with and without option).
+TEST(ConsoleRunnerTest, WholeRunOverReleasesWithProceduresTriggersAndGrants) {
+    SampleDirectory sample;
+    const std::pair<std::string, const char*> layers[] = {{sample.TargetConnectionString(), "sample_code_old.sql"},
+                                                          {sample.SourceConnectionString(), "sample_code_new.sql"}};
+    for (const auto& [database, script] : layers) {
+        const std::string load = "isql-fb -q -b -ch UTF8 -i '" VELMORA_SOURCE_DIR "/tests/fixtures/" +
+                                 std::string(script) + "' '" + database + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(load.c_str()), 0) << script;
+    }
+    const std::string before = WitnessOf(sample.TargetConnectionString());
+    for (const char* part : {"P_OLD_REPORT", "ON INVOICES TO ROLE R_CASHIER WITH GRANT OPTION"})
+        EXPECT_NE(before.find(part), std::string::npos) << part;
+    const ProgramRun run = RunProgram(sample);
+    ExpectWholeRun(sample, run);
+    const std::string after = WitnessOf(sample.TargetConnectionString());
+    for (const char* part : {"TR_PAYMENT_TERMS_BI", "P_TERM_DAYS", "R_MANAGER", "'customer not found'"})
+        EXPECT_NE(after.find(part), std::string::npos) << part;
 }
 
 // A statement of step 3 that the server refuses (a unique key over rows that are not unique):

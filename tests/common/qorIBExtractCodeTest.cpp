@@ -64,7 +64,7 @@ const char* const kCatalogue[] = {
     "as\nbegin\n  r = gen_id(G1, 1);\n  if (r is null) then exception EX1;\n  select count(*) from ORDERS "
     "where NM = :b into :r;\n  suspend;\nend",
     "comment on procedure PR is 'the procedure'",
-    "create function FN (A varchar(10), B D_POS) returns integer\nas\nbegin\n  return (select count(*) from "
+    "create function FN (A varchar(10), B D_POS, N numeric(12,2) = 3) returns integer\nas\nbegin\n  return (select count(*) from "
     "PR(1, :a, 1, :b));\nend",
     "create package PK as\nbegin\n  procedure PR (X integer);\n  function PF returns integer;\nend",
     "create package body PK as\nbegin\n  procedure PR (X integer) as begin insert into B (ID) values (:x); end\n"
@@ -224,10 +224,16 @@ TEST_F(IBExtractCode, CollationsFunctionsProceduresAndPackagesComeWithTheirField
     EXPECT_TRUE(fn->Func);
     EXPECT_EQ(fn->Body(), "begin\r\n  return (select count(*) from PR(1, :a, 1, :b));\r\nend");
     EXPECT_EQ(fn->SourceBody, fn->Body());
-    EXPECT_EQ(Names(fn->Params), (Lines{"A", "B"}));
+    EXPECT_EQ(Names(fn->Params), (Lines{"A", "B", "N"}));
     EXPECT_EQ(fn->Params.Objects(0)->FieldType, iftVarchar);
     EXPECT_EQ(fn->Params.Objects(0)->CharLength, 10);
     EXPECT_EQ(fn->Params.Objects(1)->DomainName, "D_POS");
+    EXPECT_EQ(fn->Params.Objects(1)->DefValue(), "") << "the domain's default is not the argument's";
+    TFldData* n = fn->Params.Objects(2);
+    EXPECT_EQ(n->FieldType, iftNumeric);
+    EXPECT_EQ(n->Precision, 12);
+    EXPECT_EQ(n->Scale, 2);
+    EXPECT_EQ(n->DefValue(), "3");
     ASSERT_EQ(fn->Returns.Count(), 1);
     EXPECT_EQ(fn->Returns.Objects(0)->FieldType, iftInteger);
 
@@ -254,6 +260,7 @@ TEST_F(IBExtractCode, CollationsFunctionsProceduresAndPackagesComeWithTheirField
     EXPECT_EQ(c->DefValue(), "5") << "its own default before the domain's";
     ASSERT_EQ(Names(pr->Returns), Lines{"R"});
     EXPECT_EQ(pr->Returns.Objects(0)->DomainName, "D_POS");
+    EXPECT_EQ(pr->Returns.Objects(0)->DefValue(), "") << "an output parameter has no default of its own";
 
     TPkgData* pk = objs.GetPackage("PK");
     ASSERT_NE(pk, nullptr);

@@ -17,16 +17,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// The error lines of the tool's log: failed statements, and a run that could not go on.
-Lines ErrorLines(const std::string& aLog) {
-    Lines errors;
-    std::istringstream in(aLog);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("error:", 0) == 0 || line.find("statement(s) of the script failed") != std::string::npos)
-            errors.push_back(line);
-    return errors;
-}
-
 // Updates aTarget from aMaster and checks: the check finds a difference before, the update runs
 // without a failed statement, and afterwards nothing is left to do.
 void ExpectConverges(const ScratchDatabase& aMaster, const ScratchDatabase& aTarget) {

@@ -1,102 +1,26 @@
 // dbcompare on the real server: the older and the newer release of a schema with every relation
-// kind, updated into each other and checked, the rows of what both keep unchanged; the exit
-// status of a check, of errors and of bad arguments.
+// kind, and of one with every code and security kind, updated into each other and checked, the
+// rows of what both keep unchanged; the exit status of a check, of errors and of bad arguments.
+#include "DbCompareRows.h"
 #include "DbCompareTestKit.h"
-#include "IBTestAttachment.h"
-#include "IsqlExtract.h"
 #include "SilentServer.h"
-#include "qorUtils.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <map>
-#include <set>
 
-using velmora::test::AttachedStatement;
 using velmora::test::ExportCredentials;
-using velmora::test::ScratchDatabase;
-using Lines = std::vector<std::string>;
 using namespace dbcompare::testkit;
-
-namespace {
-
-void LoadFixture(const ScratchDatabase& aDb, const std::string& aFile) {
-    std::string output;
-    ASSERT_TRUE(velmora::test::RunIsqlScript(aDb, std::string(FIXTURES_DIR) + "/" + aFile, "", output)) << output;
-}
-
-// Every data column (not computed, not an array) of every user table.
-std::map<std::string, std::set<std::string>> DataColumns(const ScratchDatabase& aDb) {
-    AttachedStatement st(aDb.ConnectionString());
-    std::map<std::string, std::set<std::string>> columns;
-    st.SQL.SQL().SetText(
-        "select r.rdb$relation_name, r.rdb$field_name from rdb$relation_fields r "
-        "join rdb$relations t on t.rdb$relation_name = r.rdb$relation_name "
-        "join rdb$fields f on f.rdb$field_name = r.rdb$field_source "
-        "where coalesce(t.rdb$system_flag, 0) = 0 and t.rdb$view_blr is null "
-        "and f.rdb$computed_blr is null and f.rdb$dimensions is null");
-    st.SQL.ExecQuery();
-    while (st.SQL.Next())
-        columns[qor::qorTrim(st.SQL.Fields()[0].AsString())].insert(qor::qorTrim(st.SQL.Fields()[1].AsString()));
-    return columns;
-}
-
-// A value in a form that survives the conversions the update makes (CHAR to VARCHAR, INTEGER to
-// NUMERIC(9,0)): text without its padding, numbers without trailing zeros.
-std::string Canonical(const qor::TQORField& aField) {
-    if (aField.IsNull()) return "<null>";
-    std::string text = aField.AsString();
-    if (aField.View().Kind == qor::vkText) return text.substr(0, text.find_last_not_of(' ') + 1);
-    if (aField.View().Kind == qor::vkInteger && text.find('.') != std::string::npos) {
-        text.erase(text.find_last_not_of('0') + 1);
-        if (text.back() == '.') text.pop_back();
-    }
-    return text;
-}
-
-// The rows of the columns both sides keep, table by table, each row as one line, in order.
-Lines KeptRows(const ScratchDatabase& aDb, const std::map<std::string, std::set<std::string>>& aKept) {
-    AttachedStatement st(aDb.ConnectionString());
-    Lines rows;
-    for (const auto& [table, columns] : aKept) {
-        std::string list;
-        for (const std::string& c : columns) list += (list.empty() ? "" : ", ") + c;
-        st.SQL.SQL().SetText("select " + list + " from " + table);
-        st.SQL.ExecQuery();
-        Lines tableRows;
-        while (st.SQL.Next()) {
-            std::string row = table + ":";
-            for (int i = 0; i < st.SQL.Fields().Count(); ++i) row += " " + Canonical(st.SQL.Fields()[i]);
-            tableRows.push_back(row);
-        }
-        std::sort(tableRows.begin(), tableRows.end());
-        rows.insert(rows.end(), tableRows.begin(), tableRows.end());
-    }
-    return rows;
-}
-
-std::map<std::string, std::set<std::string>> Kept(const ScratchDatabase& a, const ScratchDatabase& b) {
-    const auto ca = DataColumns(a), cb = DataColumns(b);
-    std::map<std::string, std::set<std::string>> kept;
-    for (const auto& [table, columns] : ca) {
-        auto it = cb.find(table);
-        if (it == cb.end()) continue;
-        for (const std::string& c : columns)
-            if (it->second.count(c)) kept[table].insert(c);
-    }
-    return kept;
-}
-
-}  // namespace
 
 TEST(DbCompareRoundTrip, EachReleaseIsUpdatedIntoTheOtherKeepingTheRows) {
     struct Direction {
         const char* master;
         const char* target;
-    } const directions[] = {{"catalog_new.sql", "catalog_old.sql"}, {"catalog_old.sql", "catalog_new.sql"}};
+    } const directions[] = {{"catalog_new.sql", "catalog_old.sql"},
+                            {"catalog_old.sql", "catalog_new.sql"},
+                            {"code_new.sql", "code_old.sql"},
+                            {"code_old.sql", "code_new.sql"}};
     for (const Direction& d : directions) {
         SCOPED_TRACE(std::string(d.target) + " -> " + d.master);
         ScratchDatabase master, target;
@@ -115,7 +39,7 @@ TEST(DbCompareRoundTrip, EachReleaseIsUpdatedIntoTheOtherKeepingTheRows) {
                                           target.ConnectionString());
         const std::string text = ReadFile(script);
         EXPECT_EQ(update.Exit, 0) << update.Err << "\n" << text;
-        EXPECT_EQ(update.Err.find("error:"), std::string::npos) << update.Err;
+        EXPECT_EQ(ErrorLines(update.Err), Lines{}) << update.Err;
         EXPECT_EQ(update.Out, "") << "the script went to the file";
         EXPECT_NE(text.find("PASSWORD '********'"), std::string::npos) << text;
         const std::string& password = velmora::test::TestCredentials().password;
@@ -126,6 +50,7 @@ TEST(DbCompareRoundTrip, EachReleaseIsUpdatedIntoTheOtherKeepingTheRows) {
         EXPECT_EQ(KeptRows(target, kept), before);
         const ToolResult again = RunTool("--check " + master.ConnectionString() + " " + target.ConnectionString());
         EXPECT_EQ(again.Exit, 0) << again.Out;
+        EXPECT_EQ(velmora::test::IsqlExtract(target), velmora::test::IsqlExtract(master));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace dbcompare::testkit {
 
@@ -52,6 +53,16 @@ inline ToolResult RunTool(const std::string& aArgs, const std::string& aMeanwhil
     std::filesystem::remove(out);
     std::filesystem::remove(err);
     return r;
+}
+
+// The error lines of the tool's log: failed statements, and a run that could not go on.
+inline std::vector<std::string> ErrorLines(const std::string& aLog) {
+    std::vector<std::string> errors;
+    std::istringstream in(aLog);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("error:", 0) == 0 || line.find("statement(s) of the script failed") != std::string::npos)
+            errors.push_back(line);
+    return errors;
 }
 
 }  // namespace dbcompare::testkit
