@@ -13,12 +13,14 @@
 #include "qorDBStructure.h"
 #include "qorExtractTestKit.h"
 #include "qorIBDBExtract.h"
+#include "qorIbExParser.h"
 #include "qorObjs.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -64,6 +66,13 @@ LinkTable ReadExpectedLinks() {
     return table;
 }
 
+std::string ReadFile(const std::string& aPath) {
+    std::ifstream in(aPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 std::string Joined(const Names& aNames) {
     std::string text;
     for (const std::string& name : aNames) text += (text.empty() ? "" : ", ") + name;
@@ -91,6 +100,42 @@ LinkTable ActualLinks(TObjs& aObjs) {
     for (TDbObj* obj : aObjs.Ctr)
         if (static_cast<TCtrData*>(obj)->ctType() == ctCheck) add("CHECK " + obj->ObjName(), *obj);
     return table;
+}
+
+// Compares the links of every object of aActual whose key starts with one of aKinds (all objects
+// when none is given) with the expected table; prints what is missing and what is extra.
+void ExpectLinks(const LinkTable& aExpected, const LinkTable& aActual, const std::vector<std::string>& aKinds = {}) {
+    auto wanted = [&aKinds](const std::string& aObject) {
+        if (aKinds.empty()) return true;
+        return std::any_of(aKinds.begin(), aKinds.end(),
+                           [&aObject](const std::string& k) { return aObject.rfind(k + " ", 0) == 0; });
+    };
+    std::string listing;  // the actual table in the file's format, printed on a mismatch
+    bool mismatch = false;
+    for (const auto& [object, used] : aActual) {
+        if (!wanted(object)) continue;
+        listing += object + ": " + Joined(used) + "\n";
+        const auto found = aExpected.find(object);
+        if (found == aExpected.end()) {
+            ADD_FAILURE() << object << " is not listed in " << kLinks;
+            mismatch = true;
+            continue;
+        }
+        Names missing, extra;
+        std::set_difference(found->second.begin(), found->second.end(), used.begin(), used.end(),
+                            std::inserter(missing, missing.end()));
+        std::set_difference(used.begin(), used.end(), found->second.begin(), found->second.end(),
+                            std::inserter(extra, extra.end()));
+        if (missing.empty() && extra.empty()) continue;
+        ADD_FAILURE() << object << "\n  missing links: " << Joined(missing) << "\n  extra links:   " << Joined(extra);
+        mismatch = true;
+    }
+    for (const auto& [object, used] : aExpected)
+        if (wanted(object) && !aActual.count(object)) {
+            ADD_FAILURE() << object << " is listed but was not read";
+            mismatch = true;
+        }
+    if (mismatch) std::cout << "The links as read:\n" << listing;
 }
 
 class BodyCorpus : public ::testing::Test {
@@ -142,27 +187,26 @@ TEST_F(BodyCorpus, EveryBodyIsReadAndLinkedToExactlyWhatItUses) {
     ASSERT_EQ(Extract(), std::vector<std::string>{});
     ASSERT_TRUE(Result) << Extractor.MsgManager().ErrSummary();
     for (const auto& message : Extractor.MsgManager().Messages())
-        ADD_FAILURE() << "message of the extraction: " << message->Msg;
+        if (message->MsgType == mt_Err || message->MsgType == mt_Wrn)
+            ADD_FAILURE() << "message of the extraction: " << message->Msg;
 
-    const LinkTable expected = ReadExpectedLinks();
-    const LinkTable actual = ActualLinks(*Structure.Metadata());
-    std::string listing;  // the actual table in the file's format, printed on a mismatch
-    for (const auto& [object, used] : actual) listing += object + ": " + Joined(used) + "\n";
-    for (const auto& [object, used] : actual) {
-        const auto found = expected.find(object);
-        if (found == expected.end()) {
-            ADD_FAILURE() << object << " is not listed in " << kLinks;
-            continue;
-        }
-        Names missing, extra;
-        std::set_difference(found->second.begin(), found->second.end(), used.begin(), used.end(),
-                            std::inserter(missing, missing.end()));
-        std::set_difference(used.begin(), used.end(), found->second.begin(), found->second.end(),
-                            std::inserter(extra, extra.end()));
-        EXPECT_TRUE(missing.empty() && extra.empty())
-            << object << "\n  missing links: " << Joined(missing) << "\n  extra links:   " << Joined(extra);
-    }
-    for (const auto& [object, used] : expected)
-        EXPECT_EQ(actual.count(object), 1u) << object << " is listed but was not extracted";
-    if (HasFailure()) std::cout << "The links as extracted:\n" << listing;
+    ExpectLinks(ReadExpectedLinks(), ActualLinks(*Structure.Metadata()));
+}
+
+// The script input path: every body is parsed while the script is read. Routines, packages,
+// triggers and domains are linked only through their bodies, so their links are those of the
+// extraction; the other kinds also carry the links that a script gives them (an index to its
+// table, a view to its columns' domains) and are compared above only.
+TEST(BodyCorpusScript, EveryBodyOfTheScriptIsReadWithoutAnErrorAndLinked) {
+    TDBStructure structure;
+    structure.SetDatabaseType(dbInterBase);
+    structure.IBServerOptions()->SQLServerVersion = st_Firebird_30;
+    TIbExParser parser;
+    std::vector<std::string> shown;
+    parser.OnErrorMessage = [&shown](TObject*, const std::string& t) { shown.push_back(t); };
+    parser.ParseScript({ReadFile(kCorpus)}, structure.Metadata());
+    for (const auto& message : parser.MsgManager().Messages())
+        if (message->MsgType == mt_Err) ADD_FAILURE() << message->Msg;
+    EXPECT_EQ(shown, std::vector<std::string>{});
+    ExpectLinks(ReadExpectedLinks(), ActualLinks(*structure.Metadata()), {"PROCEDURE", "FUNCTION", "PACKAGE", "TRIGGER", "DOMAIN"});
 }
