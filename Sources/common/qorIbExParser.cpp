@@ -63,16 +63,16 @@ bool TIbExParser::ParseObjBody(TDbObj* aObj) {
     if (!aObj) {
         ErrMsg("Expression / body parsing not implemented.");
     } else if (prc || trg || viw || idx || fld || (ctr && ctr->ctType() == ctCheck)) {
-        ParseText(aObj, aObj->Body());
+        ParseStoredText(aObj, aObj->Body());
     } else if (dmn) {
-        ParseText(aObj, dmn->Data()->CheckDef);
-        ParseText(aObj, dmn->Data()->DefValue());
+        ParseStoredText(aObj, dmn->Data()->CheckDef);
+        ParseStoredText(aObj, dmn->Data()->DefValue());
     } else if (pkg) {
         const bool parseBody = pkg->ParseBody;
         pkg->ParseBody = false;
-        ParseText(aObj, pkg->HeaderBody);
+        ParseStoredText(aObj, pkg->HeaderBody);
         pkg->ParseBody = true;
-        ParseText(aObj, pkg->Body());
+        ParseStoredText(aObj, pkg->Body());
         pkg->ParseBody = parseBody;
     } else {
         fParsedObj = aObj;
@@ -88,7 +88,7 @@ bool TIbExParser::ParseObjBody(TDbObj* aObj) {
     return MsgManager().ErrCount() == before;
 }
 
-void TIbExParser::ParseText(TDbObj* aObj, const std::string& aText) {
+void TIbExParser::ParseStoredText(TDbObj* aObj, const std::string& aText) {
     if (qorTrim(aText).empty()) return;
     StartBuffer(NewStringBuffer(aText));
     NextSymbol();
@@ -350,11 +350,12 @@ void TIbExParser::LinkColumnRef(const std::string& aQualifier, const std::string
             for (const TScopeTable& t : fScopes.back()->Tables) Link(t.Obj);
         return;
     }
-    if (IsLocal(aColumn)) return;
+    // A column of the query's tables goes before a variable of the same name, as the server
+    // resolves them.
     for (auto s = fScopes.rbegin(); s != fScopes.rend(); ++s)
         for (const TScopeTable& t : (*s)->Tables)
             if (HasColumn(t.Obj, aColumn)) return Link(t.Obj, aColumn);
-    LinkByName(aColumn, {dboGenerator});
+    if (!IsLocal(aColumn)) LinkByName(aColumn, {dboGenerator});
 }
 
 TDbObj* TIbExParser::DmlTarget(const std::string& aName) { return FindByName(aName, {dboTable, dboView}); }

@@ -78,7 +78,7 @@ private:
     void PopScope();
     bool AnyFirstPass() const;
     bool BodyHasError() const;
-    void ParseText(TDbObj* aObj, const std::string& aText);
+    void ParseStoredText(TDbObj* aObj, const std::string& aText);
     // The parenthesised expression of a column, index or check constraint over aTable.
     void ParseTableExpression(TDbObj* aTable, const std::string& aTableName);
     bool Word(const char* aWord) const { return IsIdent(aWord); }
