@@ -300,6 +300,23 @@ TDbObj* TIbExParser::FindByName(const std::string& aName, std::initializer_list<
 void TIbExParser::Link(TDbObj* aUsed, const std::string& aColumn) {
     if (!fParsedObj || !aUsed || aUsed == fParsedObj) return;
     LinkObjects(fParsedObj, aUsed, aColumn);
+    // A view that uses a column of a table depends on the domains of that table's columns.
+    if (auto* tbl = dynamic_cast<TTblData*>(aUsed); tbl && !aColumn.empty() && Objs && dynamic_cast<TViwData*>(fParsedObj))
+        for (const auto& item : tbl->Flds)
+            if (item.Obj && !item.Obj->DomainName.empty() && item.Obj->DomainName.rfind("RDB$", 0) != 0)
+                LinkObjects(fParsedObj, Objs->GetDomain(item.Obj->DomainName));
+}
+
+void TIbExParser::Link_Depend() {
+    // A domain's check is kept as text by the script parser: it is read now, over every object
+    // the script filed.
+    if (Objs && Objs->Dmn.Count() > 0) {
+        const std::string term = TermStr();
+        for (TDbObj* obj : Objs->Dmn)
+            if (!static_cast<TDmnData*>(obj)->Data()->CheckDef.empty()) ParseObjBody(obj);
+        SetTerm(term);
+    }
+    TIbParser::Link_Depend();
 }
 
 void TIbExParser::LinkByName(const std::string& aName, std::initializer_list<TDbObject> aKinds) {

@@ -40,6 +40,7 @@ public:
     virtual void ParseObjTxt(TDbObj* aObj);
 
     void ReadBody(TDbObj* aObj, int aStartPos) override;
+    void Link_Depend() override;
     std::string ReadDefaultValue(TDbObj* aObj) override;
     // Prefixed with the parsed object ("Procedure P: ...").
     void ErrMsg(const std::string& aMsg) override;
