@@ -63,16 +63,16 @@ bool TIbExParser::ParseObjBody(TDbObj* aObj) {
     if (!aObj) {
         ErrMsg("Expression / body parsing not implemented.");
     } else if (prc || trg || viw || idx || fld || (ctr && ctr->ctType() == ctCheck)) {
-        ParseText(aObj, aObj->Body());
+        ParseStoredText(aObj, aObj->Body());
     } else if (dmn) {
-        ParseText(aObj, dmn->Data()->CheckDef);
-        ParseText(aObj, dmn->Data()->DefValue());
+        ParseStoredText(aObj, dmn->Data()->CheckDef);
+        ParseStoredText(aObj, dmn->Data()->DefValue());
     } else if (pkg) {
         const bool parseBody = pkg->ParseBody;
         pkg->ParseBody = false;
-        ParseText(aObj, pkg->HeaderBody);
+        ParseStoredText(aObj, pkg->HeaderBody);
         pkg->ParseBody = true;
-        ParseText(aObj, pkg->Body());
+        ParseStoredText(aObj, pkg->Body());
         pkg->ParseBody = parseBody;
     } else {
         fParsedObj = aObj;
@@ -88,7 +88,7 @@ bool TIbExParser::ParseObjBody(TDbObj* aObj) {
     return MsgManager().ErrCount() == before;
 }
 
-void TIbExParser::ParseText(TDbObj* aObj, const std::string& aText) {
+void TIbExParser::ParseStoredText(TDbObj* aObj, const std::string& aText) {
     if (qorTrim(aText).empty()) return;
     StartBuffer(NewStringBuffer(aText));
     NextSymbol();
@@ -300,6 +300,23 @@ TDbObj* TIbExParser::FindByName(const std::string& aName, std::initializer_list<
 void TIbExParser::Link(TDbObj* aUsed, const std::string& aColumn) {
     if (!fParsedObj || !aUsed || aUsed == fParsedObj) return;
     LinkObjects(fParsedObj, aUsed, aColumn);
+    // A view that uses a column of a table depends on the domains of that table's columns.
+    if (auto* tbl = dynamic_cast<TTblData*>(aUsed); tbl && !aColumn.empty() && Objs && dynamic_cast<TViwData*>(fParsedObj))
+        for (const auto& item : tbl->Flds)
+            if (item.Obj && !item.Obj->DomainName.empty() && item.Obj->DomainName.rfind("RDB$", 0) != 0)
+                LinkObjects(fParsedObj, Objs->GetDomain(item.Obj->DomainName));
+}
+
+void TIbExParser::Link_Depend() {
+    // A domain's check is kept as text by the script parser: it is read now, over every object
+    // the script filed.
+    if (Objs && Objs->Dmn.Count() > 0) {
+        const std::string term = TermStr();
+        for (TDbObj* obj : Objs->Dmn)
+            if (!static_cast<TDmnData*>(obj)->Data()->CheckDef.empty()) ParseObjBody(obj);
+        SetTerm(term);
+    }
+    TIbParser::Link_Depend();
 }
 
 void TIbExParser::LinkByName(const std::string& aName, std::initializer_list<TDbObject> aKinds) {
@@ -350,11 +367,12 @@ void TIbExParser::LinkColumnRef(const std::string& aQualifier, const std::string
             for (const TScopeTable& t : fScopes.back()->Tables) Link(t.Obj);
         return;
     }
-    if (IsLocal(aColumn)) return;
+    // A column of the query's tables goes before a variable of the same name, as the server
+    // resolves them.
     for (auto s = fScopes.rbegin(); s != fScopes.rend(); ++s)
         for (const TScopeTable& t : (*s)->Tables)
             if (HasColumn(t.Obj, aColumn)) return Link(t.Obj, aColumn);
-    LinkByName(aColumn, {dboGenerator});
+    if (!IsLocal(aColumn)) LinkByName(aColumn, {dboGenerator});
 }
 
 TDbObj* TIbExParser::DmlTarget(const std::string& aName) { return FindByName(aName, {dboTable, dboView}); }

@@ -40,6 +40,7 @@ public:
     virtual void ParseObjTxt(TDbObj* aObj);
 
     void ReadBody(TDbObj* aObj, int aStartPos) override;
+    void Link_Depend() override;
     std::string ReadDefaultValue(TDbObj* aObj) override;
     // Prefixed with the parsed object ("Procedure P: ...").
     void ErrMsg(const std::string& aMsg) override;
@@ -78,7 +79,7 @@ private:
     void PopScope();
     bool AnyFirstPass() const;
     bool BodyHasError() const;
-    void ParseText(TDbObj* aObj, const std::string& aText);
+    void ParseStoredText(TDbObj* aObj, const std::string& aText);
     // The parenthesised expression of a column, index or check constraint over aTable.
     void ParseTableExpression(TDbObj* aTable, const std::string& aTableName);
     bool Word(const char* aWord) const { return IsIdent(aWord); }

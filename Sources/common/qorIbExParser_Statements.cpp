@@ -474,7 +474,12 @@ bool EndsTableRef(const TIbExParser& p) {
 
 std::string TIbExParser::TakeAlias() {
     if (Word("AS") && !QuotedIdent) {
+        TParseContext start(this);
         NextSymbol();
+        if (Word("CURSOR")) {  // FOR SELECT ... AS CURSOR name
+            start.GotoContext();
+            return {};
+        }
         return TakeName();
     }
     if (Sy == syIdent && !EndsTableRef(*this)) return TakeName();

@@ -108,14 +108,14 @@ const TCase kCases[] = {
     {"PackageRoutineCalls", kProc, "BEGIN X = PK.F(1); EXECUTE PROCEDURE PK.P(2); END", {"TPkgData PK"}},
     {"ExternalFunctionCall", kProc, "BEGIN X = UDF_ABS(-1); END", {"TUdfData UDF_ABS"}},
     {"PlanIndex", kView, "SELECT ID FROM ORDERS PLAN (ORDERS INDEX (IX_ORD_CUST))",
-     {"TTblData ORDERS", "TFldData ORDERS.ID", "TIdxData IX_ORD_CUST"}},
+     {"TTblData ORDERS", "TFldData ORDERS.ID", "TIdxData IX_ORD_CUST", "TDmnData D_MONEY"}},
     {"CaretIsNotEqualInsideBody", kProc, "BEGIN IF (A ^= 1 AND B ~= 2 AND C != 3) THEN EXIT; END", {}},
     {"WindowFunctionsAndFrames", kView,
      "SELECT ID, LAG(QTY) OVER (PARTITION BY CUST_ID ORDER BY ID), LEAD(QTY, 2, 0) OVER (ORDER BY ID DESC NULLS LAST), "
      "NTH_VALUE(QTY, 2) FROM FIRST OVER (ORDER BY ID ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW), "
      "FIRST_VALUE(QTY) OVER (), LAST_VALUE(QTY) OVER (PARTITION BY CUST_ID), SUM(QTY) OVER (PARTITION BY CUST_ID), "
      "ROW_NUMBER() OVER (ORDER BY ID), RANK() OVER (ORDER BY QTY) FROM ORDERS",
-     {"TTblData ORDERS", "TFldData ORDERS.ID", "TFldData ORDERS.QTY", "TFldData ORDERS.CUST_ID"}},
+     {"TTblData ORDERS", "TFldData ORDERS.ID", "TFldData ORDERS.QTY", "TFldData ORDERS.CUST_ID", "TDmnData D_MONEY"}},
     {"BuiltInsWithSpecialSyntax", kView,
      "SELECT SUBSTRING(NAME SIMILAR '%' ESCAPE '#'), SUBSTRING(NAME FROM 2 FOR 3), TRIM(BOTH ' ' FROM NAME), "
      "POSITION('a' IN NAME), OVERLAY(NAME PLACING 'x' FROM 1 FOR 2), DATEADD(DAY, 1, CURRENT_DATE), "
@@ -133,7 +133,7 @@ const TCase kCases[] = {
     {"CorrelatedSubqueryInSelectList", kView,
      "SELECT C.NAME, (SELECT MAX(O.QTY) FROM ORDERS O WHERE O.CUST_ID = C.ID) FROM CUSTOMERS C",
      {"TTblData CUSTOMERS", "TTblData ORDERS", "TFldData CUSTOMERS.NAME", "TFldData CUSTOMERS.ID",
-      "TFldData ORDERS.QTY", "TFldData ORDERS.CUST_ID"}},
+      "TFldData ORDERS.QTY", "TFldData ORDERS.CUST_ID", "TDmnData D_MONEY"}},
     {"UpdateOrInsertMatchingReturning", kProc,
      "BEGIN UPDATE OR INSERT INTO CUSTOMERS (ID, NAME) VALUES (1, 'a') MATCHING (ID) RETURNING ID INTO :X; END",
      {"TTblData CUSTOMERS", "TFldData CUSTOMERS.ID", "TFldData CUSTOMERS.NAME"}},
@@ -161,6 +161,14 @@ const TCase kCases[] = {
      "DECLARE PROCEDURE SUBP AS BEGIN DELETE FROM CUSTOMERS; END "
      "BEGIN X = SUBF(1); EXECUTE PROCEDURE SUBP; END",
      {"TTblData ORDERS", "TTblData CUSTOMERS"}},
+    {"ForSelectAsCursorWithoutInto", kProc,
+     "BEGIN FOR SELECT ID, NAME FROM CUSTOMERS AS CURSOR C DO BEGIN X = C.NAME; END "
+     "FOR SELECT ID FROM CUSTOMERS INTO :X AS CURSOR D DO DELETE FROM CUSTOMERS WHERE CURRENT OF D; END",
+     {"TTblData CUSTOMERS", "TFldData CUSTOMERS.ID", "TFldData CUSTOMERS.NAME"}},
+    {"AlternateQuoting", kView, "SELECT NAME || q'{it's}' || Q'!a'b!' || q'(x)' FROM CUSTOMERS",
+     {"TTblData CUSTOMERS", "TFldData CUSTOMERS.NAME"}},
+    {"ViewUsesDomainsOfTheTablesColumns", kView, "SELECT QTY FROM ORDERS",
+     {"TTblData ORDERS", "TFldData ORDERS.QTY", "TDmnData D_MONEY"}},
     {"DomainCheckValueAndSubquery", kDomainCheck, "(VALUE IN (SELECT ID FROM CUSTOMERS))",
      {"TTblData CUSTOMERS", "TFldData CUSTOMERS.ID"}},
     {"ExtractWeekFromFirebird21", kView, "SELECT EXTRACT(WEEK FROM CURRENT_DATE) FROM T1", {"TTblData T1"}, nullptr,
@@ -291,6 +299,19 @@ TEST(IbExParser, ScriptWithoutSetTerm) {
     ASSERT_NE(viw, nullptr);
     EXPECT_EQ(LinksOf(*viw), (Links{"TTblData T", "TFldData T.X"}));
     EXPECT_NE(kit.Objs()->GetGenerator("G"), nullptr);
+}
+
+// A domain's check is read once the whole script is: it may name a table created before it.
+TEST(IbExParser, ScriptDomainCheckIsLinked) {
+    TBodyKit kit("");
+    kit.Parser.ParseScript({"SET SQL DIALECT 3;", "CREATE TABLE CURRENCY (CODE CHAR(3), RATE INTEGER);",
+                            "CREATE DOMAIN D_KNOWN AS CHAR(3) CHECK (VALUE IN (SELECT C.CODE FROM CURRENCY C "
+                            "WHERE C.RATE IS NOT NULL));"},
+                           kit.Objs());
+    EXPECT_TRUE(kit.Errors().empty()) << kit.Errors().front();
+    TDmnData* dmn = kit.Objs()->GetDomain("D_KNOWN");
+    ASSERT_NE(dmn, nullptr);
+    EXPECT_EQ(LinksOf(*dmn), (Links{"TTblData CURRENCY", "TFldData CURRENCY.CODE", "TFldData CURRENCY.RATE"}));
 }
 
 }  // namespace
