@@ -208,9 +208,13 @@ TEST(BodyCorpusScript, EveryBodyOfTheScriptIsReadWithoutAnErrorAndLinked) {
     parser.ParseScript({ReadFile(kCorpus)}, structure.Metadata());
     for (const auto& message : parser.MsgManager().Messages())
         if (message->MsgType == mt_Err) ADD_FAILURE() << message->Msg;
-    LinkTable actual = ActualLinks(*structure.Metadata());
-    // A script links a trigger to its table or view as well, outside its body.
-    for (TDbObj* obj : structure.Metadata()->Trg)
-        actual["TRIGGER " + obj->ObjName()].erase(static_cast<TTrgData*>(obj)->OwnName());
-    ExpectLinks(ReadExpectedLinks(), actual, {"PROCEDURE", "FUNCTION", "PACKAGE", "TRIGGER", "DOMAIN"});
+    LinkTable expected = ReadExpectedLinks(), actual = ActualLinks(*structure.Metadata());
+    // A script links a trigger to its table or view as well, outside its body: that link is not
+    // compared here.
+    for (TDbObj* obj : structure.Metadata()->Trg) {
+        const std::string key = "TRIGGER " + obj->ObjName(), owner = static_cast<TTrgData*>(obj)->OwnName();
+        actual[key].erase(owner);
+        if (expected.count(key)) expected[key].erase(owner);
+    }
+    ExpectLinks(expected, actual, {"PROCEDURE", "FUNCTION", "PACKAGE", "TRIGGER", "DOMAIN"});
 }
