@@ -67,13 +67,6 @@ LinkTable ReadExpectedLinks() {
     return table;
 }
 
-std::string ReadFile(const std::string& aPath) {
-    std::ifstream in(aPath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string Joined(const Names& aNames) {
     std::string text;
     for (const std::string& name : aNames) text += (text.empty() ? "" : ", ") + name;
@@ -142,7 +135,6 @@ void ExpectLinks(const LinkTable& aExpected, const LinkTable& aActual, const std
 class BodyCorpus : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        velmora::test::ExportCredentials();
         Db = new ScratchDatabase();
         Loaded = velmora::test::RunIsqlScript(*Db, kCorpus, "UTF8", IsqlOutput);
     }
@@ -205,7 +197,7 @@ TEST(BodyCorpusScript, EveryBodyOfTheScriptIsReadWithoutAnErrorAndLinked) {
     structure.IBServerOptions()->SQLServerVersion = st_Firebird_30;
     TIbExParser parser;
     parser.OnErrorMessage = [](TObject*, const std::string&) {};
-    parser.ParseScript({ReadFile(kCorpus)}, structure.Metadata());
+    parser.ParseFile(kCorpus, structure.Metadata());
     for (const auto& message : parser.MsgManager().Messages())
         if (message->MsgType == mt_Err) ADD_FAILURE() << message->Msg;
     LinkTable expected = ReadExpectedLinks(), actual = ActualLinks(*structure.Metadata());
