@@ -1,8 +1,8 @@
 // The body corpus (tests/fixtures/body_corpus.sql): bodies of every kind that together use every
 // PSQL statement and every query form and built-in function of Firebird 3. The server accepts the
 // whole script; the extractor reads every body without a warning and links each object exactly
-// to what its body uses (tests/fixtures/body_corpus_links.txt); the script parser reads the
-// script itself without an error.
+// to what its body uses (tests/fixtures/body_corpus_links.txt); the body parser reads the
+// script itself without an error and links its routines, packages, triggers and domains alike.
 #include "IBTestAttachment.h"
 #include "IsqlExtract.h"
 #include "qorComp_Ctr.h"
