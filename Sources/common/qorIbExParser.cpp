@@ -108,7 +108,8 @@ void TIbExParser::ParseObjTxt(TDbObj* aObj) {
     ++fBodyDepth;
     if (dynamic_cast<TTrgData*>(aObj)) {
         ParseRoutineText(true);
-    } else if (dynamic_cast<TPrcData*>(aObj)) {
+    } else if (auto* prc = dynamic_cast<TPrcData*>(aObj)) {
+        LinkParams(*prc);
         ParseRoutineText(false);
     } else if (auto* pkg = dynamic_cast<TPkgData*>(aObj)) {
         ParsePackageText(pkg, pkg->ParseBody);

@@ -102,6 +102,8 @@ private:
     void LinkContextColumn(const std::string& aColumn);
     // A declared type naming a domain or TYPE OF COLUMN table.column.
     void LinkTypeOf(const TFldData& aFld);
+    // The domains and TYPE OF COLUMN columns of a routine's parameters.
+    void LinkParams(const TPrcData& aPrc);
     // [AS] alias after a table reference; empty when none.
     std::string TakeAlias();
     // "(" column list ")" of aTarget, each column linked.

@@ -34,7 +34,7 @@ void TIbExParser::ParsePackageText(TPkgData* aPkg, bool aBody) {
     NeedWord("BEGIN");
     while (Word("FUNCTION") || Word("PROCEDURE")) {
         const int before = SyBegPos;
-        ParseProcedureStatement(true, aPkg);
+        if (auto member = ParseProcedureStatement(true, aPkg)) LinkParams(*member);
         if (Sy == sySemicolon) NextSymbol();
         if (SyBegPos == before) NextSymbol();
     }
@@ -48,7 +48,7 @@ void TIbExParser::ParseDeclarations() {
         NextSymbol();
         if ((Word("FUNCTION") || Word("PROCEDURE")) && ServerVersion() > st_Firebird_25) {
             // A sub-routine: its body is read (through ReadBody) for what the routine uses.
-            ParseProcedureStatement(true, nullptr);
+            if (auto routine = ParseProcedureStatement(true, nullptr)) LinkParams(*routine);
             if (Sy == sySemicolon) NextSymbol();
             if (SyBegPos == before) NextSymbol();
             continue;
@@ -262,6 +262,12 @@ void TIbExParser::LinkContextColumn(const std::string& aColumn) {
         return;
     }
     ErrMsg("NEW./OLD. context variable is not into trigger body.");
+}
+
+void TIbExParser::LinkParams(const TPrcData& aPrc) {
+    for (const TFldList* list : {&aPrc.Params, &aPrc.Returns})
+        for (const auto& item : *list)
+            if (item.Obj) LinkTypeOf(*item.Obj);
 }
 
 void TIbExParser::LinkTypeOf(const TFldData& aFld) {

@@ -20,6 +20,7 @@ class TTblData;
 class TCtrData;
 class TPrcData;
 class TPkgData;
+class TTrgData;
 class TStatement;
 class TFldList;
 
@@ -114,6 +115,7 @@ private:
     void ParseCollation();
     void ParseExternalFunction();
     void ParseTrigger(bool aAlter);
+    void ParseDDLEvents(TTrgData& aTrg);
     void ParseView();
     void ParsePackage(bool aAlter);
     void ParseRoutine(bool aAlter);

@@ -301,6 +301,24 @@ TEST(IbExParser, ScriptWithoutSetTerm) {
     EXPECT_NE(kit.Objs()->GetGenerator("G"), nullptr);
 }
 
+TEST(IbExParser, ScriptDdlTriggerHeaderAndBody) {
+    TBodyKit kit("");
+    kit.Parser.ParseScript({"SET SQL DIALECT 3;", "CREATE TABLE T (X INTEGER);", "CREATE GENERATOR G;", "SET TERM ^;",
+                            "CREATE TRIGGER TRG_DDL ACTIVE AFTER CREATE TABLE OR DROP PACKAGE BODY POSITION 1 AS "
+                            "BEGIN INSERT INTO T (X) VALUES (GEN_ID(G, 1)); END^",
+                            "CREATE TRIGGER TRG_ANY BEFORE ANY DDL STATEMENT AS BEGIN END^", "SET TERM ;^"},
+                           kit.Objs());
+    EXPECT_TRUE(kit.Errors().empty()) << kit.Errors().front();
+    TTrgData* trg = kit.Objs()->GetTrigger("TRG_DDL");
+    ASSERT_NE(trg, nullptr);
+    EXPECT_TRUE(trg->IsDDLTrigger());
+    EXPECT_EQ(trg->TriggerEventText(), "AFTER CREATE TABLE OR DROP PACKAGE BODY");
+    EXPECT_EQ(LinksOf(*trg), (Links{"TTblData T", "TFldData T.X", "TGnrData G"}));
+    TTrgData* any = kit.Objs()->GetTrigger("TRG_ANY");
+    ASSERT_NE(any, nullptr);
+    EXPECT_EQ(any->TriggerEventText(), "BEFORE ANY DDL STATEMENT");
+}
+
 // A domain's check is read once the whole script is: it may name a table created before it.
 TEST(IbExParser, ScriptDomainCheckIsLinked) {
     TBodyKit kit("");
