@@ -101,6 +101,7 @@ void TIbExParser::ParseObjTxt(TDbObj* aObj) {
     LocalVariables.clear();
     fScopes.clear();
     fCteNames.clear();
+    fSubRoutines.clear();
     fParsedObj = aObj;
     fBodyErrBase = MsgManager().ErrCount();
     fNest = 0;
@@ -110,6 +111,7 @@ void TIbExParser::ParseObjTxt(TDbObj* aObj) {
         ParseRoutineText(true);
     } else if (auto* prc = dynamic_cast<TPrcData*>(aObj)) {
         LinkParams(*prc);
+        AddParamNames(*prc);
         ParseRoutineText(false);
     } else if (auto* pkg = dynamic_cast<TPkgData*>(aObj)) {
         ParsePackageText(pkg, pkg->ParseBody);
@@ -178,6 +180,7 @@ void TIbExParser::ReadBody(TDbObj* aObj, int aStartPos) {
         const std::vector<std::string> locals = std::move(LocalVariables);
         LocalVariables.clear();
         auto scopes = std::move(fScopes);
+        if (auto* prc = dynamic_cast<TPrcData*>(aObj)) AddParamNames(*prc);
         ++fBodyDepth;
         if (auto* pkg = dynamic_cast<TPkgData*>(aObj))
             ParsePackageText(pkg, pkg->ParseBody);
@@ -324,8 +327,15 @@ void TIbExParser::LinkByName(const std::string& aName, std::initializer_list<TDb
     Link(FindByName(aName, aKinds));
 }
 
+void TIbExParser::AddParamNames(const TPrcData& aPrc) {
+    for (const TFldList* list : {&aPrc.Params, &aPrc.Returns})
+        for (const auto& item : *list) LocalVariables.push_back(item.Name);
+}
+
 void TIbExParser::LinkRoutine(const std::string& aPackage, const std::string& aName, bool aProcedure) {
     if (!aPackage.empty()) return Link(FindByName(aPackage, {dboPackage}));
+    // A sub-routine of the body is called before a stored routine of the same name.
+    if (std::find(fSubRoutines.begin(), fSubRoutines.end(), aName) != fSubRoutines.end()) return;
     if (TDbObj* routine = FindByName(aName, {dboProcedure})) {
         auto* prc = static_cast<TPrcData*>(routine);
         if (prc->Func != aProcedure) return Link(prc);

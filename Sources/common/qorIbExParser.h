@@ -104,6 +104,8 @@ private:
     void LinkTypeOf(const TFldData& aFld);
     // The domains and TYPE OF COLUMN columns of a routine's parameters.
     void LinkParams(const TPrcData& aPrc);
+    // Parameters are names of the body like its variables.
+    void AddParamNames(const TPrcData& aPrc);
     // [AS] alias after a table reference; empty when none.
     std::string TakeAlias();
     // "(" column list ")" of aTarget, each column linked.
@@ -163,7 +165,8 @@ private:
 
     TDbObj* fParsedObj = nullptr;
     std::vector<std::unique_ptr<TScope>> fScopes;
-    std::vector<std::string> fCteNames;  // common table expressions of the current body
+    std::vector<std::string> fCteNames;     // common table expressions of the current body
+    std::vector<std::string> fSubRoutines;  // sub-routines declared in the current body
     int fBodyErrBase = 0;  // errors recorded before the current body
     int fNest = 0;         // recursion depth
     int fBodyDepth = 0;    // bodies being read (a sub-routine is read inside its routine)

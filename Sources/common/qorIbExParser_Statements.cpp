@@ -48,7 +48,10 @@ void TIbExParser::ParseDeclarations() {
         NextSymbol();
         if ((Word("FUNCTION") || Word("PROCEDURE")) && ServerVersion() > st_Firebird_25) {
             // A sub-routine: its body is read (through ReadBody) for what the routine uses.
-            if (auto routine = ParseProcedureStatement(true, nullptr)) LinkParams(*routine);
+            if (auto routine = ParseProcedureStatement(true, nullptr)) {
+                LinkParams(*routine);
+                fSubRoutines.push_back(routine->ObjName());
+            }
             if (Sy == sySemicolon) NextSymbol();
             if (SyBegPos == before) NextSymbol();
             continue;

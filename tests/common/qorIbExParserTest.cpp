@@ -169,6 +169,12 @@ const TCase kCases[] = {
      {"TTblData CUSTOMERS", "TFldData CUSTOMERS.NAME"}},
     {"ViewUsesDomainsOfTheTablesColumns", kView, "SELECT QTY FROM ORDERS",
      {"TTblData ORDERS", "TFldData ORDERS.QTY", "TDmnData D_MONEY"}},
+    {"SubRoutineGoesBeforeStoredRoutine", kProc,
+     "DECLARE PROCEDURE SP_GET (X INTEGER) AS BEGIN X = X + 1; END "
+     "DECLARE FUNCTION F_DOUBLE (X INTEGER) RETURNS INTEGER AS BEGIN RETURN X * 2; END "
+     "BEGIN EXECUTE PROCEDURE SP_GET (1); R = F_DOUBLE(2); END",
+     {}},
+    {"VariableNamedLikeGenerator", kProc, "DECLARE G_ORD INTEGER = 0; BEGIN G_ORD = G_ORD + 1; END", {}},
     {"DomainCheckValueAndSubquery", kDomainCheck, "(VALUE IN (SELECT ID FROM CUSTOMERS))",
      {"TTblData CUSTOMERS", "TFldData CUSTOMERS.ID"}},
     {"ExtractWeekFromFirebird21", kView, "SELECT EXTRACT(WEEK FROM CURRENT_DATE) FROM T1", {"TTblData T1"}, nullptr,
@@ -259,6 +265,19 @@ TEST(IbExParser, EachBodyIsReadOnItsOwnTerms) {
     EXPECT_NE(kit.Shown.front().find("Procedure P: NEW./OLD."), std::string::npos);
     EXPECT_TRUE(kit.Parser.ParseObjBody(*view));
     EXPECT_EQ(LinksOf(*view), (Links{"TTblData T1", "TFldData T1.X"}));
+}
+
+// A parameter is a name of the body: one named like a generator is no use of it.
+TEST(IbExParser, ParameterNamedLikeGenerator) {
+    TBodyKit kit(kSchema);
+    auto* prc = static_cast<TPrcData*>(AddObject(kit, kProc, "BEGIN R = G_ORD + 1; END"));
+    for (TFldList* list : {&prc->Params, &prc->Returns}) {
+        auto param = std::make_unique<TFldData>(kit.Objs(), prc);
+        param->SetObjName(list == &prc->Params ? "G_ORD" : "R");
+        param->FieldType = iftInteger;
+        list->Add(std::move(param));
+    }
+    EXPECT_EQ(kit.Parse(*prc), Links{});
 }
 
 TEST(IbExParser, PackageHeaderAndBody) {
