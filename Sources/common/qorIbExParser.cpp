@@ -203,6 +203,12 @@ void TIbExParser::ReadBody(TDbObj* aObj, int aStartPos) {
 }
 
 std::string TIbExParser::ReadDefaultValue(TDbObj* aObj) {
+    if (Sy != syLParen && fBodyDepth > 0) {
+        // A variable of a body (or a sub-routine's parameter) starts with any expression.
+        const int start = SyBegPos;
+        ParseCondition();
+        return TextFrom(start);
+    }
     if (Sy != syLParen) return TIbParser::ReadDefaultValue(aObj);
     const int start = SyBegPos;
     NextSymbol();
