@@ -93,7 +93,11 @@ void TIbExParser::ParseStoredText(TDbObj* aObj, const std::string& aText) {
     StartBuffer(NewStringBuffer(aText));
     NextSymbol();
     ParseObjTxt(aObj);
-    if (Sy != syEOF && Sy != syTerm) ErrMsg("Unexpected text after the end of the body: " + SymbolName(Sy));
+    if (Sy != syEOF && Sy != syTerm) {
+        fParsedObj = aObj;  // the message names the object
+        ErrMsg("Unexpected text after the end of the body: " + SymbolName(Sy));
+        fParsedObj = nullptr;
+    }
     FreeBuffer();
 }
 
@@ -392,6 +396,11 @@ void TIbExParser::LinkColumnRef(const std::string& aQualifier, const std::string
     if (!IsLocal(aColumn)) LinkByName(aColumn, {dboGenerator});
 }
 
-TDbObj* TIbExParser::DmlTarget(const std::string& aName) { return FindByName(aName, {dboTable, dboView}); }
+TDbObj* TIbExParser::TakeTarget(std::string& aName) {
+    aName = TakeName();
+    TDbObj* target = FindByName(aName, {dboTable, dboView});
+    Link(target);
+    return target;
+}
 
 }  // namespace qor

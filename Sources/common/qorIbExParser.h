@@ -143,8 +143,11 @@ private:
     // The clauses after FROM; true when UNION (or the like) was read and a query follows.
     bool ParseTail();
     bool IsCte(const std::string& aName) const;
-    // The target of INSERT, UPDATE, DELETE, MERGE: table, else view.
-    TDbObj* DmlTarget(const std::string& aName);
+    // The target of INSERT, UPDATE, DELETE, MERGE (table, else view): its name read into aName,
+    // linked.
+    TDbObj* TakeTarget(std::string& aName);
+    // "(" names ")" that link nothing (the columns of a common or derived table).
+    void SkipNameList();
 
     // ---- expressions (qorIbExParser_Expressions.cpp) ----
     void ParseCondition();

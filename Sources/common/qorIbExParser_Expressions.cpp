@@ -290,7 +290,7 @@ void TIbExParser::ParseCallArgs() {
     if (Word("DISTINCT") || Word("ALL")) NextSymbol();
     if (Sy != syRParen) ParseList();
     NeedSy(syRParen);
-    if (Word("OVER")) ParseOver();
+    if (Word("OVER") && ServerVersion() > st_Firebird_25) ParseOver();  // window functions came with 3.0
 }
 
 void TIbExParser::ParseCase() {
@@ -462,7 +462,7 @@ bool TIbExParser::ParseBuiltin(const std::string& aWord) {
             else
                 ExpectIdent("FIRST");
         }
-        if (Word("OVER")) ParseOver();
+        if (Word("OVER") && ServerVersion() > st_Firebird_25) ParseOver();
         return true;
     }
     if (aWord == "HASH" || aWord == "CRYPT_HASH") {

@@ -11,6 +11,16 @@
 
 namespace qor {
 
+void TIbExParser::SkipNameList() {
+    NeedSy(syLParen);
+    while (IsName()) {
+        TakeName();
+        if (Sy != syComma) break;
+        NextSymbol();
+    }
+    NeedSy(syRParen);
+}
+
 bool TIbExParser::IsCte(const std::string& aName) const {
     return std::find(fCteNames.begin(), fCteNames.end(), aName) != fCteNames.end();
 }
@@ -23,15 +33,7 @@ void TIbExParser::ParseSelect() {
         Accept("RECURSIVE");
         for (;;) {
             fCteNames.push_back(TakeName());
-            if (Sy == syLParen) {
-                NextSymbol();
-                while (IsName()) {
-                    TakeName();
-                    if (Sy != syComma) break;
-                    NextSymbol();
-                }
-                NeedSy(syRParen);
-            }
+            if (Sy == syLParen) SkipNameList();
             NeedWord("AS");
             NeedSy(syLParen);
             ParseSelect();
@@ -277,15 +279,7 @@ void TIbExParser::ParseTablePrimary() {
             ParseSelect();
             NeedSy(syRParen);
             const std::string alias = TakeAlias();
-            if (Sy == syLParen) {
-                NextSymbol();
-                while (IsName()) {
-                    TakeName();
-                    if (Sy != syComma) break;
-                    NextSymbol();
-                }
-                NeedSy(syRParen);
-            }
+            if (Sy == syLParen) SkipNameList();
             enter({}, alias, nullptr);  // a derived table: its columns belong to no object
         } else {
             ParseTableRef();

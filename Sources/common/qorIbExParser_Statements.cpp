@@ -513,9 +513,8 @@ void TIbExParser::ParseColumnNames(TDbObj* aTarget) {
 void TIbExParser::ParseInsert(bool aOrUpdate) {
     (void)aOrUpdate;
     NeedWord("INTO");
-    const std::string name = TakeName();
-    TDbObj* target = DmlTarget(name);
-    Link(target);
+    std::string name;
+    TDbObj* target = TakeTarget(name);
     TScope& scope = PushScope();
     scope.SecondPass = true;
     const std::string alias = TakeAlias();
@@ -554,9 +553,8 @@ void TIbExParser::ParseUpdate() {
         NeedWord("INSERT");
         return ParseInsert(true);
     }
-    const std::string name = TakeName();
-    TDbObj* target = DmlTarget(name);
-    Link(target);
+    std::string name;
+    TDbObj* target = TakeTarget(name);
     TScope& scope = PushScope();
     scope.SecondPass = true;
     scope.Tables.push_back({name, TakeAlias(), target});
@@ -569,9 +567,8 @@ void TIbExParser::ParseUpdate() {
 void TIbExParser::ParseDelete() {
     NextSymbol();
     NeedWord("FROM");
-    const std::string name = TakeName();
-    TDbObj* target = DmlTarget(name);
-    Link(target);
+    std::string name;
+    TDbObj* target = TakeTarget(name);
     TScope& scope = PushScope();
     scope.SecondPass = true;
     scope.Tables.push_back({name, TakeAlias(), target});
@@ -628,9 +625,8 @@ void TIbExParser::ParseReturning() {
 void TIbExParser::ParseMerge() {
     NextSymbol();
     NeedWord("INTO");
-    const std::string name = TakeName();
-    TDbObj* target = DmlTarget(name);
-    Link(target);
+    std::string name;
+    TDbObj* target = TakeTarget(name);
     const std::string alias = TakeAlias();
     NeedWord("USING");
     TScopeTable source;

@@ -206,7 +206,11 @@ const TCase kCases[] = {
      {"TTblData CUSTOMERS", "TFldData CUSTOMERS.ID"}},
     {"ExtractWeekFromFirebird21", kView, "SELECT EXTRACT(WEEK FROM CURRENT_DATE) FROM T1", {"TTblData T1"}, nullptr,
      st_Firebird_21},
+    {"WindowFunctionFromFirebird30", kView, "SELECT ROW_NUMBER() OVER (ORDER BY X) FROM T1",
+     {"TTblData T1", "TFldData T1.X"}},
     // errors
+    {"NoWindowFunctionBeforeFirebird30", kView, "SELECT ROW_NUMBER() OVER (ORDER BY X) FROM T1", {}, "View V: ",
+     st_Firebird_25},
     {"NewOutsideTrigger", kProc, "BEGIN NEW.X = 1; END", {},
      "Procedure P: NEW./OLD. context variable is not into trigger body."},
     {"AutonomousMisspelt", kProc, "BEGIN IN AUTONOMOS TRANSACTION DO X = 1; END", {},
