@@ -1,6 +1,7 @@
 // dbcompare on the real server with code and security objects: pairs of databases that differ in
 // one object only, each way round, found by the check and made equal by the update; and the
 // server's employee sample created from an empty database and dropped back to an empty one.
+#include "DbCompareRows.h"
 #include "DbCompareTestKit.h"
 #include "IsqlExtract.h"
 #include "ScratchDatabase.h"
@@ -71,6 +72,8 @@ std::string EmployeeMetadata(const ScratchDatabase& aDb) {
 
 TEST(DbCompareCodeObjects, DatabasesThatDifferInOneObjectConvergeEachWayRound) {
     const std::string package = "create package PK as begin function F returns integer; end";
+    const std::string ci = "create collation C_1 for UTF8 from UNICODE case insensitive";
+    const std::string ai = "create collation C_2 for UTF8 from UNICODE case insensitive accent insensitive";
     struct Case {
         const char* what;
         Lines one, other;
@@ -90,6 +93,18 @@ TEST(DbCompareCodeObjects, DatabasesThatDifferInOneObjectConvergeEachWayRound) {
          {package, "create package body PK as begin function F returns integer as begin return 1; end end"},
          {package, "create package body PK as begin function F returns integer as begin return 2; end end"}},
         {"a collation", {"create collation CI_X for UTF8 from UNICODE case insensitive"}, {}},
+        // The server refuses to drop a collation or a domain while a column uses it.
+        {"a collation used by a domain and a column",
+         {"create collation C_X for UTF8 from UNICODE case insensitive", "create domain D_X varchar(10) collate C_X",
+          "create table T_X (A D_X, B varchar(5) collate C_X)", "insert into T_X values ('a', 'b')"},
+         {"create collation C_X for UTF8 from UNICODE case insensitive accent insensitive",
+          "create domain D_X varchar(10) collate C_X", "create table T_X (A D_X, B varchar(5) collate C_X)",
+          "insert into T_X values ('a', 'b')"}},
+        {"the collation of a domain",
+         {ci, ai, "create domain D_X varchar(10) collate C_1", "create table T_X (A D_X)",
+          "insert into T_X values ('a')"},
+         {ci, ai, "create domain D_X varchar(10) collate C_2", "create table T_X (A D_X)",
+          "insert into T_X values ('a')"}},
     };
     for (const Case& c : cases) {
         for (const bool reversed : {false, true}) {
@@ -101,6 +116,24 @@ TEST(DbCompareCodeObjects, DatabasesThatDifferInOneObjectConvergeEachWayRound) {
             EXPECT_EQ(velmora::test::IsqlExtract(target), velmora::test::IsqlExtract(master));
         }
     }
+}
+
+// A wider domain keeps its collation: the server's ALTER DOMAIN ... TYPE takes none and puts the
+// set's default in its place.
+TEST(DbCompareCodeObjects, AWiderDomainKeepsItsCollation) {
+    const auto build = [](const ScratchDatabase& aDb, const char* aLength) {
+        aDb.Execute("create collation C_X for UTF8 from UNICODE case insensitive");
+        aDb.Execute(std::string("create domain D_X varchar(") + aLength + ") collate C_X");
+        aDb.Execute("create table T_X (A D_X default 'x' not null, B varchar(5))");
+        aDb.Execute("insert into T_X values ('abc', 'b')");
+    };
+    ScratchDatabase master, target;
+    build(master, "20");
+    build(target, "10");
+    ExpectConverges(master, target);
+    EXPECT_EQ(velmora::test::IsqlExtract(target), velmora::test::IsqlExtract(master));
+    const auto kept = Kept(master, target);
+    EXPECT_EQ(KeptRows(target, kept), KeptRows(master, kept)) << "the rows stay";
 }
 
 TEST(DbCompareCodeObjects, TheEmployeeSampleIsCreatedFromAnEmptyDatabaseAndDroppedBack) {
