@@ -46,6 +46,7 @@ void ChangeCollation(TDBComparer& aComparer, TCltData& aNew, TDbObj& aOld) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         AddStatement(aComparer, "CREATE DOMAIN " + scratch(i, "PLAIN") + " AS " + PlainTypeWithCharSet(*columns[i]),
                      scratch(i, "PLAIN"), odbCreate);
+        DropKeysOf(*columns[i]);
         AlterColumnType(aComparer, *columns[i], scratch(i, "PLAIN"));
     }
     aOld.DropDependDef();

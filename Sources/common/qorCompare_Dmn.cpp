@@ -1,5 +1,6 @@
 // The domain steps: create the master's new domains, bring changed ones to the master's
 // definition, drop the target's superfluous ones (re-creating the views that had to go).
+#include "qorComp_Ctr.h"
 #include "qorComp_Dmn.h"
 #include "qorComp_Tbl.h"
 #include "qorComp_Viw.h"
@@ -331,6 +332,17 @@ void AlterColumnType(TDBComparer& aComparer, TFldData& aColumn, const std::strin
                              stStatement, aColumn.OwnName, dboTable, odbAlter, {});
 }
 
+void DropKeysOf(TFldData& aColumn) {
+    std::vector<TDbObj*> keys;
+    for (int i = 0; i < aColumn.UseIn().Count(); ++i) {
+        auto* ctr = dynamic_cast<TCtrData*>(aColumn.UseIn().Items(i)->Obj);
+        if (ctr && ctr->ObjCreated() && (ctr->ctType() == ctPKey || ctr->ctType() == ctUnique || ctr->ctType() == ctFKey))
+            keys.push_back(ctr);
+    }
+    // Their foreign keys go with them; the constraint steps create all of them again.
+    for (TDbObj* key : keys) key->DropDependDef();
+}
+
 TDomainStandIn DropDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDomain, int aNo) {
     // What uses the domain in code and views goes first, as for a change of its type.
     aDomain.DoBeforeDrop();
@@ -346,7 +358,18 @@ TDomainStandIn DropDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDoma
         exec.Add("CREATE DOMAIN " + standIn.Scratch + " AS " + PlainTypeWithCharSet(*aDomain.Data()), stStatement,
                  standIn.Scratch, dboDomain, odbCreate, {});
     }
-    for (TFldData* column : standIn.Columns) AlterColumnType(aComparer, *column, standIn.Scratch);
+    for (TFldData* column : standIn.Columns) {
+        // The server sets a column's own collation only when the column is created: moved back
+        // onto the domain, the column has the domain's collation, and the check shows it.
+        if (!column->Collation.empty() && column->Collation != aDomain.Data()->Collation)
+            aComparer.AddWarning("Column " + aComparer.QuoteIdent(column->OwnName) + "(" +
+                                     aComparer.QuoteIdent(column->ObjName()) + "): collation " + column->Collation +
+                                     " lost while domain " + aComparer.QuoteIdent(aDomain.ObjName()) +
+                                     " is created again",
+                                 nullptr);
+        DropKeysOf(*column);
+        AlterColumnType(aComparer, *column, standIn.Scratch);
+    }
     exec.Add("DROP DOMAIN " + aComparer.QuoteIdent(aDomain.ObjName()), stStatement, aDomain.ObjName(), dboDomain,
              odbDrop, {});
     return standIn;

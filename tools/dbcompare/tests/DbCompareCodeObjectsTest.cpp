@@ -136,6 +136,41 @@ TEST(DbCompareCodeObjects, AWiderDomainKeepsItsCollation) {
     EXPECT_EQ(KeptRows(target, kept), KeptRows(master, kept)) << "the rows stay";
 }
 
+// A changed collation under columns that an index, a primary key, a foreign key, NOT NULL with a
+// default, a check and a domain hold: the keys go and come back, the rows stay, both ways round.
+TEST(DbCompareCodeObjects, ACollationChangesUnderIndexedKeyedAndNotNullColumnsWithTheirRows) {
+    const auto build = [](const ScratchDatabase& aDb, const char* aAttributes) {
+        for (const std::string& statement : Lines{
+                 std::string("create collation C_X for UTF8 from UNICODE ") + aAttributes,
+                 "create table T_I (ID integer not null primary key, A varchar(10) collate C_X)",
+                 "create index T_I_A on T_I (A)",
+                 "create table T_N (ID integer not null primary key, B varchar(10) default 'dflt' not null collate C_X,"
+                 " C varchar(10) check (C <> 'bad') collate C_X)",
+                 "create table T_P (K varchar(10) not null primary key collate C_X, V integer)",
+                 "create table T_F (ID integer not null primary key, K varchar(10) references T_P(K) collate C_X)",
+                 "create domain D_X varchar(12) default 'dd' not null check (value <> 'zz') collate C_X",
+                 "create table T_D (ID integer not null primary key, A D_X)", "create unique index T_D_A on T_D (A)",
+                 "insert into T_I values (1, 'abc')", "insert into T_I values (2, null)",
+                 "insert into T_I values (3, 'ÄbC')", "insert into T_N values (1, 'x', null)",
+                 "insert into T_N (ID) values (2)", "insert into T_P values ('k1', 1)", "insert into T_P values ('k2', null)",
+                 "insert into T_F values (1, 'k1')", "insert into T_F values (2, null)",
+                 "insert into T_D values (1, 'a1')", "insert into T_D (ID) values (2)"})
+            aDb.Execute(statement);
+    };
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "accent insensitive to sensitive" : "accent sensitive to insensitive");
+        ScratchDatabase master, target;
+        build(master, reversed ? "case insensitive" : "case insensitive accent insensitive");
+        build(target, reversed ? "case insensitive accent insensitive" : "case insensitive");
+        const auto kept = Kept(master, target);
+        const Lines rows = KeptRows(target, kept);
+        ExpectConverges(master, target);
+        // Equal extracts also show that no scratch domain is left behind.
+        EXPECT_EQ(velmora::test::IsqlExtract(target), velmora::test::IsqlExtract(master));
+        EXPECT_EQ(KeptRows(target, kept), rows) << "the rows stay";
+    }
+}
+
 TEST(DbCompareCodeObjects, TheEmployeeSampleIsCreatedFromAnEmptyDatabaseAndDroppedBack) {
     const std::string sample = "/usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz";
     ASSERT_TRUE(std::filesystem::exists(sample)) << "package firebird3.0-examples";
