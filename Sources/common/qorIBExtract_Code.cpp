@@ -122,7 +122,10 @@ std::string TIBDBExtract::FunctionArgumentsSQL(const std::string& aFunctionName)
         sql += fRdbFuncArgName ? " CASE WHEN (A.RDB$FIELD_SOURCE IS NULL) THEN A.Rdb$Field_Precision"
                                  " ELSE F.Rdb$Field_Precision END AS Rdb$Field_Precision,"
                                : " A.Rdb$Field_Precision,";
-    if (fRdbFuncArgName) sql += " A.RDB$ARGUMENT_NAME, A.RDB$FIELD_SOURCE, A.RDB$DEFAULT_SOURCE,";
+    // Catalogues with argument names also keep NOT NULL and TYPE OF [COLUMN] of each argument.
+    if (fRdbFuncArgName)
+        sql += " A.RDB$ARGUMENT_NAME, A.RDB$FIELD_SOURCE, A.RDB$DEFAULT_SOURCE, A.RDB$NULL_FLAG,"
+               " A.RDB$ARGUMENT_MECHANISM, A.RDB$RELATION_NAME, A.RDB$FIELD_NAME,";
     if (fRdbFuncArgDesc) sql += " A.RDB$DESCRIPTION,";
     sql += " C.RDB$Character_Set_Name, C.RDB$Bytes_Per_Character from Rdb$Function_Arguments A";
     if (fRdbFuncArgName)
@@ -160,6 +163,17 @@ void TIBDBExtract::ReadFunctionArgument(TQORQuery& aQuery, TFldData& aFld) {
         if (!source.empty() && !source.starts_with("RDB$")) {
             aFld.FieldType = iftDomain;
             aFld.DomainName = source;
+        }
+        if (Int(aQuery, "RDB$NULL_FLAG") != 0) aFld.Nullable = false;
+        if (Int(aQuery, "RDB$ARGUMENT_MECHANISM") != 0) {
+            aFld.TypeOf = true;
+            aFld.FieldType = iftDomain;
+            const std::string table = NameOf(aQuery, "RDB$RELATION_NAME");
+            const std::string column = NameOf(aQuery, "RDB$FIELD_NAME");
+            if (!table.empty() && !column.empty()) {
+                aFld.TypeOfTbl = table;
+                aFld.TypeOfFld = column;
+            }
         }
     }
 }
