@@ -11,14 +11,38 @@
 // not written yet are the empty ones of qorCompareSteps_Pending.cpp.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace qor {
 
 class TDBComparer;
+class TDmnData;
+class TFldData;
 
 // domains
 void CreateDomains(TDBComparer& aComparer);
 void AlterDomains(TDBComparer& aComparer);
 void DropDomains(TDBComparer& aComparer);
+// A domain the server cannot change in place (a domain and a collation that a column uses cannot
+// be dropped) is dropped and created again while its table columns stand on a scratch domain of
+// its type without collation (a column moved to its plain type would keep the collation in use).
+struct TDomainStandIn {
+    std::vector<TFldData*> Columns;
+    std::string Scratch;  // the scratch domain, when there are columns
+};
+// Drops the target's aDomain after its users, its columns on the scratch domain numbered aNo.
+TDomainStandIn DropDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDomain, int aNo);
+// Creates aDefinition, puts the columns back on it and drops the scratch domain.
+void CreateDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDefinition, const TDomainStandIn& aStandIn);
+// "ALTER TABLE ... ALTER COLUMN ... TYPE aType" for a column of the target.
+void AlterColumnType(TDBComparer& aComparer, TFldData& aColumn, const std::string& aType);
+// The server changes the type of no column that a primary, unique or foreign key holds: those
+// keys of aColumn (and the foreign keys on them) are dropped, for the constraint steps to create
+// them again.
+void DropKeysOf(TFldData& aColumn);
+// aFld's type (not a domain) with its character set, so with the set's default collation.
+std::string PlainTypeWithCharSet(TFldData& aFld);
 
 // tables
 void MarkExistingTables(TDBComparer& aComparer);

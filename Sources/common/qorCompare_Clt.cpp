@@ -4,15 +4,66 @@
 #include "qorCompareSteps.h"
 
 #include "qorComp_Clt.h"
+#include "qorComp_Dmn.h"
+#include "qorComp_Fld.h"
+#include "qorComp_Tbl.h"
 #include "qorCompareGroup.h"
 #include "qorDBComparer.h"
 #include "qorObjs.h"
+#include "qorSQLExec.h"
+
+#include <utility>
+#include <vector>
 
 namespace qor {
 
 namespace {
 
 bool Ready(TDBComparer& aComparer) { return aComparer.MObjs() && aComparer.TObjs(); }
+
+void AddStatement(TDBComparer& aComparer, const std::string& aText, const std::string& aDomain, TDbOperation aOperation) {
+    aComparer.SQLExec()->Add(aText, stStatement, aDomain, dboDomain, aOperation, {});
+}
+
+// Drops the target's collation aOld and creates aNew in its place. The server drops no
+// collation that a domain or a column uses, and changes the collation of neither: the domains
+// are dropped while their columns stand on scratch domains, and created again after; a column
+// stands on a scratch domain without collation meanwhile, and takes the collation back from a
+// scratch domain that has it (a column moved from a domain to its plain type keeps the domain's
+// collation).
+void ChangeCollation(TDBComparer& aComparer, TCltData& aNew, TDbObj& aOld) {
+    const std::string name = aOld.ObjName();
+    std::vector<std::pair<TDmnData*, TDomainStandIn>> domains;
+    for (TDmnData* dmn : aComparer.TObjs()->Dmn.As<TDmnData>())
+        if (dmn->Data()->Collation == name)
+            domains.emplace_back(dmn, DropDomainUnderItsColumns(aComparer, *dmn, static_cast<int>(domains.size())));
+    std::vector<TFldData*> columns;
+    for (TTblData* tbl : aComparer.TObjs()->Tbl.As<TTblData>())
+        for (const TFldList::Item& item : tbl->Flds)
+            if (item.Obj && item.Obj->FieldType != iftDomain && !item.Obj->Computed() && item.Obj->Collation == name)
+                columns.push_back(item.Obj.get());
+    const auto scratch = [](std::size_t i, const char* aKind) { return "IBC$" + std::string(aKind) + std::to_string(i); };
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        AddStatement(aComparer, "CREATE DOMAIN " + scratch(i, "PLAIN") + " AS " + PlainTypeWithCharSet(*columns[i]),
+                     scratch(i, "PLAIN"), odbCreate);
+        DropKeysOf(*columns[i]);
+        AlterColumnType(aComparer, *columns[i], scratch(i, "PLAIN"));
+    }
+    aOld.DropDependDef();
+    aNew.SetObjCreated(false);
+    aNew.CreateDependDef();
+    for (const auto& [dmn, standIn] : domains) CreateDomainUnderItsColumns(aComparer, *dmn, standIn);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::string plain = PlainTypeWithCharSet(*columns[i]);
+        AddStatement(aComparer,
+                     "CREATE DOMAIN " + scratch(i, "COLLATED") + " AS " + plain + " COLLATE " + aComparer.QuoteIdent(name),
+                     scratch(i, "COLLATED"), odbCreate);
+        AlterColumnType(aComparer, *columns[i], scratch(i, "COLLATED"));
+        AlterColumnType(aComparer, *columns[i], plain);
+        AddStatement(aComparer, "DROP DOMAIN " + scratch(i, "PLAIN"), scratch(i, "PLAIN"), odbDrop);
+        AddStatement(aComparer, "DROP DOMAIN " + scratch(i, "COLLATED"), scratch(i, "COLLATED"), odbDrop);
+    }
+}
 
 }  // namespace
 
@@ -36,9 +87,7 @@ void AlterCollations(TDBComparer& aComparer) {
         TDbObj* twin = clt->CompExclude ? nullptr : target.Find(clt->ObjName());
         if (!twin || twin->Def() == clt->Def()) continue;
         group.Enter();
-        twin->DropDependDef();
-        clt->SetObjCreated(false);
-        clt->CreateDependDef();
+        ChangeCollation(aComparer, *clt, *twin);
     }
     group.Close();
 }

@@ -1,6 +1,8 @@
 // The domain steps: create the master's new domains, bring changed ones to the master's
 // definition, drop the target's superfluous ones (re-creating the views that had to go).
+#include "qorComp_Ctr.h"
 #include "qorComp_Dmn.h"
+#include "qorComp_Tbl.h"
 #include "qorComp_Viw.h"
 #include "qorCompareSteps.h"
 #include "qorDBComparer.h"
@@ -48,6 +50,10 @@ private:
     }
     bool CollationDiffers() const { return fCharsetCompare && mf->Collation != tf->Collation; }
 
+    // Whether the domain must be dropped and created again: the server changes neither the
+    // collation of a domain nor the type of one with a collation without losing it.
+    bool NeedsRecreation();
+    void Recreate();
     void CatalogueTypeConversion();
     void AlterType();
     void LengthUpdate();
@@ -73,7 +79,27 @@ private:
     bool fCollationWarned = false;  // the type change has warned that the collation goes
 };
 
+bool TDomainChange::NeedsRecreation() {
+    // Before Firebird 3 the catalogue takes the collation; older servers have their own way.
+    if (fOld || fSysWritable || mf->Collation.empty() || !mf->IsCharType() || !tf->IsCharType()) return false;
+    if (mf->DefaultCharSet() != tf->DefaultCharSet()) return false;
+    if (CollationDiffers()) return true;
+    // ALTER DOMAIN ... TYPE takes no collation: the set's default would take the place of the domain's.
+    const bool typeChanges = TypeDiffers() || mf->CharLength != tf->CharLength;
+    return typeChanges && CompareDataTypes(mf, tf) >= 0 && mf->CharLength >= tf->CharLength;
+}
+
+void TDomainChange::Recreate() {
+    Warn(CollationDiffers() ? "Domain " + QN + ": Collation difference" : TypeWarning(),
+         Comment("Alter Domain: " + QN + " - created again for its collation " + mf->Collation));
+    CreateDomainUnderItsColumns(fCmp, *M, DropDomainUnderItsColumns(fCmp, *T, 0));
+}
+
 void TDomainChange::Run() {
+    if (NeedsRecreation()) {
+        Recreate();  // with the master's type, collation, check, default and nullability
+        return;
+    }
     // 1. The type.
     const bool lengthOnly =
         mf->CharLength != tf->CharLength && IsStringType(mf->FieldType) && tf->FieldType == mf->FieldType;
@@ -290,6 +316,73 @@ void TDomainChange::Nullability() {
 }
 
 }  // namespace
+
+std::string PlainTypeWithCharSet(TFldData& aFld) {
+    std::string text = aFld.FieldTypeDef();
+    if (aFld.IsCharType()) {
+        const std::string charSet = aFld.DefaultCharSet();
+        text += " CHARACTER SET " + (charSet.empty() ? std::string("NONE") : charSet);
+    }
+    return text;
+}
+
+void AlterColumnType(TDBComparer& aComparer, TFldData& aColumn, const std::string& aType) {
+    aComparer.SQLExec()->Add("ALTER TABLE " + aComparer.QuoteIdent(aColumn.OwnName) + " ALTER COLUMN " +
+                                 aComparer.QuoteIdent(aColumn.ObjName()) + " TYPE " + aType,
+                             stStatement, aColumn.OwnName, dboTable, odbAlter, {});
+}
+
+void DropKeysOf(TFldData& aColumn) {
+    std::vector<TDbObj*> keys;
+    for (int i = 0; i < aColumn.UseIn().Count(); ++i) {
+        auto* ctr = dynamic_cast<TCtrData*>(aColumn.UseIn().Items(i)->Obj);
+        if (ctr && ctr->ObjCreated() && (ctr->ctType() == ctPKey || ctr->ctType() == ctUnique || ctr->ctType() == ctFKey))
+            keys.push_back(ctr);
+    }
+    // Their foreign keys go with them; the constraint steps create all of them again.
+    for (TDbObj* key : keys) key->DropDependDef();
+}
+
+TDomainStandIn DropDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDomain, int aNo) {
+    // What uses the domain in code and views goes first, as for a change of its type.
+    aDomain.DoBeforeDrop();
+    TDomainStandIn standIn;
+    for (TTblData* tbl : aComparer.TObjs()->Tbl.As<TTblData>())
+        for (const TFldList::Item& item : tbl->Flds)
+            if (item.Obj && item.Obj->FieldType == iftDomain && !item.Obj->TypeOf &&
+                item.Obj->DomainName == aDomain.ObjName())
+                standIn.Columns.push_back(item.Obj.get());
+    TCustomSQLExec& exec = *aComparer.SQLExec();
+    if (!standIn.Columns.empty()) {
+        standIn.Scratch = "IBC$STANDIN" + std::to_string(aNo);
+        exec.Add("CREATE DOMAIN " + standIn.Scratch + " AS " + PlainTypeWithCharSet(*aDomain.Data()), stStatement,
+                 standIn.Scratch, dboDomain, odbCreate, {});
+    }
+    for (TFldData* column : standIn.Columns) {
+        // The server sets a column's own collation only when the column is created: moved back
+        // onto the domain, the column has the domain's collation, and the check shows it.
+        if (!column->Collation.empty() && column->Collation != aDomain.Data()->Collation)
+            aComparer.AddWarning("Column " + aComparer.QuoteIdent(column->OwnName) + "(" +
+                                     aComparer.QuoteIdent(column->ObjName()) + "): collation " + column->Collation +
+                                     " lost while domain " + aComparer.QuoteIdent(aDomain.ObjName()) +
+                                     " is created again",
+                                 nullptr);
+        DropKeysOf(*column);
+        AlterColumnType(aComparer, *column, standIn.Scratch);
+    }
+    exec.Add("DROP DOMAIN " + aComparer.QuoteIdent(aDomain.ObjName()), stStatement, aDomain.ObjName(), dboDomain,
+             odbDrop, {});
+    return standIn;
+}
+
+void CreateDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDefinition, const TDomainStandIn& aStandIn) {
+    TCustomSQLExec& exec = *aComparer.SQLExec();
+    exec.Add(aDefinition.Def(), stStatement, aDefinition.ObjName(), dboDomain, odbCreate, {});
+    for (TFldData* column : aStandIn.Columns)
+        AlterColumnType(aComparer, *column, aComparer.QuoteIdent(aDefinition.ObjName()));
+    if (!aStandIn.Scratch.empty())
+        exec.Add("DROP DOMAIN " + aStandIn.Scratch, stStatement, aStandIn.Scratch, dboDomain, odbDrop, {});
+}
 
 void CompareDomain(TDBComparer& aComparer, TDmnData* aMaster, TDmnData* aTarget) {
     if (!aMaster || !aTarget) return;

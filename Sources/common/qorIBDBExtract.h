@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qor {
@@ -141,6 +142,9 @@ protected:
     static void SetConstraintName(TCtrData& aCtr, const std::string& aName);
     // The backing index of a key: recorded unless it is generated or the default for the name.
     static void SetUsingIndex(TCtrData& aCtr, const std::string& aIndexName, int aIndexType);
+    // The names of the NOT NULL constraints by table and column.
+    using TNotNullNames = std::map<std::pair<std::string, std::string>, std::string, std::less<>>;
+    TNotNullNames ReadNotNullNames(TQORQuery& aQuery);
     // Files a constraint by its name and kind, or by its table's name when unnamed.
     TCtrData* AddConstraint(std::unique_ptr<TCtrData> aCtr);
     // The unique or primary key phase (aType ctUnique or ctPKey): each key with its columns,

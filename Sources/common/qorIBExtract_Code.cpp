@@ -20,7 +20,9 @@
 #include "qorQueryData.h"
 #include "qorUtils.h"
 
+#include <map>
 #include <type_traits>
+#include <vector>
 
 namespace qor {
 
@@ -120,7 +122,10 @@ std::string TIBDBExtract::FunctionArgumentsSQL(const std::string& aFunctionName)
         sql += fRdbFuncArgName ? " CASE WHEN (A.RDB$FIELD_SOURCE IS NULL) THEN A.Rdb$Field_Precision"
                                  " ELSE F.Rdb$Field_Precision END AS Rdb$Field_Precision,"
                                : " A.Rdb$Field_Precision,";
-    if (fRdbFuncArgName) sql += " A.RDB$ARGUMENT_NAME, A.RDB$FIELD_SOURCE, A.RDB$DEFAULT_SOURCE,";
+    // Catalogues with argument names also keep NOT NULL and TYPE OF [COLUMN] of each argument.
+    if (fRdbFuncArgName)
+        sql += " A.RDB$ARGUMENT_NAME, A.RDB$FIELD_SOURCE, A.RDB$DEFAULT_SOURCE, A.RDB$NULL_FLAG,"
+               " A.RDB$ARGUMENT_MECHANISM, A.RDB$RELATION_NAME, A.RDB$FIELD_NAME,";
     if (fRdbFuncArgDesc) sql += " A.RDB$DESCRIPTION,";
     sql += " C.RDB$Character_Set_Name, C.RDB$Bytes_Per_Character from Rdb$Function_Arguments A";
     if (fRdbFuncArgName)
@@ -158,6 +163,17 @@ void TIBDBExtract::ReadFunctionArgument(TQORQuery& aQuery, TFldData& aFld) {
         if (!source.empty() && !source.starts_with("RDB$")) {
             aFld.FieldType = iftDomain;
             aFld.DomainName = source;
+        }
+        if (Int(aQuery, "RDB$NULL_FLAG") != 0) aFld.Nullable = false;
+        if (Int(aQuery, "RDB$ARGUMENT_MECHANISM") != 0) {
+            aFld.TypeOf = true;
+            aFld.FieldType = iftDomain;
+            const std::string table = NameOf(aQuery, "RDB$RELATION_NAME");
+            const std::string column = NameOf(aQuery, "RDB$FIELD_NAME");
+            if (!table.empty() && !column.empty()) {
+                aFld.TypeOfTbl = table;
+                aFld.TypeOfFld = column;
+            }
         }
     }
 }
@@ -241,7 +257,7 @@ void TIBDBExtract::ExtractProcedures() {
                    fRdbProcPackageName ? "AND RDB$PACKAGE_NAME IS NULL" : nullptr,
                    IgnoresIBEObjects(objs) ? " and rdb$procedure_name not like 'IBE$%' " : nullptr,
                    " order by rdb$procedure_name "});
-    SetLines(*aq, {"select P.RDB$PARAMETER_NAME,", "P.RDB$PARAMETER_TYPE,", "P.RDB$PARAMETER_NUMBER,",
+    SetLines(*aq, {"select P.RDB$PROCEDURE_NAME, P.RDB$PARAMETER_NAME,", "P.RDB$PARAMETER_TYPE,", "P.RDB$PARAMETER_NUMBER,",
                    "P.RDB$DESCRIPTION,", "P.RDB$FIELD_SOURCE,", "F.RDB$FIELD_TYPE F_FLD_TYPE,",
                    "F.RDB$FIELD_LENGTH F_FLD_LENGTH,", "F.RDB$CHARACTER_LENGTH F_CHR_LENGTH,",
                    "F.RDB$FIELD_SUB_TYPE F_FLD_SUB_TYPE,", "F.RDB$SEGMENT_LENGTH F_SEGMENT_LENGTH,",
@@ -262,12 +278,15 @@ void TIBDBExtract::ExtractProcedures() {
                    "(Select C2.Rdb$Character_Set_Name from Rdb$Character_Sets C2",
                    "where C2.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) Rdb$Character_Set_Name",
                    "from rdb$procedure_parameters P, rdb$fields F",
-                   "where P.rdb$procedure_name = :RDB$PROCEDURE_NAME and F.rdb$field_name = P.rdb$field_source",
+                   "where F.rdb$field_name = P.rdb$field_source",
                    // A packaged procedure may have the name of a procedure of its own.
                    fRdbProcPackageName ? "and P.RDB$PACKAGE_NAME is null" : nullptr,
-                   "Order by P.rdb$parameter_type, P.rdb$parameter_number"});
-    aq->Prepare();
+                   "Order by P.rdb$procedure_name, P.rdb$parameter_type, P.rdb$parameter_number"});
 
+    // The procedures are read first and their parameters after, all in one query: a query per
+    // procedure costs a round trip to the server for each.
+    std::vector<std::unique_ptr<TPrcData>> procedures;
+    std::map<std::string, TPrcData*, std::less<>> proceduresByName;
     for (pq->Open(); !pq->Eof(); pq->Next()) {
         auto prc = std::make_unique<TPrcData>(&objs);
         const std::string name = NameOf(*pq, "RDB$PROCEDURE_NAME");
@@ -275,11 +294,21 @@ void TIBDBExtract::ExtractProcedures() {
         prc->SetDescription(pq->FieldByName("RDB$DESCRIPTION").AsString());
         prc->SetBody(Source(*pq, "RDB$PROCEDURE_SOURCE"));
         prc->SourceBody = prc->Body();
+        proceduresByName.emplace(name, prc.get());
+        procedures.push_back(std::move(prc));
+        if (Stopped()) break;
+    }
+    CloseQuery(*pq);
+    if (Stopped()) return;
 
+    {
         TQORQuery& a = *aq;
-        a.ParamByName("RDB$PROCEDURE_NAME").SetAsString(pq->FieldByName("RDB$PROCEDURE_NAME").AsString());
         for (a.Open(); !a.Eof(); a.Next()) {
-            auto prm = std::make_unique<TFldData>(&objs, prc.get());
+            const auto owner = proceduresByName.find(NameOf(a, "RDB$PROCEDURE_NAME"));
+            if (owner == proceduresByName.end()) continue;  // a procedure left out by name
+            TPrcData* prc = owner->second;
+            const std::string& name = owner->first;
+            auto prm = std::make_unique<TFldData>(&objs, prc);
             prm->SetObjType(dboParam);
             prm->OwnName = name;
             prm->SetObjName(NameOf(a, "RDB$PARAMETER_NAME"));
@@ -292,7 +321,9 @@ void TIBDBExtract::ExtractProcedures() {
             prm->CharLength = Int(a, "F_CHR_LENGTH");
             prm->BlobSubType = subType;
             prm->BlobSegSize = Int(a, "F_SEGMENT_LENGTH");
-            prm->FDefValue = CleanDefaultSource(a.FieldByName("RDB$DEFAULT_SOURCE").AsString());
+            // A catalogue without parameter defaults gives the field source's default.
+            if (!fRdbProcParamDefaultSource)
+                prm->FDefValue = CleanDefaultSource(a.FieldByName("RDB$DEFAULT_SOURCE").AsString());
             DecodeNumeric(type, subType, fRdbFldPrecision, *prm, OptInt(a, "F_FLD_SCALE"),
                           fRdbFldPrecision ? OptInt(a, "F_FLD_PRECISION") : std::nullopt);
             const std::string source = NameOf(a, "RDB$FIELD_SOURCE");
@@ -331,15 +362,17 @@ void TIBDBExtract::ExtractProcedures() {
             prm->Collation.clear();
             prm->CollationID = 0;
             (Int(a, "RDB$PARAMETER_TYPE") == 0 ? prc->Params : prc->Returns).Add(std::move(prm));
+            if (Stopped()) break;
         }
-        a.Close();
+        CloseQuery(a);
+    }
+    for (std::unique_ptr<TPrcData>& prc : procedures) {
+        const std::string name = prc->ObjName();
         LogObject("---" + name);
         AddObjAs(std::move(prc), name, dboProcedure);
         ProcessMessages();
         if (Stopped()) break;
     }
-    CloseQuery(*pq);
-    CloseQuery(*aq);
 }
 
 void TIBDBExtract::ExtractPackages() {

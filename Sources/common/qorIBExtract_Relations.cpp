@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -281,48 +282,10 @@ void TIBDBExtract::ExtractTables() {
                    " from rdb$relations ", " where (rdb$system_flag <> 1 or Rdb$System_Flag is null) ",
                    " and Rdb$View_BLR is null ", ignoreIBE ? " and rdb$relation_name not like 'IBE$%' " : nullptr,
                    " order by rdb$relation_name "});
-    SetLines(*cq, {"Select R.Rdb$Field_Name, R.rdb$field_position,",
-                   "R.Rdb$default_Value,R.Rdb$default_source,",
-                   // A column without a COLLATE of its own has its field source's collation.
-                   " R.Rdb$null_flag, coalesce(R.Rdb$collation_ID, F.Rdb$collation_ID) Rdb$collation_ID,",
-                   "F.Rdb$Character_Set_ID F_Character_Set_ID,",
-                   "R.Rdb$DESCRIPTION,",
-                   "F.Rdb$field_name F_Fld_Name,",
-                   "F.Rdb$field_type,",
-                   "F.Rdb$field_length F_Fld_length,",
-                   "F.Rdb$character_length F_chr_length,",
-                   "F.Rdb$field_sub_type F_Fld_sub_type,",
-                   "F.Rdb$Segment_Length F_Segment_Length,",
-                   "F.Rdb$VALIDATION_Source F_VALIDATION_SOURCE,",
-                   "F.Rdb$default_Value F_DEFAULT_VALUE,",
-                   "F.Rdb$default_Source F_DEFAULT_SOURCE,",
-                   "F.Rdb$COMPUTED_Source,",
-                   fRdbFldPrecision ? "F.RDB$FIELD_PRECISION," : nullptr,
-                   "F.Rdb$Field_Scale F_Field_Scale,",
-                   "F.Rdb$Dimensions,",
-                   "F.Rdb$System_Flag F_SYSTEM_FLAG,",
-                   fRdbRelFldGeneratorName ? "R.Rdb$GENERATOR_NAME," : nullptr,
-                   fRdbRelFldIdentityType ? "R.Rdb$IDENTITY_TYPE," : nullptr,
-                   fRdbRelFldGeneratorName && fRdbGeneratorIncrement
-                       ? "(Select G.Rdb$Initial_Value from Rdb$Generators G where G.Rdb$Generator_Name=R.Rdb$Generator_Name) "
-                         "IDENTITY_START,"
-                       : nullptr,
-                   // The name of the column's NOT NULL constraint (INTEG_nn when the server named it).
-                   "(Select first 1 NN.Rdb$Constraint_Name from Rdb$Relation_Constraints NN",
-                   "join Rdb$Check_Constraints NC on NC.Rdb$Constraint_Name=NN.Rdb$Constraint_Name",
-                   "where NN.Rdb$Constraint_Type='NOT NULL' and NN.Rdb$Relation_Name=R.Rdb$Relation_Name",
-                   "and NC.Rdb$Trigger_Name=R.Rdb$Field_Name) NOT_NULL_NAME,",
-                   "(Select C1.Rdb$Collation_Name from Rdb$Collations C1",
-                   "where C1.Rdb$Collation_ID=coalesce(R.Rdb$Collation_ID, F.Rdb$Collation_ID)",
-                   "and C1.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) Rdb$Collation_Name,",
-                   "(Select C2.Rdb$Character_Set_Name from Rdb$Character_Sets C2",
-                   "where C2.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) Rdb$Character_Set_Name",
-                   "from rdb$Relation_Fields R, RDB$FIELDS F",
-                   "where R.Rdb$Relation_Name = :NAME and F.rdb$field_name=R.Rdb$field_source",
-                   "order by R.rdb$field_position, R.rdb$field_name"});
-    cq->Prepare();
-
-    int done = 0;
+    // The tables are read first and their columns after, all in one query: a query per table
+    // costs a round trip to the server for each.
+    std::vector<std::unique_ptr<TTblData>> tables;
+    std::map<std::string, TTblData*, std::less<>> tablesByName;
     for (tq->Open(); !tq->Eof(); tq->Next()) {
         auto tbl = std::make_unique<TTblData>(&objs);
         const std::string tblName = NameOf(*tq, "RDB$RELATION_NAME");
@@ -340,70 +303,120 @@ void TIBDBExtract::ExtractTables() {
                     if (onCommit != tocUnknown) tbl->TblOnCommit = onCommit;
                 }
         }
+        tablesByName.emplace(tblName, tbl.get());
+        tables.push_back(std::move(tbl));
+        if (Stopped()) break;
+    }
+    CloseQuery(*tq);
+    if (Stopped()) return;
 
-        TQORQuery& c = *cq;
-        c.ParamByName("NAME").SetAsString(tblName);
-        int position = 0;
-        for (c.Open(); !c.Eof(); c.Next()) {
-            auto fld = std::make_unique<TFldData>(&objs, tbl.get());
-            fld->OwnName = tblName;
-            fld->SetObjName(NameOf(c, "RDB$FIELD_NAME"));
-            const std::string source = NameOf(c, "F_FLD_NAME");
-            fld->SysName = source;
-            fld->DBPosition = Int(c, "RDB$FIELD_POSITION");
-            fld->Position = position++;
-            const int type = Int(c, "RDB$FIELD_TYPE");
-            const int subType = Int(c, "F_FLD_SUB_TYPE");
-            fld->FldType = type;
-            fld->FieldType = fld->FldTypeFromIbType(type, subType);
-            fld->SetDescription(c.FieldByName("RDB$DESCRIPTION").AsString());
-            // A column on a domain (a user domain, or a system domain such as RDB$PARAMETER_NAME)
-            // has only the default it declares itself: the domain's own is inherited. Other
-            // columns take their own default, else the one of their implicit field source. The
-            // server stores a default's source with its compiled form; testing the source spares
-            // reading the compiled blob of every column that has a default.
-            const bool systemDomain = source.starts_with("RDB$") && Int(c, "F_SYSTEM_FLAG") == 1;
-            const bool onDomain = !source.starts_with("RDB$") || systemDomain;
-            const char* defaultSource = IsNull(c, "RDB$DEFAULT_SOURCE") && !onDomain ? "F_DEFAULT_SOURCE" : "RDB$DEFAULT_SOURCE";
-            fld->FDefValue = CleanDefaultSource(c.FieldByName(defaultSource).AsString());
-            fld->DefaultSource = Source(c, defaultSource);
-            fld->Nullable = Int(c, "RDB$NULL_FLAG") == 0;
-            DecodeNumeric(type, subType, fRdbFldPrecision, *fld, OptInt(c, "F_FIELD_SCALE"),
-                          fRdbFldPrecision ? OptInt(c, "RDB$FIELD_PRECISION") : std::nullopt);
-            fld->CheckDef = CleanCheckSource(c.FieldByName("F_VALIDATION_SOURCE").AsString());
-            fld->SetBody(Source(c, "RDB$COMPUTED_SOURCE"));
-            fld->BlobSubType = subType;
-            fld->BlobSegSize = Int(c, "F_SEGMENT_LENGTH");
-            fld->FieldLength = Int(c, "F_FLD_LENGTH");
-            fld->CharLength = Int(c, "F_CHR_LENGTH");
-            if (fld->CharLength == 0 &&
-                (fld->FieldType == iftVarchar || fld->FieldType == iftChar || fld->FieldType == iftCstring))
-                fld->CharLength = fld->FieldLength;
+    const TNotNullNames notNullNames = ReadNotNullNames(*tq);
+    SetLines(*cq, {"Select R.Rdb$Relation_Name, R.Rdb$Field_Name, R.rdb$field_position,",
+                   "R.Rdb$default_source,",
+                   // A column without a COLLATE of its own has its field source's collation.
+                   " R.Rdb$null_flag, coalesce(R.Rdb$collation_ID, F.Rdb$collation_ID) Rdb$collation_ID,",
+                   "F.Rdb$Character_Set_ID F_Character_Set_ID,",
+                   "R.Rdb$DESCRIPTION,",
+                   "F.Rdb$field_name F_Fld_Name,",
+                   "F.Rdb$field_type,",
+                   "F.Rdb$field_length F_Fld_length,",
+                   "F.Rdb$character_length F_chr_length,",
+                   "F.Rdb$field_sub_type F_Fld_sub_type,",
+                   "F.Rdb$Segment_Length F_Segment_Length,",
+                   "F.Rdb$VALIDATION_Source F_VALIDATION_SOURCE,",
+                   "F.Rdb$default_Source F_DEFAULT_SOURCE,",
+                   "F.Rdb$COMPUTED_Source,",
+                   fRdbFldPrecision ? "F.RDB$FIELD_PRECISION," : nullptr,
+                   "F.Rdb$Field_Scale F_Field_Scale,",
+                   "F.Rdb$Dimensions,",
+                   "F.Rdb$System_Flag F_SYSTEM_FLAG,",
+                   fRdbRelFldGeneratorName ? "R.Rdb$GENERATOR_NAME," : nullptr,
+                   fRdbRelFldIdentityType ? "R.Rdb$IDENTITY_TYPE," : nullptr,
+                   fRdbRelFldGeneratorName && fRdbGeneratorIncrement
+                       ? "(Select G.Rdb$Initial_Value from Rdb$Generators G where G.Rdb$Generator_Name=R.Rdb$Generator_Name) "
+                         "IDENTITY_START,"
+                       : nullptr,
+                   "(Select C1.Rdb$Collation_Name from Rdb$Collations C1",
+                   "where C1.Rdb$Collation_ID=coalesce(R.Rdb$Collation_ID, F.Rdb$Collation_ID)",
+                   "and C1.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) Rdb$Collation_Name,",
+                   "(Select C2.Rdb$Character_Set_Name from Rdb$Character_Sets C2",
+                   "where C2.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) Rdb$Character_Set_Name",
+                   "from rdb$Relation_Fields R",
+                   "join RDB$FIELDS F on F.rdb$field_name=R.Rdb$field_source",
+                   "join rdb$relations REL on REL.rdb$relation_name=R.rdb$relation_name",
+                   "where (REL.rdb$system_flag <> 1 or REL.Rdb$System_Flag is null) and REL.Rdb$View_BLR is null",
+                   "order by R.rdb$relation_name, R.rdb$field_position, R.rdb$field_name"});
+    TQORQuery& c = *cq;
+    for (c.Open(); !c.Eof(); c.Next()) {
+        const auto table = tablesByName.find(NameOf(c, "RDB$RELATION_NAME"));
+        if (table == tablesByName.end()) continue;  // a table left out by name
+        TTblData& tbl = *table->second;
+        const std::string& tblName = table->first;
+        auto fld = std::make_unique<TFldData>(&objs, &tbl);
+        fld->OwnName = tblName;
+        fld->SetObjName(NameOf(c, "RDB$FIELD_NAME"));
+        const std::string source = NameOf(c, "F_FLD_NAME");
+        fld->SysName = source;
+        fld->DBPosition = Int(c, "RDB$FIELD_POSITION");
+        fld->Position = tbl.Flds.Count();
+        const int type = Int(c, "RDB$FIELD_TYPE");
+        const int subType = Int(c, "F_FLD_SUB_TYPE");
+        fld->FldType = type;
+        fld->FieldType = fld->FldTypeFromIbType(type, subType);
+        fld->SetDescription(c.FieldByName("RDB$DESCRIPTION").AsString());
+        // A column on a domain (a user domain, or a system domain such as RDB$PARAMETER_NAME)
+        // has only the default it declares itself: the domain's own is inherited. Other
+        // columns take their own default, else the one of their implicit field source. The
+        // server stores a default's source with its compiled form; testing the source spares
+        // reading the compiled blob of every column that has a default.
+        const bool systemDomain = source.starts_with("RDB$") && Int(c, "F_SYSTEM_FLAG") == 1;
+        const bool onDomain = !source.starts_with("RDB$") || systemDomain;
+        const char* defaultSource = IsNull(c, "RDB$DEFAULT_SOURCE") && !onDomain ? "F_DEFAULT_SOURCE" : "RDB$DEFAULT_SOURCE";
+        fld->DefaultSource = Source(c, defaultSource);
+        fld->FDefValue = CleanDefaultSource(c.FieldByName(defaultSource).AsString());
+        fld->Nullable = Int(c, "RDB$NULL_FLAG") == 0;
+        DecodeNumeric(type, subType, fRdbFldPrecision, *fld, OptInt(c, "F_FIELD_SCALE"),
+                      fRdbFldPrecision ? OptInt(c, "RDB$FIELD_PRECISION") : std::nullopt);
+        fld->CheckDef = CleanCheckSource(c.FieldByName("F_VALIDATION_SOURCE").AsString());
+        fld->SetBody(Source(c, "RDB$COMPUTED_SOURCE"));
+        fld->BlobSubType = subType;
+        fld->BlobSegSize = Int(c, "F_SEGMENT_LENGTH");
+        fld->FieldLength = Int(c, "F_FLD_LENGTH");
+        fld->CharLength = Int(c, "F_CHR_LENGTH");
+        if (fld->CharLength == 0 &&
+            (fld->FieldType == iftVarchar || fld->FieldType == iftChar || fld->FieldType == iftCstring))
+            fld->CharLength = fld->FieldLength;
 
-            if (onDomain) {
-                // A column on a domain; system domains are not extracted and are written by name.
-                fld->DomainName = source;
-                if (!systemDomain && !objs.GetDomain(source))
-                    DoErrorMessage("Domain: " + source + " not found for: " + tblName + "(" + fld->ObjName() + ").");
-                fld->FieldType = iftDomain;
-                fld->CheckDef.clear();
-            }
-            if (const std::string notNull = NameOf(c, "NOT_NULL_NAME"); !notNull.starts_with("INTEG_"))
-                fld->CtrName = notNull;
-            if (!IsNull(c, "F_CHARACTER_SET_ID") && !IsNull(c, "RDB$COLLATION_ID"))
-                fld->GetCharsetCollation(Int(c, "F_CHARACTER_SET_ID"), NameOf(c, "RDB$CHARACTER_SET_NAME"),
-                                         Int(c, "RDB$COLLATION_ID"), NameOf(c, "RDB$COLLATION_NAME"));
-            if (!IsNull(c, "RDB$DIMENSIONS")) ReadArrayBounds(*dq, source, *fld);
-            // Only BY DEFAULT (type 1) is marked; GENERATED ALWAYS (type 0) is not.
-            if (fRdbRelFldGeneratorName && fRdbRelFldIdentityType && Int(c, "RDB$IDENTITY_TYPE") == 1 &&
-                !IsNull(c, "RDB$GENERATOR_NAME")) {
-                fld->Identity = true;
-                if (fRdbGeneratorIncrement) fld->IdentitySeed = Int64(c, "IDENTITY_START");
-            }
-            tbl->Flds.Add(std::move(fld));
+        if (onDomain) {
+            // A column on a domain; system domains are not extracted and are written by name.
+            fld->DomainName = source;
+            if (!systemDomain && !objs.GetDomain(source))
+                DoErrorMessage("Domain: " + source + " not found for: " + tblName + "(" + fld->ObjName() + ").");
+            fld->FieldType = iftDomain;
+            fld->CheckDef.clear();
         }
-        c.Close();
+        // A NOT NULL constraint the server named itself (INTEG_nn) is left unnamed.
+        if (const auto notNull = notNullNames.find({tblName, fld->ObjName()});
+            notNull != notNullNames.end() && !notNull->second.starts_with("INTEG_"))
+            fld->CtrName = notNull->second;
+        if (!IsNull(c, "F_CHARACTER_SET_ID") && !IsNull(c, "RDB$COLLATION_ID"))
+            fld->GetCharsetCollation(Int(c, "F_CHARACTER_SET_ID"), NameOf(c, "RDB$CHARACTER_SET_NAME"),
+                                     Int(c, "RDB$COLLATION_ID"), NameOf(c, "RDB$COLLATION_NAME"));
+        if (!IsNull(c, "RDB$DIMENSIONS")) ReadArrayBounds(*dq, source, *fld);
+        // Only BY DEFAULT (type 1) is marked; GENERATED ALWAYS (type 0) is not.
+        if (fRdbRelFldGeneratorName && fRdbRelFldIdentityType && Int(c, "RDB$IDENTITY_TYPE") == 1 &&
+            !IsNull(c, "RDB$GENERATOR_NAME")) {
+            fld->Identity = true;
+            if (fRdbGeneratorIncrement) fld->IdentitySeed = Int64(c, "IDENTITY_START");
+        }
+        tbl.Flds.Add(std::move(fld));
+        if (Stopped()) break;
+    }
+    CloseQuery(c);
 
+    int done = 0;
+    for (std::unique_ptr<TTblData>& tbl : tables) {
+        const std::string tblName = tbl->ObjName();
         ++done;
         DoProgressUpdateEx(true, tblName, done, count);
         LogObject("---" + tblName);
@@ -411,8 +424,21 @@ void TIBDBExtract::ExtractTables() {
         ProcessMessages();
         if (Stopped()) break;
     }
-    CloseQuery(*tq);
-    CloseQuery(*cq);
+}
+
+TIBDBExtract::TNotNullNames TIBDBExtract::ReadNotNullNames(TQORQuery& aQuery) {
+    // One query for all: a lookup per column searched every NOT NULL constraint of a column of
+    // that name in the database.
+    SetLines(aQuery, {"select NN.Rdb$Relation_Name, NC.Rdb$Trigger_Name, NN.Rdb$Constraint_Name",
+                      "from Rdb$Relation_Constraints NN",
+                      "join Rdb$Check_Constraints NC on NC.Rdb$Constraint_Name=NN.Rdb$Constraint_Name",
+                      "where NN.Rdb$Constraint_Type='NOT NULL'", "order by NN.Rdb$Constraint_Name"});
+    TNotNullNames names;
+    for (aQuery.Open(); !aQuery.Eof(); aQuery.Next())
+        names.emplace(std::pair{NameOf(aQuery, "RDB$RELATION_NAME"), NameOf(aQuery, "RDB$TRIGGER_NAME")},
+                      NameOf(aQuery, "RDB$CONSTRAINT_NAME"));
+    CloseQuery(aQuery);
+    return names;
 }
 
 void TIBDBExtract::ExtractViews() {

@@ -585,14 +585,10 @@ void TIBSQL::ReadBlob(const ISC_QUAD& aId, std::string& aData) {
     ISC_QUAD id = aId;
     isc_open_blob2(status, fDatabase->Handle(), fTransaction->Handle(), &blob, &id, 0, nullptr);
     IBCheck(status);
-    const char items[] = {isc_info_blob_total_length};
-    char info[32] = {};
-    isc_blob_info(status, &blob, sizeof items, items, sizeof info, info);
-    if (!(status[0] == 1 && status[1]) && info[0] == isc_info_blob_total_length) {
-        const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
-        aData.reserve(static_cast<std::size_t>(isc_vax_integer(info + 3, len)));
-    }
-    char segment[65535];
+    // No isc_blob_info for the length: it would cost one more round trip to the server per blob.
+    // A buffer of 16 KB: the client library sizes its own blob buffer by the request, and a
+    // larger one is mapped and unmapped again for every blob.
+    char segment[16384];
     for (;;) {
         unsigned short got = 0;
         const ISC_STATUS rc = isc_get_segment(status, &blob, &got, sizeof segment, segment);

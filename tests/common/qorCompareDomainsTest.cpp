@@ -89,7 +89,10 @@ TEST(CompareDomains, DomainsAreCreatedAlteredAndDroppedOnTheServer) {
 
     cmp.Compare();
     const std::string script = cmp.Script();
-    for (const char* expected : {"CREATE DOMAIN D_NEW AS BIGINT", "ALTER DOMAIN D_NAME TYPE VARCHAR(40) CHARACTER SET UTF8",
+    // The server's ALTER DOMAIN ... TYPE takes no collation: D_NAME is created again under its column.
+    for (const char* expected : {"CREATE DOMAIN D_NEW AS BIGINT", "ALTER TABLE T ALTER COLUMN NAME TYPE IBC$STANDIN0",
+                                 "DROP DOMAIN D_NAME", "CREATE DOMAIN D_NAME AS VARCHAR(40)",
+                                 "ALTER TABLE T ALTER COLUMN NAME TYPE D_NAME",
                                  "ALTER DOMAIN D_CODE TYPE VARCHAR(10) CHARACTER SET UTF8",
                                  "ALTER DOMAIN D_FLAG DROP CONSTRAINT", "ALTER DOMAIN D_FLAG ADD CHECK(VALUE IN (0,1,2))",
                                  "ALTER DOMAIN D_FLAG SET DEFAULT 1", "ALTER DOMAIN D_FLAG SET NOT NULL",
@@ -98,7 +101,7 @@ TEST(CompareDomains, DomainsAreCreatedAlteredAndDroppedOnTheServer) {
         EXPECT_TRUE(Contains(script, expected)) << expected << "\n" << script;
     EXPECT_LT(script.find("DROP VIEW V_OLD"), script.find("DROP DOMAIN D_OLD"));
     EXPECT_LT(script.find("DROP DOMAIN D_OLD"), script.find("CREATE VIEW V_OLD"));
-    EXPECT_TRUE(HasWarning(cmp, "Domain D_NAME: Collation difference: UNICODE_CI lost by the type change"));
+    EXPECT_TRUE(HasWarning(cmp, "Domain D_NAME: DataType conversion"));
     EXPECT_TRUE(HasWarning(cmp, "Domain D_TEXT: DataType conversion VARCHAR(40) -> VARCHAR(20)"));
 
     ASSERT_NO_THROW(cmp.ExecuteOn(db));
@@ -111,6 +114,10 @@ TEST(CompareDomains, DomainsAreCreatedAlteredAndDroppedOnTheServer) {
               (Lines{"D_CODE|10|UTF8|<null>", "D_FLAG|<null>|<null>|1", "D_NAME|40|UTF8|<null>", "D_NEW|<null>|<null>|<null>",
                      "D_TEXT|40|WIN1252|<null>"}));
     EXPECT_EQ(Rows(db, "SELECT X FROM V_OLD"), Lines{"1"});
+    EXPECT_EQ(Rows(db, "SELECT C.RDB$COLLATION_NAME FROM RDB$FIELDS F JOIN RDB$COLLATIONS C ON C.RDB$COLLATION_ID = "
+                       "F.RDB$COLLATION_ID AND C.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+                       "WHERE F.RDB$FIELD_NAME = 'D_NAME'"),
+              Lines{"UNICODE_CI"});
 }
 
 TEST(CompareDomains, TextsOfTheOtherServerVersions) {
@@ -142,8 +149,8 @@ TEST(CompareDomains, TextsOfTheOtherServerVersions) {
          "where C.Rdb$Character_Set_Name='WIN1252')\r\nwhere Rdb$Field_Name='D''X'", "Domain \"D'X\": CharSet difference"},
         {"collation on Firebird 2.5", st_Firebird_25, false, VarChar(5) + Collate("UNICODE_CI"), VarChar(5),
          "where C.Rdb$Collation_Name='UNICODE_CI')\r\nwhere Rdb$Field_Name='D''X'", "Domain \"D'X\": Collation difference"},
-        {"collation refused on Firebird 3", st_Firebird_30, false, VarChar(5) + Collate("UNICODE_CI"), VarChar(5),
-         "collation UNICODE_CI not supported", "Domain \"D'X\": Collation difference"},
+        {"collation by a new domain on Firebird 3", st_Firebird_30, false, VarChar(5) + Collate("UNICODE_CI"), VarChar(5),
+         "DROP DOMAIN \"D'X\"", "Domain \"D'X\": Collation difference"},
         {"collation back to the default on Firebird 3", st_Firebird_30, false, VarChar(5), VarChar(5) + Collate("UNICODE_CI"),
          "ALTER DOMAIN \"D'X\" TYPE VARCHAR(5) CHARACTER SET UTF8", ""},
         {"blob sub-type on Firebird 2.5", st_Firebird_25, false, Blob(1), Blob(0),

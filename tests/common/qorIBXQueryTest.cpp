@@ -291,6 +291,37 @@ TEST(qorIBXQueryTest, LargeBinaryAndTextBlobsRoundTripByteForByte) {
     EXPECT_TRUE(q->Eof());
 }
 
+// Blobs around the reader's segment buffer (16 KB) and the largest segment (64 KB), the empty
+// one included, read back exactly.
+TEST(qorIBXQueryTest, BlobsAroundTheSegmentSizesReadBackExactly) {
+    Fixture f("CREATE TABLE B (ID INTEGER, BIN BLOB SUB_TYPE BINARY, TXT BLOB SUB_TYPE TEXT CHARACTER SET WIN1252)");
+    const std::size_t sizes[] = {0, 1, 16383, 16384, 16385, 65535, 65536, 65537, 3 * 65536 + 7};
+    std::mt19937 random(7);
+    int id = 0;
+    for (const std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        std::string binary(size, '\0');
+        for (char& c : binary) c = static_cast<char>(random() & 0xFF);
+        std::string text;
+        while (text.size() + 20 < size) text += "Grüße, ça va? ";
+        text.append(size - text.size(), '.');  // whole characters, exactly size bytes in UTF-8
+        auto ins = f.Query("INSERT INTO B VALUES (:ID, :BIN, :TXT)");
+        ins->ParamByName("ID").SetAsInteger(++id);
+        ins->ParamByName("BIN").SetAsBytes(binary);
+        ins->ParamByName("TXT").SetAsString(text);
+        ins->ExecSQL();
+        auto q = f.Query("SELECT BIN, TXT, OCTET_LENGTH(BIN) FROM B WHERE ID = :ID");
+        q->ParamByName("ID").SetAsInteger(id);
+        q->Open();
+        ASSERT_FALSE(q->Eof());
+        EXPECT_EQ(q->Fields()[2].AsInt64(), static_cast<std::int64_t>(size)) << "the server stored every byte";
+        const std::string readBinary = q->FieldByName("BIN").AsBytes();
+        EXPECT_EQ(readBinary.size(), size);
+        EXPECT_TRUE(readBinary == binary);
+        EXPECT_EQ(q->FieldByName("TXT").AsString(), text);
+    }
+}
+
 TEST(qorIBXQueryTest, QueryErrorsCarryTheServerText) {
     Fixture f;
     auto q = f.Query("SELECT * FROM NO_SUCH_TABLE");

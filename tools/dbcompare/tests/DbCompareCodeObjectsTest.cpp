@@ -1,6 +1,7 @@
 // dbcompare on the real server with code and security objects: pairs of databases that differ in
 // one object only, each way round, found by the check and made equal by the update; and the
 // server's employee sample created from an empty database and dropped back to an empty one.
+#include "DbCompareRows.h"
 #include "DbCompareTestKit.h"
 #include "IsqlExtract.h"
 #include "ScratchDatabase.h"
@@ -71,6 +72,8 @@ std::string EmployeeMetadata(const ScratchDatabase& aDb) {
 
 TEST(DbCompareCodeObjects, DatabasesThatDifferInOneObjectConvergeEachWayRound) {
     const std::string package = "create package PK as begin function F returns integer; end";
+    const std::string ci = "create collation C_1 for UTF8 from UNICODE case insensitive";
+    const std::string ai = "create collation C_2 for UTF8 from UNICODE case insensitive accent insensitive";
     struct Case {
         const char* what;
         Lines one, other;
@@ -90,6 +93,32 @@ TEST(DbCompareCodeObjects, DatabasesThatDifferInOneObjectConvergeEachWayRound) {
          {package, "create package body PK as begin function F returns integer as begin return 1; end end"},
          {package, "create package body PK as begin function F returns integer as begin return 2; end end"}},
         {"a collation", {"create collation CI_X for UTF8 from UNICODE case insensitive"}, {}},
+        // A function's arguments as declared: NOT NULL, TYPE OF a domain, TYPE OF COLUMN, a default.
+        {"a function argument's NOT NULL",
+         {"create function F_A (A integer not null) returns integer as begin return a; end"},
+         {"create function F_A (A integer) returns integer as begin return a; end"}},
+        {"a function argument of a column's type",
+         {"create domain D_NM varchar(20)", "create table T_NM (NM D_NM)",
+          "create function F_A (A type of column T_NM.NM) returns integer as begin return 1; end"},
+         {"create domain D_NM varchar(20)", "create table T_NM (NM D_NM)",
+          "create function F_A (A D_NM) returns integer as begin return 1; end"}},
+        {"a function argument of a domain's type",
+         {"create domain D_NM varchar(20) not null",
+          "create function F_A (A type of D_NM, B integer = 3) returns integer as begin return b; end"},
+         {"create domain D_NM varchar(20) not null",
+          "create function F_A (A D_NM, B integer = 4) returns integer as begin return b; end"}},
+        // The server refuses to drop a collation or a domain while a column uses it.
+        {"a collation used by a domain and a column",
+         {"create collation C_X for UTF8 from UNICODE case insensitive", "create domain D_X varchar(10) collate C_X",
+          "create table T_X (A D_X, B varchar(5) collate C_X)", "insert into T_X values ('a', 'b')"},
+         {"create collation C_X for UTF8 from UNICODE case insensitive accent insensitive",
+          "create domain D_X varchar(10) collate C_X", "create table T_X (A D_X, B varchar(5) collate C_X)",
+          "insert into T_X values ('a', 'b')"}},
+        {"the collation of a domain",
+         {ci, ai, "create domain D_X varchar(10) collate C_1", "create table T_X (A D_X)",
+          "insert into T_X values ('a')"},
+         {ci, ai, "create domain D_X varchar(10) collate C_2", "create table T_X (A D_X)",
+          "insert into T_X values ('a')"}},
     };
     for (const Case& c : cases) {
         for (const bool reversed : {false, true}) {
@@ -100,6 +129,59 @@ TEST(DbCompareCodeObjects, DatabasesThatDifferInOneObjectConvergeEachWayRound) {
             ExpectConverges(master, target);
             EXPECT_EQ(velmora::test::IsqlExtract(target), velmora::test::IsqlExtract(master));
         }
+    }
+}
+
+// A wider domain keeps its collation: the server's ALTER DOMAIN ... TYPE takes none and puts the
+// set's default in its place.
+TEST(DbCompareCodeObjects, AWiderDomainKeepsItsCollation) {
+    const auto build = [](const ScratchDatabase& aDb, const char* aLength) {
+        aDb.Execute("create collation C_X for UTF8 from UNICODE case insensitive");
+        aDb.Execute(std::string("create domain D_X varchar(") + aLength + ") collate C_X");
+        aDb.Execute("create table T_X (A D_X default 'x' not null, B varchar(5))");
+        aDb.Execute("insert into T_X values ('abc', 'b')");
+    };
+    ScratchDatabase master, target;
+    build(master, "20");
+    build(target, "10");
+    ExpectConverges(master, target);
+    EXPECT_EQ(velmora::test::IsqlExtract(target), velmora::test::IsqlExtract(master));
+    const auto kept = Kept(master, target);
+    EXPECT_EQ(KeptRows(target, kept), KeptRows(master, kept)) << "the rows stay";
+}
+
+// A changed collation under columns that an index, a primary key, a foreign key, NOT NULL with a
+// default, a check and a domain hold: the keys go and come back, the rows stay, both ways round.
+TEST(DbCompareCodeObjects, ACollationChangesUnderIndexedKeyedAndNotNullColumnsWithTheirRows) {
+    const auto build = [](const ScratchDatabase& aDb, const char* aAttributes) {
+        for (const std::string& statement : Lines{
+                 std::string("create collation C_X for UTF8 from UNICODE ") + aAttributes,
+                 "create table T_I (ID integer not null primary key, A varchar(10) collate C_X)",
+                 "create index T_I_A on T_I (A)",
+                 "create table T_N (ID integer not null primary key, B varchar(10) default 'dflt' not null collate C_X,"
+                 " C varchar(10) check (C <> 'bad') collate C_X)",
+                 "create table T_P (K varchar(10) not null primary key collate C_X, V integer)",
+                 "create table T_F (ID integer not null primary key, K varchar(10) references T_P(K) collate C_X)",
+                 "create domain D_X varchar(12) default 'dd' not null check (value <> 'zz') collate C_X",
+                 "create table T_D (ID integer not null primary key, A D_X)", "create unique index T_D_A on T_D (A)",
+                 "insert into T_I values (1, 'abc')", "insert into T_I values (2, null)",
+                 "insert into T_I values (3, 'ÄbC')", "insert into T_N values (1, 'x', null)",
+                 "insert into T_N (ID) values (2)", "insert into T_P values ('k1', 1)", "insert into T_P values ('k2', null)",
+                 "insert into T_F values (1, 'k1')", "insert into T_F values (2, null)",
+                 "insert into T_D values (1, 'a1')", "insert into T_D (ID) values (2)"})
+            aDb.Execute(statement);
+    };
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "accent insensitive to sensitive" : "accent sensitive to insensitive");
+        ScratchDatabase master, target;
+        build(master, reversed ? "case insensitive" : "case insensitive accent insensitive");
+        build(target, reversed ? "case insensitive accent insensitive" : "case insensitive");
+        const auto kept = Kept(master, target);
+        const Lines rows = KeptRows(target, kept);
+        ExpectConverges(master, target);
+        // Equal extracts also show that no scratch domain is left behind.
+        EXPECT_EQ(velmora::test::IsqlExtract(target), velmora::test::IsqlExtract(master));
+        EXPECT_EQ(KeptRows(target, kept), rows) << "the rows stay";
     }
 }
 
