@@ -31,8 +31,11 @@ struct TDomainStandIn {
     std::vector<TFldData*> Columns;
     std::string Scratch;  // the scratch domain, when there are columns
 };
-// Drops the target's aDomain after its users, its columns on the scratch domain numbered aNo.
-TDomainStandIn DropDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDomain, int aNo);
+// The name of a scratch domain: aStem and the first number from aNext on that names no domain of
+// the target (a user's domain of that name would be dropped with the scratch one); aNext moves past it.
+std::string ScratchDomainName(TDBComparer& aComparer, const std::string& aStem, int& aNext);
+// Drops the target's aDomain after its users, its columns on a scratch domain named by aNext.
+TDomainStandIn DropDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDomain, int& aNext);
 // Creates aDefinition, puts the columns back on it and drops the scratch domain.
 void CreateDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDefinition, const TDomainStandIn& aStandIn);
 // "ALTER TABLE ... ALTER COLUMN ... TYPE aType" for a column of the target.

@@ -92,7 +92,8 @@ bool TDomainChange::NeedsRecreation() {
 void TDomainChange::Recreate() {
     Warn(CollationDiffers() ? "Domain " + QN + ": Collation difference" : TypeWarning(),
          Comment("Alter Domain: " + QN + " - created again for its collation " + mf->Collation));
-    CreateDomainUnderItsColumns(fCmp, *M, DropDomainUnderItsColumns(fCmp, *T, 0));
+    int scratch = 0;
+    CreateDomainUnderItsColumns(fCmp, *M, DropDomainUnderItsColumns(fCmp, *T, scratch));
 }
 
 void TDomainChange::Run() {
@@ -343,7 +344,14 @@ void DropKeysOf(TFldData& aColumn) {
     for (TDbObj* key : keys) key->DropDependDef();
 }
 
-TDomainStandIn DropDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDomain, int aNo) {
+std::string ScratchDomainName(TDBComparer& aComparer, const std::string& aStem, int& aNext) {
+    std::string name;
+    do name = aStem + std::to_string(aNext++);
+    while (aComparer.TObjs()->GetDomain(name));
+    return name;
+}
+
+TDomainStandIn DropDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDomain, int& aNext) {
     // What uses the domain in code and views goes first, as for a change of its type.
     aDomain.DoBeforeDrop();
     TDomainStandIn standIn;
@@ -354,7 +362,7 @@ TDomainStandIn DropDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDoma
                 standIn.Columns.push_back(item.Obj.get());
     TCustomSQLExec& exec = *aComparer.SQLExec();
     if (!standIn.Columns.empty()) {
-        standIn.Scratch = "IBC$STANDIN" + std::to_string(aNo);
+        standIn.Scratch = ScratchDomainName(aComparer, "IBC$STANDIN", aNext);
         exec.Add("CREATE DOMAIN " + standIn.Scratch + " AS " + PlainTypeWithCharSet(*aDomain.Data()), stStatement,
                  standIn.Scratch, dboDomain, odbCreate, {});
     }

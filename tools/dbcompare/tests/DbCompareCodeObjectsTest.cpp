@@ -137,7 +137,8 @@ TEST(DbCompareCodeObjects, AWiderDomainKeepsItsCollation) {
 }
 
 // A changed collation under columns that an index, a primary key, a foreign key, NOT NULL with a
-// default, a check and a domain hold: the keys go and come back, the rows stay, both ways round.
+// default, a check and a domain hold: the keys go and come back, the rows stay, both ways round,
+// and a user's domain named like a scratch domain is left alone.
 TEST(DbCompareCodeObjects, ACollationChangesUnderIndexedKeyedAndNotNullColumnsWithTheirRows) {
     const auto build = [](const ScratchDatabase& aDb, const char* aAttributes) {
         for (const std::string& statement : Lines{
@@ -150,6 +151,8 @@ TEST(DbCompareCodeObjects, ACollationChangesUnderIndexedKeyedAndNotNullColumnsWi
                  "create table T_F (ID integer not null primary key, K varchar(10) references T_P(K) collate C_X)",
                  "create domain D_X varchar(12) default 'dd' not null check (value <> 'zz') collate C_X",
                  "create table T_D (ID integer not null primary key, A D_X)", "create unique index T_D_A on T_D (A)",
+                 // a user's domain with the name a scratch domain would have stays
+                 "create domain IBC$PLAIN0 as integer",
                  "insert into T_I values (1, 'abc')", "insert into T_I values (2, null)",
                  "insert into T_I values (3, 'ÄbC')", "insert into T_N values (1, 'x', null)",
                  "insert into T_N (ID) values (2)", "insert into T_P values ('k1', 1)", "insert into T_P values ('k2', null)",
