@@ -398,8 +398,10 @@ void TIBDBExtract::ExtractTriggers() {
                                  " and T.rdb$trigger_source is null)"};
     int count = 0;
     if (OnProgressUpdateEx) {
+        // Counted as they are read, database triggers included, so that the progress stays
+        // within its maximum.
         SetLines(q, {" select Count(*)", " from rdb$triggers T ",
-                     " join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name", where[0], where[1],
+                     " left join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name", where[0], where[1],
                      where[2], where[3], where[4], where[5], ibe});
         count = CountOf(q);
         DoProgressUpdateEx(true, "Triggers", 0, count);
