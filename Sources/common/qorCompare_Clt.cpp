@@ -40,9 +40,23 @@ void ChangeCollation(TDBComparer& aComparer, TCltData& aNew, TDbObj& aOld) {
             domains.emplace_back(dmn, DropDomainUnderItsColumns(aComparer, *dmn, nextStandIn));
     std::vector<TFldData*> columns;
     for (TTblData* tbl : aComparer.TObjs()->Tbl.As<TTblData>())
-        for (const TFldList::Item& item : tbl->Flds)
-            if (item.Obj && item.Obj->FieldType != iftDomain && !item.Obj->Computed() && item.Obj->Collation == name)
-                columns.push_back(item.Obj.get());
+        for (const TFldList::Item& item : tbl->Flds) {
+            TFldData* column = item.Obj.get();
+            if (!column || column->Computed() || column->Collation != name) continue;
+            if (column->FieldType != iftDomain) {
+                columns.push_back(column);
+                continue;
+            }
+            // The server gives a column on a domain a collation of its own only when the column is
+            // created: the collation stays in use, and the check shows it.
+            const TDmnData* dmn = aComparer.TObjs()->GetDomain(column->DomainName);
+            if (dmn && dmn->Data()->Collation != name)
+                aComparer.AddWarning("Column " + aComparer.QuoteIdent(column->OwnName) + "(" +
+                                         aComparer.QuoteIdent(column->ObjName()) + ") on domain " +
+                                         aComparer.QuoteIdent(column->DomainName) + ": its own collation " + name +
+                                         " cannot be changed",
+                                     nullptr);
+        }
     std::vector<std::string> plainNames, collatedNames;
     int nextPlain = 0, nextCollated = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {

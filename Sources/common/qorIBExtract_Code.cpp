@@ -215,6 +215,9 @@ void TIBDBExtract::ExtractPSQLFunction() {
     prc->SetBody(Source(f, "RDB$FUNCTION_SOURCE"));
     prc->SourceBody = prc->Body();
     const int returnArgument = Int(f, "RDB$RETURN_ARGUMENT");
+    // DETERMINISTIC is kept in the catalogue only, not in the function's source.
+    const TQORField* deterministicFlag = f.Fields().FindField("RDB$DETERMINISTIC_FLAG");
+    const bool deterministic = deterministicFlag && !deterministicFlag->IsNull() && deterministicFlag->AsInteger() == 1;
 
     std::unique_ptr<TQORQuery> aq = NewQuery();
     TQORQuery& a = *aq;
@@ -223,7 +226,9 @@ void TIBDBExtract::ExtractPSQLFunction() {
         auto arg = std::make_unique<TFldData>(&objs, prc.get());
         arg->OwnName = name;
         ReadFunctionArgument(a, *arg);
-        (Int(a, "RDB$ARGUMENT_POSITION") == returnArgument ? prc->Returns : prc->Params).Add(std::move(arg));
+        const bool isReturn = Int(a, "RDB$ARGUMENT_POSITION") == returnArgument;
+        if (isReturn) arg->FncDeterministic = deterministic;
+        (isReturn ? prc->Returns : prc->Params).Add(std::move(arg));
     }
     CloseQuery(a);
     LogObject("---" + name);

@@ -93,6 +93,10 @@ TEST(DbCompareCodeObjects, DatabasesThatDifferInOneObjectConvergeEachWayRound) {
          {package, "create package body PK as begin function F returns integer as begin return 1; end end"},
          {package, "create package body PK as begin function F returns integer as begin return 2; end end"}},
         {"a collation", {"create collation CI_X for UTF8 from UNICODE case insensitive"}, {}},
+        // DETERMINISTIC is not part of the function's source
+        {"a deterministic function",
+         {"create function FD (X integer) returns integer deterministic as begin return x; end"},
+         {"create function FD (X integer) returns integer as begin return x; end"}},
         // The server refuses to drop a collation or a domain while a column uses it.
         {"a collation used by a domain and a column",
          {"create collation C_X for UTF8 from UNICODE case insensitive", "create domain D_X varchar(10) collate C_X",
@@ -151,6 +155,7 @@ TEST(DbCompareCodeObjects, ACollationChangesUnderIndexedKeyedAndNotNullColumnsWi
                  "create table T_F (ID integer not null primary key, K varchar(10) references T_P(K) collate C_X)",
                  "create domain D_X varchar(12) default 'dd' not null check (value <> 'zz') collate C_X",
                  "create table T_D (ID integer not null primary key, A D_X)", "create unique index T_D_A on T_D (A)",
+                 "create table T_K (K D_X primary key)", "insert into T_K values ('k')",
                  // a user's domain with the name a scratch domain would have stays
                  "create domain IBC$PLAIN0 as integer",
                  "insert into T_I values (1, 'abc')", "insert into T_I values (2, null)",
