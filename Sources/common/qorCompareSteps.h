@@ -40,10 +40,10 @@ TDomainStandIn DropDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDoma
 void CreateDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDefinition, const TDomainStandIn& aStandIn);
 // "ALTER TABLE ... ALTER COLUMN ... TYPE aType" for a column of the target.
 void AlterColumnType(TDBComparer& aComparer, TFldData& aColumn, const std::string& aType);
-// The server changes the type of no column that a primary, unique or foreign key holds: those
-// keys of aColumn (and the foreign keys on them) are dropped, for the constraint steps to create
-// them again.
-void DropKeysOf(TFldData& aColumn);
+// The server changes the type of no column that a primary, unique or foreign key holds, and a
+// view keeps the collation of the columns it shows: those keys of aColumn (and the foreign keys on
+// them) and the views on its table are dropped, for the later steps to create them again.
+void DropKeysOf(TDBComparer& aComparer, TFldData& aColumn);
 // aFld's type (not a domain) with its character set, so with the set's default collation.
 std::string PlainTypeWithCharSet(TFldData& aFld);
 

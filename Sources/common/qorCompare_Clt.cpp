@@ -66,7 +66,7 @@ void ChangeCollation(TDBComparer& aComparer, TCltData& aNew, TDbObj& aOld) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         AddStatement(aComparer, "CREATE DOMAIN " + plainNames[i] + " AS " + PlainTypeWithCharSet(*columns[i]),
                      plainNames[i], odbCreate);
-        DropKeysOf(*columns[i]);
+        DropKeysOf(aComparer, *columns[i]);
         AlterColumnType(aComparer, *columns[i], plainNames[i]);
     }
     aOld.DropDependDef();

@@ -333,7 +333,18 @@ void AlterColumnType(TDBComparer& aComparer, TFldData& aColumn, const std::strin
                              stStatement, aColumn.OwnName, dboTable, odbAlter, {});
 }
 
-void DropKeysOf(TFldData& aColumn) {
+void DropKeysOf(TDBComparer& aComparer, TFldData& aColumn) {
+    // A view keeps the collation of the columns it shows: it goes too, and is created again.
+    std::vector<TDbObj*> views;
+    for (TDbObj* viw : aComparer.TObjs()->Viw)
+        for (int i = 0; i < viw->UseOf().Count(); ++i) {
+            TDependObj* link = viw->UseOf().Items(i);
+            if (viw->ObjCreated() && dynamic_cast<TTblData*>(link->Obj) && link->ObjName() == aColumn.OwnName) {
+                views.push_back(viw);
+                break;
+            }
+        }
+    for (TDbObj* viw : views) viw->DropDependDef();
     std::vector<TDbObj*> keys;
     for (int i = 0; i < aColumn.UseIn().Count(); ++i) {
         auto* ctr = dynamic_cast<TCtrData*>(aColumn.UseIn().Items(i)->Obj);
@@ -375,7 +386,7 @@ TDomainStandIn DropDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDoma
                                      " lost while domain " + aComparer.QuoteIdent(aDomain.ObjName()) +
                                      " is created again",
                                  nullptr);
-        DropKeysOf(*column);
+        DropKeysOf(aComparer, *column);
         AlterColumnType(aComparer, *column, standIn.Scratch);
     }
     exec.Add("DROP DOMAIN " + aComparer.QuoteIdent(aDomain.ObjName()), stStatement, aDomain.ObjName(), dboDomain,

@@ -141,7 +141,7 @@ TEST(DbCompareCodeObjects, AWiderDomainKeepsItsCollation) {
 }
 
 // A changed collation under columns that an index, a primary key, a foreign key, NOT NULL with a
-// default, a check and a domain hold: the keys go and come back, the rows stay, both ways round,
+// default, a check, a view and a domain hold: the keys go and come back, the rows stay, both ways round,
 // and a user's domain named like a scratch domain is left alone.
 TEST(DbCompareCodeObjects, ACollationChangesUnderIndexedKeyedAndNotNullColumnsWithTheirRows) {
     const auto build = [](const ScratchDatabase& aDb, const char* aAttributes) {
@@ -156,6 +156,8 @@ TEST(DbCompareCodeObjects, ACollationChangesUnderIndexedKeyedAndNotNullColumnsWi
                  "create domain D_X varchar(12) default 'dd' not null check (value <> 'zz') collate C_X",
                  "create table T_D (ID integer not null primary key, A D_X)", "create unique index T_D_A on T_D (A)",
                  "create table T_K (K D_X primary key)", "insert into T_K values ('k')",
+                 // a view keeps the collation of the column it shows
+                 "create view V_I as select ID, A from T_I where A > 'a'",
                  // a user's domain with the name a scratch domain would have stays
                  "create domain IBC$PLAIN0 as integer",
                  "insert into T_I values (1, 'abc')", "insert into T_I values (2, null)",
