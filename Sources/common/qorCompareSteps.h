@@ -31,16 +31,19 @@ struct TDomainStandIn {
     std::vector<TFldData*> Columns;
     std::string Scratch;  // the scratch domain, when there are columns
 };
-// Drops the target's aDomain after its users, its columns on the scratch domain numbered aNo.
-TDomainStandIn DropDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDomain, int aNo);
+// The name of a scratch domain: aStem and the first number from aNext on that names no domain of
+// the target (a user's domain of that name would be dropped with the scratch one); aNext moves past it.
+std::string ScratchDomainName(TDBComparer& aComparer, const std::string& aStem, int& aNext);
+// Drops the target's aDomain after its users, its columns on a scratch domain named by aNext.
+TDomainStandIn DropDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDomain, int& aNext);
 // Creates aDefinition, puts the columns back on it and drops the scratch domain.
 void CreateDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDefinition, const TDomainStandIn& aStandIn);
 // "ALTER TABLE ... ALTER COLUMN ... TYPE aType" for a column of the target.
 void AlterColumnType(TDBComparer& aComparer, TFldData& aColumn, const std::string& aType);
-// The server changes the type of no column that a primary, unique or foreign key holds: those
-// keys of aColumn (and the foreign keys on them) are dropped, for the constraint steps to create
-// them again.
-void DropKeysOf(TFldData& aColumn);
+// The server changes the type of no column that a primary, unique or foreign key holds, and a
+// view keeps the collation of the columns it shows: those keys of aColumn (and the foreign keys on
+// them) and the views on its table are dropped, for the later steps to create them again.
+void DropKeysOf(TDBComparer& aComparer, TFldData& aColumn);
 // aFld's type (not a domain) with its character set, so with the set's default collation.
 std::string PlainTypeWithCharSet(TFldData& aFld);
 

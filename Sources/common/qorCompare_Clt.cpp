@@ -34,20 +34,40 @@ void AddStatement(TDBComparer& aComparer, const std::string& aText, const std::s
 void ChangeCollation(TDBComparer& aComparer, TCltData& aNew, TDbObj& aOld) {
     const std::string name = aOld.ObjName();
     std::vector<std::pair<TDmnData*, TDomainStandIn>> domains;
+    int nextStandIn = 0;
     for (TDmnData* dmn : aComparer.TObjs()->Dmn.As<TDmnData>())
         if (dmn->Data()->Collation == name)
-            domains.emplace_back(dmn, DropDomainUnderItsColumns(aComparer, *dmn, static_cast<int>(domains.size())));
+            domains.emplace_back(dmn, DropDomainUnderItsColumns(aComparer, *dmn, nextStandIn));
     std::vector<TFldData*> columns;
     for (TTblData* tbl : aComparer.TObjs()->Tbl.As<TTblData>())
-        for (const TFldList::Item& item : tbl->Flds)
-            if (item.Obj && item.Obj->FieldType != iftDomain && !item.Obj->Computed() && item.Obj->Collation == name)
-                columns.push_back(item.Obj.get());
-    const auto scratch = [](std::size_t i, const char* aKind) { return "IBC$" + std::string(aKind) + std::to_string(i); };
+        for (const TFldList::Item& item : tbl->Flds) {
+            TFldData* column = item.Obj.get();
+            if (!column || column->Computed() || column->Collation != name) continue;
+            if (column->FieldType != iftDomain) {
+                columns.push_back(column);
+                continue;
+            }
+            // The server gives a column on a domain a collation of its own only when the column is
+            // created: the collation stays in use, and the check shows it.
+            const TDmnData* dmn = aComparer.TObjs()->GetDomain(column->DomainName);
+            if (dmn && dmn->Data()->Collation != name)
+                aComparer.AddWarning("Column " + aComparer.QuoteIdent(column->OwnName) + "(" +
+                                         aComparer.QuoteIdent(column->ObjName()) + ") on domain " +
+                                         aComparer.QuoteIdent(column->DomainName) + ": its own collation " + name +
+                                         " cannot be changed",
+                                     nullptr);
+        }
+    std::vector<std::string> plainNames, collatedNames;
+    int nextPlain = 0, nextCollated = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        AddStatement(aComparer, "CREATE DOMAIN " + scratch(i, "PLAIN") + " AS " + PlainTypeWithCharSet(*columns[i]),
-                     scratch(i, "PLAIN"), odbCreate);
-        DropKeysOf(*columns[i]);
-        AlterColumnType(aComparer, *columns[i], scratch(i, "PLAIN"));
+        plainNames.push_back(ScratchDomainName(aComparer, "IBC$PLAIN", nextPlain));
+        collatedNames.push_back(ScratchDomainName(aComparer, "IBC$COLLATED", nextCollated));
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        AddStatement(aComparer, "CREATE DOMAIN " + plainNames[i] + " AS " + PlainTypeWithCharSet(*columns[i]),
+                     plainNames[i], odbCreate);
+        DropKeysOf(aComparer, *columns[i]);
+        AlterColumnType(aComparer, *columns[i], plainNames[i]);
     }
     aOld.DropDependDef();
     aNew.SetObjCreated(false);
@@ -56,12 +76,12 @@ void ChangeCollation(TDBComparer& aComparer, TCltData& aNew, TDbObj& aOld) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const std::string plain = PlainTypeWithCharSet(*columns[i]);
         AddStatement(aComparer,
-                     "CREATE DOMAIN " + scratch(i, "COLLATED") + " AS " + plain + " COLLATE " + aComparer.QuoteIdent(name),
-                     scratch(i, "COLLATED"), odbCreate);
-        AlterColumnType(aComparer, *columns[i], scratch(i, "COLLATED"));
+                     "CREATE DOMAIN " + collatedNames[i] + " AS " + plain + " COLLATE " + aComparer.QuoteIdent(name),
+                     collatedNames[i], odbCreate);
+        AlterColumnType(aComparer, *columns[i], collatedNames[i]);
         AlterColumnType(aComparer, *columns[i], plain);
-        AddStatement(aComparer, "DROP DOMAIN " + scratch(i, "PLAIN"), scratch(i, "PLAIN"), odbDrop);
-        AddStatement(aComparer, "DROP DOMAIN " + scratch(i, "COLLATED"), scratch(i, "COLLATED"), odbDrop);
+        AddStatement(aComparer, "DROP DOMAIN " + plainNames[i], plainNames[i], odbDrop);
+        AddStatement(aComparer, "DROP DOMAIN " + collatedNames[i], collatedNames[i], odbDrop);
     }
 }
 

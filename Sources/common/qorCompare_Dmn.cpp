@@ -92,7 +92,8 @@ bool TDomainChange::NeedsRecreation() {
 void TDomainChange::Recreate() {
     Warn(CollationDiffers() ? "Domain " + QN + ": Collation difference" : TypeWarning(),
          Comment("Alter Domain: " + QN + " - created again for its collation " + mf->Collation));
-    CreateDomainUnderItsColumns(fCmp, *M, DropDomainUnderItsColumns(fCmp, *T, 0));
+    int scratch = 0;
+    CreateDomainUnderItsColumns(fCmp, *M, DropDomainUnderItsColumns(fCmp, *T, scratch));
 }
 
 void TDomainChange::Run() {
@@ -332,7 +333,18 @@ void AlterColumnType(TDBComparer& aComparer, TFldData& aColumn, const std::strin
                              stStatement, aColumn.OwnName, dboTable, odbAlter, {});
 }
 
-void DropKeysOf(TFldData& aColumn) {
+void DropKeysOf(TDBComparer& aComparer, TFldData& aColumn) {
+    // A view keeps the collation of the columns it shows: it goes too, and is created again.
+    std::vector<TDbObj*> views;
+    for (TDbObj* viw : aComparer.TObjs()->Viw)
+        for (int i = 0; i < viw->UseOf().Count(); ++i) {
+            TDependObj* link = viw->UseOf().Items(i);
+            if (viw->ObjCreated() && dynamic_cast<TTblData*>(link->Obj) && link->ObjName() == aColumn.OwnName) {
+                views.push_back(viw);
+                break;
+            }
+        }
+    for (TDbObj* viw : views) viw->DropDependDef();
     std::vector<TDbObj*> keys;
     for (int i = 0; i < aColumn.UseIn().Count(); ++i) {
         auto* ctr = dynamic_cast<TCtrData*>(aColumn.UseIn().Items(i)->Obj);
@@ -343,7 +355,14 @@ void DropKeysOf(TFldData& aColumn) {
     for (TDbObj* key : keys) key->DropDependDef();
 }
 
-TDomainStandIn DropDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDomain, int aNo) {
+std::string ScratchDomainName(TDBComparer& aComparer, const std::string& aStem, int& aNext) {
+    std::string name;
+    do name = aStem + std::to_string(aNext++);
+    while (aComparer.TObjs()->GetDomain(name));
+    return name;
+}
+
+TDomainStandIn DropDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDomain, int& aNext) {
     // What uses the domain in code and views goes first, as for a change of its type.
     aDomain.DoBeforeDrop();
     TDomainStandIn standIn;
@@ -354,7 +373,7 @@ TDomainStandIn DropDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDoma
                 standIn.Columns.push_back(item.Obj.get());
     TCustomSQLExec& exec = *aComparer.SQLExec();
     if (!standIn.Columns.empty()) {
-        standIn.Scratch = "IBC$STANDIN" + std::to_string(aNo);
+        standIn.Scratch = ScratchDomainName(aComparer, "IBC$STANDIN", aNext);
         exec.Add("CREATE DOMAIN " + standIn.Scratch + " AS " + PlainTypeWithCharSet(*aDomain.Data()), stStatement,
                  standIn.Scratch, dboDomain, odbCreate, {});
     }
@@ -367,7 +386,7 @@ TDomainStandIn DropDomainUnderItsColumns(TDBComparer& aComparer, TDmnData& aDoma
                                      " lost while domain " + aComparer.QuoteIdent(aDomain.ObjName()) +
                                      " is created again",
                                  nullptr);
-        DropKeysOf(*column);
+        DropKeysOf(aComparer, *column);
         AlterColumnType(aComparer, *column, standIn.Scratch);
     }
     exec.Add("DROP DOMAIN " + aComparer.QuoteIdent(aDomain.ObjName()), stStatement, aDomain.ObjName(), dboDomain,

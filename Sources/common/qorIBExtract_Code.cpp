@@ -229,6 +229,9 @@ void TIBDBExtract::ExtractPSQLFunction() {
     prc->SetBody(Source(f, "RDB$FUNCTION_SOURCE"));
     prc->SourceBody = prc->Body();
     const int returnArgument = Int(f, "RDB$RETURN_ARGUMENT");
+    // DETERMINISTIC is kept in the catalogue only, not in the function's source.
+    const TQORField* deterministicFlag = f.Fields().FindField("RDB$DETERMINISTIC_FLAG");
+    const bool deterministic = deterministicFlag && !deterministicFlag->IsNull() && deterministicFlag->AsInteger() == 1;
 
     std::unique_ptr<TQORQuery> aq = NewQuery();
     TQORQuery& a = *aq;
@@ -237,7 +240,9 @@ void TIBDBExtract::ExtractPSQLFunction() {
         auto arg = std::make_unique<TFldData>(&objs, prc.get());
         arg->OwnName = name;
         ReadFunctionArgument(a, *arg);
-        (Int(a, "RDB$ARGUMENT_POSITION") == returnArgument ? prc->Returns : prc->Params).Add(std::move(arg));
+        const bool isReturn = Int(a, "RDB$ARGUMENT_POSITION") == returnArgument;
+        if (isReturn) arg->FncDeterministic = deterministic;
+        (isReturn ? prc->Returns : prc->Params).Add(std::move(arg));
     }
     CloseQuery(a);
     LogObject("---" + name);
@@ -412,8 +417,10 @@ void TIBDBExtract::ExtractTriggers() {
                                  " and T.rdb$trigger_source is null)"};
     int count = 0;
     if (OnProgressUpdateEx) {
+        // Counted as they are read, database triggers included, so that the progress stays
+        // within its maximum.
         SetLines(q, {" select Count(*)", " from rdb$triggers T ",
-                     " join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name", where[0], where[1],
+                     " left join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name", where[0], where[1],
                      where[2], where[3], where[4], where[5], ibe});
         count = CountOf(q);
         DoProgressUpdateEx(true, "Triggers", 0, count);

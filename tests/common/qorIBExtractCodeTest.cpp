@@ -354,6 +354,27 @@ TEST_F(IBExtractCode, TriggersGeneratorsExceptionsRolesAndGrantsComeWithTheirFie
     }
 }
 
+TEST_F(IBExtractCode, ProgressNeverPassesItsMaximum) {
+    Lines passed;
+    int phases = 0, triggers = -1, triggersMax = -1;
+    Extractor.OnProgressUpdate = [&](TObject*, int v, int m) {
+        if (v > m) passed.push_back("run " + std::to_string(v) + " of " + std::to_string(m));
+    };
+    Extractor.OnProgressUpdateEx = [&](TObject*, bool detailed, const std::string& t, int v, int m) {
+        if (v > m) passed.push_back(t + " " + std::to_string(v) + " of " + std::to_string(m));
+        if (!detailed) ++phases;
+        if (detailed && t.rfind("T_", 0) == 0) {
+            triggers = v;
+            triggersMax = m;
+        }
+    };
+    ASSERT_EQ(Extract(), Lines{});
+    EXPECT_EQ(passed, Lines{});
+    EXPECT_EQ(phases, 17 + 2) << "Starting, the seventeen phases, Finished";
+    EXPECT_EQ(triggers, Objs().Trg.Count()) << "database and DDL triggers are counted too";
+    EXPECT_EQ(triggersMax, Objs().Trg.Count());
+}
+
 TEST_F(IBExtractCode, EveryBodyIsLinkedToWhatItUses) {
     ASSERT_EQ(Extract(), Lines{});
     TObjs& objs = Objs();

@@ -107,6 +107,10 @@ TEST(DbCompareCodeObjects, DatabasesThatDifferInOneObjectConvergeEachWayRound) {
           "create function F_A (A type of D_NM, B integer = 3) returns integer as begin return b; end"},
          {"create domain D_NM varchar(20) not null",
           "create function F_A (A D_NM, B integer = 4) returns integer as begin return b; end"}},
+        // DETERMINISTIC is not part of the function's source
+        {"a deterministic function",
+         {"create function FD (X integer) returns integer deterministic as begin return x; end"},
+         {"create function FD (X integer) returns integer as begin return x; end"}},
         // The server refuses to drop a collation or a domain while a column uses it.
         {"a collation used by a domain and a column",
          {"create collation C_X for UTF8 from UNICODE case insensitive", "create domain D_X varchar(10) collate C_X",
@@ -151,7 +155,8 @@ TEST(DbCompareCodeObjects, AWiderDomainKeepsItsCollation) {
 }
 
 // A changed collation under columns that an index, a primary key, a foreign key, NOT NULL with a
-// default, a check and a domain hold: the keys go and come back, the rows stay, both ways round.
+// default, a check, a view and a domain hold: the keys go and come back, the rows stay, both ways round,
+// and a user's domain named like a scratch domain is left alone.
 TEST(DbCompareCodeObjects, ACollationChangesUnderIndexedKeyedAndNotNullColumnsWithTheirRows) {
     const auto build = [](const ScratchDatabase& aDb, const char* aAttributes) {
         for (const std::string& statement : Lines{
@@ -164,6 +169,11 @@ TEST(DbCompareCodeObjects, ACollationChangesUnderIndexedKeyedAndNotNullColumnsWi
                  "create table T_F (ID integer not null primary key, K varchar(10) references T_P(K) collate C_X)",
                  "create domain D_X varchar(12) default 'dd' not null check (value <> 'zz') collate C_X",
                  "create table T_D (ID integer not null primary key, A D_X)", "create unique index T_D_A on T_D (A)",
+                 "create table T_K (K D_X primary key)", "insert into T_K values ('k')",
+                 // a view keeps the collation of the column it shows
+                 "create view V_I as select ID, A from T_I where A > 'a'",
+                 // a user's domain with the name a scratch domain would have stays
+                 "create domain IBC$PLAIN0 as integer",
                  "insert into T_I values (1, 'abc')", "insert into T_I values (2, null)",
                  "insert into T_I values (3, 'ÄbC')", "insert into T_N values (1, 'x', null)",
                  "insert into T_N (ID) values (2)", "insert into T_P values ('k1', 1)", "insert into T_P values ('k2', null)",
