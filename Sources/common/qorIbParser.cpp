@@ -172,6 +172,7 @@ bool TIbParser::Accept(std::string_view aWord) {
 void TIbParser::Report(TStatType aTyp, const std::string& aName, TDbOperation aOperation, TDbObject aKind,
                        const std::string& aOwner) {
     fStatement = AddStatement(aTyp, aName, aOwner, aOperation, aKind);
+    fReported = true;
 }
 
 std::string TIbParser::SourceThrough(int aStart) const {
@@ -202,8 +203,13 @@ void TIbParser::ParseText() {
     while (Sy != syEOF && !qorStopRequested()) {
         StBegPos = SyBegPos;
         fStatement = nullptr;
+        fReported = false;
+        const std::string firstWord = IsName() ? qorUpperCase(Ident) : std::string();
         const int before = SyBegPos;
         ParseStatement();
+        if (!fReported && OnStatementNotReported && (Sy == syTerm || Sy == syEOF) && !firstWord.empty() &&
+            firstWord != "SET" && firstWord != "INPUT")
+            OnStatementNotReported(this, TextFrom(StBegPos));
         if (Sy == syTerm)
             NextSymbol();
         else if (SyBegPos == before && Sy != syEOF)
@@ -439,6 +445,8 @@ void TIbParser::ParseInput() {
     child.OnErrorMessage = OnErrorMessage;
     child.OnLogNextLine = OnLogNextLine;
     child.OnDebugMessage = OnDebugMessage;
+    child.OnAddStatement = OnAddStatement;
+    child.OnStatementNotReported = OnStatementNotReported;
     child.UpdateProgress = false;
     child.ParseBuffer = ParseBuffer;
     child.SetTerm(TermStr());

@@ -10,6 +10,7 @@
 
 #include "qorParserCore.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,11 @@ public:
     int AssignSymbol() const { return fAssignSy; }
 
     bool AutoDDL = true;
+    // A statement read to its terminator that no statement event reported (GRANT, COMMENT ON,
+    // ALTER INDEX, EXECUTE PROCEDURE, COMMIT, ...), with its source text without the terminator,
+    // so that a loader can keep it. SET TERM and INPUT steer the reading itself and are not
+    // passed on; the statements of an INPUT file are reported by the parser that reads it.
+    std::function<void(TObject* Sender, const std::string& aText)> OnStatementNotReported;
     std::string fPkgIdent, fObjIdent, fFldIdent;
     TStatement* fStatement = nullptr;  // returned by the last statement event; not owned
 
@@ -158,6 +164,7 @@ private:
     int fIntroducerSy = 0;
     int fAssignSy = 0;
     int fDepth = 0;  // nesting of INPUT files
+    bool fReported = false;  // the current statement went through the statement event
 };
 
 }  // namespace qor

@@ -690,17 +690,6 @@ TEST(IBSQLExecAloneTest, AConnectionDestroyedDuringTheHostTurnIsForgotten) {
     EXPECT_EQ(Count(db.ConnectionString(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T1'"), 1);
 }
 
-TEST(IBSQLExecAloneTest, LoadingAScriptNeedsTheScriptParser) {
-    TIBSQLExec exec;
-    Recorder rec;
-    rec.Attach(exec);
-    exec.Add("CREATE TABLE T (ID INTEGER)", stStatement, "T", dboTable, odbCreate);
-    exec.LoadScript({"CREATE TABLE U (ID INTEGER);"});
-    EXPECT_EQ(rec.Errors, Lines{"No script parser available: the script was not loaded."});
-    EXPECT_EQ(exec.StatementsCount(), 1) << "the list is left as it was";
-    EXPECT_TRUE(exec.MsgManager().IsErr());
-}
-
 TEST(IBSQLExecAloneTest, InADatabaseWithoutCharacterSetMetadataTextAndDataBytesArriveUnchanged) {
     // The catalogue stores metadata text in UTF8; the bytes of a NONE column are whatever they are.
     ScratchDatabase db("");
@@ -727,4 +716,85 @@ TEST(IBSQLExecAloneTest, InADatabaseWithoutCharacterSetMetadataTextAndDataBytesA
     EXPECT_EQ(Count(name, "SELECT COUNT(*) FROM N WHERE ID = 1 AND CAST(S AS VARCHAR(10) CHARACTER SET OCTETS) = x'78E979'"),
               1);
     EXPECT_EQ(Count(name, "SELECT OCTET_LENGTH(S) FROM N WHERE ID = 2"), 2) << "the default's two bytes";
+}
+
+// ---- loading a script file
+
+TEST_F(IBSQLExecTest, EveryStatementOfALoadedScriptReachesTheServer) {
+    // The statements the script parser only reads (grants, comments, index switches, procedure
+    // calls, commits) are executed as written, next to those it names.
+    Db.Execute("CREATE ROLE R_READER");
+    BlobFile blobs;
+    const std::string script = blobs.Dir + "/update.sql";
+    std::ofstream(script, std::ios::binary) << "SET SQL DIALECT 3;\r\n"
+        "SET NAMES UTF8;\r\n"
+        "CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20), DATA BLOB SUB_TYPE 0);\r\n"
+        "CREATE INDEX IX_T_NAME ON T (NAME);\r\n"
+        "CREATE GENERATOR G;\r\n"
+        "SET TERM ^ ;\r\n"
+        "CREATE PROCEDURE P_ADD (A INTEGER) AS BEGIN INSERT INTO T (ID) VALUES (:A); END^\r\n"
+        "SET TERM ; ^\r\n"
+        "GRANT SELECT ON T TO R_READER;\r\n"
+        "GRANT UPDATE (NAME) ON T TO PUBLIC;\r\n"
+        "REVOKE UPDATE (NAME) ON T FROM PUBLIC;\r\n"
+        "GRANT R_READER TO USER ANNE;\r\n"
+        "COMMENT ON TABLE T IS 'the table';\r\n"
+        "COMMENT ON COLUMN T.NAME IS 'its name';\r\n"
+        "ALTER INDEX IX_T_NAME INACTIVE;\r\n"
+        "SET GENERATOR G TO 41;\r\n"
+        "EXECUTE PROCEDURE P_ADD 7;\r\n"
+        "SET TERM ^ ;\r\n"
+        "EXECUTE BLOCK AS BEGIN INSERT INTO T (ID) VALUES (8); END^\r\n"
+        "SET TERM ; ^\r\n"
+        "SET BLOBFILE 'Result.LOB';\r\n"
+        "INSERT INTO T (ID, DATA) VALUES (9, :H0000000A_00000003);\r\n"
+        "COMMIT WORK;\r\n";
+    Exec.LoadFromFile(script);
+    EXPECT_TRUE(Rec.Errors.empty()) << Rec.Errors.front();
+    EXPECT_FALSE(Exec.MsgManager().IsErr());
+    EXPECT_EQ(Exec.IBServerOptions.SQLDialect, 3);
+    EXPECT_EQ(Exec.IBServerOptions.DBCharSet(), "UTF8");
+    ASSERT_TRUE(Exec.ExecuteScript()) << (Rec.Errors.empty() ? "" : Rec.Errors[0]);
+
+    const std::string db = DbName();
+    struct Case {
+        const char* statement;
+        std::string query;
+        std::string expected;
+    } cases[] = {
+        {"GRANT SELECT", "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'R_READER' AND RDB$PRIVILEGE = 'S'", "1"},
+        {"REVOKE", "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'PUBLIC' AND RDB$RELATION_NAME = 'T'", "0"},
+        {"GRANT role", "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'ANNE' AND RDB$RELATION_NAME = 'R_READER'", "1"},
+        {"COMMENT ON TABLE", "SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T'", "the table"},
+        {"COMMENT ON COLUMN", "SELECT RDB$DESCRIPTION FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = 'NAME'", "its name"},
+        {"ALTER INDEX", "SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_T_NAME'", "1"},
+        {"SET GENERATOR", "SELECT GEN_ID(G, 0) FROM RDB$DATABASE", "41"},
+        {"EXECUTE PROCEDURE", "SELECT COUNT(*) FROM T WHERE ID = 7", "1"},
+        {"EXECUTE BLOCK", "SELECT COUNT(*) FROM T WHERE ID = 8", "1"},
+        {"INSERT with a blob reference", "SELECT DATA FROM T WHERE ID = 9", "ABC"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Scalar(db, c.query), c.expected) << c.statement;
+}
+
+TEST_F(IBSQLExecTest, LoadingReplacesTheListAndKeepsWhatTheScriptSets) {
+    Exec.IBServerOptions.IBCompareOptions.GenerateCOMMIT = true;
+    Exec.LoadScript({"CREATE TABLE OLD (ID INTEGER);"});
+    ASSERT_EQ(Exec.StatementsCount(), 1);
+    Exec.LoadScript({"CONNECT '127.0.0.1:/db/x.fdb' USER 'ANNE' ROLE 'R_ADMIN';", "CREATE TABLE A (ID INTEGER);",
+                     "CREATE TABLE (ID INTEGER);", "GRANT SELECT ON A TO PUBLIC;"});
+    EXPECT_EQ(Exec.ConnectionOptions.DatabaseName, "127.0.0.1:/db/x.fdb");
+    EXPECT_EQ(Exec.ConnectionOptions.UserName, "ANNE");
+    EXPECT_EQ(Exec.ConnectionOptions.RoleName, "R_ADMIN");
+    EXPECT_TRUE(Exec.IBServerOptions.IBCompareOptions.GenerateCOMMIT) << "the host's compare options stay";
+    EXPECT_EQ(Exec.IBServerOptions.SQLDialect, 3) << "no SET SQL DIALECT: the executor's dialect stays";
+    // A syntax error is reported and kept; the statements around it stay in the list.
+    EXPECT_TRUE(Exec.MsgManager().IsErr());
+    ASSERT_FALSE(Rec.Errors.empty());
+    EXPECT_NE(Rec.Errors[0].find("Line:3"), std::string::npos) << Rec.Errors[0];
+    Lines texts;
+    for (int i = 0; i < Exec.StatementsCount(); ++i) texts.push_back(qorTrim(Exec.Statement(i)->TextStr()));
+    EXPECT_EQ(texts.front().rfind("CONNECT", 0), 0u);
+    EXPECT_EQ(texts[1], "CREATE TABLE A (ID INTEGER)");
+    EXPECT_EQ(texts.back(), "GRANT SELECT ON A TO PUBLIC");
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "CREATE TABLE OLD (ID INTEGER)"), 0);
 }
