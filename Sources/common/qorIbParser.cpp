@@ -541,17 +541,24 @@ void TIbParser::ParseGrant() {
     NextSymbol();
     auto gnt = std::make_unique<TGntData>(Objs);
     bool privileges = false;
+    // A privilege given on columns is a grant of its own, as the catalogue holds it: the columns
+    // belong to that privilege only.
+    std::vector<std::pair<TGrantPrivilege, std::vector<std::string>>> columnGrants;
     for (;;) {
-        const auto columns = [&] {
+        const auto columns = [&](TGrantPrivilege aPrivilege) {
             if (Sy != syLParen) return;
             NextSymbol();
+            std::vector<std::string> names;
             while (IsName()) {
-                gnt->Flds.push_back(TakeName());
+                names.push_back(TakeName());
                 if (Sy != syComma) break;
                 NextSymbol();
             }
             Expect(syRParen);
             NextSymbol();
+            if (names.empty()) return;
+            gnt->Privilege.Exclude(aPrivilege);
+            columnGrants.emplace_back(aPrivilege, std::move(names));
         };
         if (IsIdent("ALL")) {
             gnt->Privilege = {gntInsert, gntUpdate, gntDelete, gntSelect, gntReferences};
@@ -559,10 +566,11 @@ void TIbParser::ParseGrant() {
             Accept("PRIVILEGES");
         } else if (IsIdent("DELETE")) gnt->Privilege.Include(gntDelete), NextSymbol();
         else if (IsIdent("EXECUTE")) gnt->Privilege.Include(gntExecute), NextSymbol();
+        else if (IsIdent("USAGE")) gnt->Privilege.Include(gntUsageOn), NextSymbol();
         else if (IsIdent("INSERT")) gnt->Privilege.Include(gntInsert), NextSymbol();
         else if (IsIdent("SELECT")) gnt->Privilege.Include(gntSelect), NextSymbol();
-        else if (IsIdent("REFERENCES")) gnt->Privilege.Include(gntReferences), NextSymbol(), columns();
-        else if (IsIdent("UPDATE")) gnt->Privilege.Include(gntUpdate), NextSymbol(), columns();
+        else if (IsIdent("REFERENCES")) gnt->Privilege.Include(gntReferences), NextSymbol(), columns(gntReferences);
+        else if (IsIdent("UPDATE")) gnt->Privilege.Include(gntUpdate), NextSymbol(), columns(gntUpdate);
         else break;
         privileges = true;
         if (Sy != syComma) break;
@@ -573,9 +581,12 @@ void TIbParser::ParseGrant() {
         NextSymbol();
         if (IsIdent("TABLE")) gnt->GntObjType = dboTable, NextSymbol();
         else if (IsIdent("VIEW")) gnt->GntObjType = dboView, NextSymbol();
-        else if (IsIdent("PROCEDURE") || IsIdent("FUNCTION")) gnt->GntObjType = dboProcedure, NextSymbol();
+        else if (IsIdent("PROCEDURE")) gnt->GntObjType = dboProcedure, NextSymbol();
+        else if (IsIdent("FUNCTION")) gnt->GntObjType = dboFunction, NextSymbol();
         else if (IsIdent("TRIGGER")) gnt->GntObjType = dboTrigger, NextSymbol();
         else if (IsIdent("PACKAGE")) gnt->GntObjType = dboPackage, NextSymbol();
+        else if (IsIdent("EXCEPTION")) gnt->GntObjType = dboException, NextSymbol();
+        else if (IsIdent("SEQUENCE") || IsIdent("GENERATOR")) gnt->GntObjType = dboGenerator, NextSymbol();
         gnt->GntObjName = TakeName();
         if (gnt->GntObjType == dboUnknown && Objs) {
             if (Objs->GetTable(gnt->GntObjName))
@@ -593,7 +604,8 @@ void TIbParser::ParseGrant() {
     NextSymbol();
     bool kindGiven = true;
     if (IsIdent("VIEW")) gnt->GntUserType = dboView;
-    else if (IsIdent("PROCEDURE") || IsIdent("FUNCTION")) gnt->GntUserType = dboProcedure;
+    else if (IsIdent("PROCEDURE")) gnt->GntUserType = dboProcedure;
+    else if (IsIdent("FUNCTION")) gnt->GntUserType = dboFunction;
     else if (IsIdent("TRIGGER")) gnt->GntUserType = dboTrigger;
     else if (IsIdent("PACKAGE")) gnt->GntUserType = dboPackage;
     else if (IsIdent("USER")) gnt->GntUserType = dboUser, gnt->CmpGrantType = coUserGrant;
@@ -618,10 +630,25 @@ void TIbParser::ParseGrant() {
     }
     if (Sy != syTerm) SkipToTerm();  // GRANTED BY and the like change nothing here
     if (!Objs) return;
-    gnt->SetObjName(gnt->GntObjName);
-    if (LogWanted()) DoLogLine("Grant: " + gnt->Def());
     if (IBServerOptions()->IBCompareOptions.IgnoreIBEObjects && gnt->GntObjName.rfind("IBE$", 0) == 0) return;
-    Objs->AddGrant(gnt);  // a grant merged into an equal one stays here and is freed
+    const auto file = [this](std::unique_ptr<TGntData> aGrant) {
+        aGrant->SetObjName(aGrant->GntObjName);
+        if (LogWanted()) DoLogLine("Grant: " + aGrant->Def());
+        Objs->AddGrant(aGrant);  // a grant merged into an equal one stays here and is freed
+    };
+    for (auto& [privilege, names] : columnGrants) {
+        auto columnGrant = std::make_unique<TGntData>(Objs);
+        columnGrant->Privilege = {privilege};
+        columnGrant->Flds = std::move(names);
+        columnGrant->User = gnt->User;
+        columnGrant->GntUserType = gnt->GntUserType;
+        columnGrant->GntObjName = gnt->GntObjName;
+        columnGrant->GntObjType = gnt->GntObjType;
+        columnGrant->Option = gnt->Option;
+        columnGrant->CmpGrantType = gnt->CmpGrantType;
+        file(std::move(columnGrant));
+    }
+    if (!gnt->Privilege.Empty() || columnGrants.empty()) file(std::move(gnt));
 }
 
 void TIbParser::ParseComment() {

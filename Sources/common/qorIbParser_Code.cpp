@@ -163,6 +163,7 @@ void TIbParser::ParsePackage(bool /*aAlter*/) {
     }
     pkg->ParseBody = body;
     DoLogLine("Package: " + name);
+    Accept("AS");  // the catalogue keeps the source from BEGIN on
     ReadBody(pkg, -1);
     Report(stStatement, name, existing ? odbAlter : odbCreate, dboPackage);
     if (fresh) AddParsedObj(std::move(fresh));
@@ -398,7 +399,8 @@ void TIbParser::ParseCollation() {
         if (Accept("EXTERNAL")) {
             Expect(syLParen);
             NextSymbol();
-            clt->ExtCollation = TakeString();
+            // The catalogue keeps the external name as the base collation's, as FROM name does.
+            clt->BaseCollation = TakeString();
             Expect(syRParen);
             NextSymbol();
         } else {

@@ -1,0 +1,46 @@
+// Script files as either side of a comparison, and saved scripts run through the executor: a
+// release kept as a script is compared with a live database or another script offline.
+#pragma once
+
+#include "ConsoleReport.h"
+#include "DbCompareOptions.h"
+#include "UpdateEngine.h"
+
+#include "qorScriptExtract.h"
+
+#include <memory>
+#include <string>
+
+namespace dbcompare {
+
+// A MASTER or TARGET that names a script file (".sql", any case) rather than a database.
+bool IsScriptFile(const std::string& aName);
+
+// The rules for script arguments: a script TARGET is only compared (never executed), and
+// --run-script runs on its own. False with aError set when the arguments break them.
+bool CheckScriptArguments(const TDbCompareOptions& aOptions, std::string& aError);
+
+// The sides of one comparison that are script files, each read by a script extractor in place of
+// the engine's database extractor. A script that names no database character set takes the other
+// side's: it says nothing about it, so nothing is to change.
+class TScriptSides {
+public:
+    TScriptSides(velmora::TEngineComponents& aEngine, const TDbCompareOptions& aOptions, TConsoleReport& aReport);
+
+private:
+    std::unique_ptr<qor::TIBScriptExtract> NewExtract(const std::string& aFile, const char* aName);
+    // A script side that names no database character set is read again with the other side's.
+    void TakeCharSet(qor::TIBScriptExtract* aExtract, qor::TDBStructure& aSide, qor::TDBStructure& aOther);
+
+    velmora::TEngineComponents& fEngine;
+    const TDbCompareOptions& fOptions;
+    TConsoleReport& fReport;
+    std::unique_ptr<qor::TIBScriptExtract> fMaster;
+    std::unique_ptr<qor::TIBScriptExtract> fTarget;
+};
+
+// Loads the saved script into the engine's executor; false (reported, each parse error with
+// its line) when the file is missing or a statement could not be read.
+bool LoadSavedScript(velmora::TEngineComponents& aEngine, const std::string& aFile, TConsoleReport& aReport);
+
+}  // namespace dbcompare
