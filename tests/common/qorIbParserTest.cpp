@@ -1,17 +1,22 @@
 // The Firebird script parser: the statements it reports, the objects it files, the options a
 // script sets, INPUT, descriptions, grants, duplicate keys and its error messages.
+#include "qorComp_Clt.h"
 #include "qorComp_Ctr.h"
 #include "qorComp_Dmn.h"
 #include "qorComp_Gnr.h"
 #include "qorComp_Gnt.h"
+#include "qorComp_Pkg.h"
 #include "qorComp_Prc.h"
 #include "qorComp_Tbl.h"
 #include "qorComp_Trg.h"
 #include "qorDBStructure.h"
 #include "qorIbParser.h"
 #include "qorObjs.h"
+#include "qorUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -335,6 +340,42 @@ TEST(IbParser, CommentsAndGrantsReachTheirObjects) {
     EXPECT_EQ(static_cast<TGntData*>(p.Objs()->Gnt.Objects(1))->GntObjType, dboRole);
 }
 
+TEST(IbParser, GrantsAreReadAsTheCatalogueKeepsThem) {
+    // Column privileges are grants of their own; FUNCTION, EXCEPTION and SEQUENCE name their kinds.
+    TParse p;
+    p.Run("CREATE TABLE T (A INTEGER, B INTEGER); CREATE ROLE R;"
+          "GRANT SELECT, UPDATE (A) ON T TO ROLE R; GRANT UPDATE (B), REFERENCES (A) ON T TO ROLE R;"
+          "GRANT EXECUTE ON FUNCTION F TO FUNCTION G; GRANT USAGE ON EXCEPTION E TO PROCEDURE P;"
+          "GRANT USAGE ON SEQUENCE S TO PUBLIC;");
+    EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
+    Lines grants;
+    for (TDbObj* obj : p.Objs()->Gnt) grants.push_back(obj->Def());
+    std::sort(grants.begin(), grants.end());
+    EXPECT_EQ(grants, (Lines{"GRANT EXECUTE ON FUNCTION F TO FUNCTION G", "GRANT REFERENCES (A) ON T TO ROLE R",
+                             "GRANT SELECT ON T TO ROLE R", "GRANT UPDATE (A, B) ON T TO ROLE R",
+                             "GRANT USAGE ON EXCEPTION E TO PROCEDURE P", "GRANT USAGE ON SEQUENCE S TO PUBLIC"}));
+}
+
+TEST(IbParser, CollationsAndPackagesKeepWhatTheCatalogueKeeps) {
+    TParse p;
+    p.Run("CREATE COLLATION CI FOR UTF8 FROM EXTERNAL ('UNICODE') CASE INSENSITIVE;"
+          "SET TERM ^ ; CREATE PACKAGE PK AS\nbegin\n  function F returns integer;\nend^ SET TERM ; ^");
+    EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
+    EXPECT_EQ(p.Objs()->GetCollation("CI")->BaseCollation, "UNICODE");
+    EXPECT_EQ(qorTrim(p.Objs()->GetPackage("PK")->Def()).find("AS\r\nAS"), std::string::npos)
+        << p.Objs()->GetPackage("PK")->Def();
+}
+
+TEST(IbParser, StatementsReadButNotReportedAreHandedOn) {
+    TParse p;
+    Lines handed;
+    p.Parser.OnStatementNotReported = [&handed](TObject*, const std::string& aText) { handed.push_back(aText); };
+    p.Run("CREATE TABLE T (A INTEGER); GRANT SELECT ON T TO U; COMMENT ON TABLE T IS 'x'; SET TERM ^ ;"
+          "EXECUTE PROCEDURE P 1^ SET TERM ; ^ ALTER INDEX I ACTIVE; COMMIT WORK; SET GENERATOR G TO 1;");
+    EXPECT_EQ(handed, (Lines{"GRANT SELECT ON T TO U", "COMMENT ON TABLE T IS 'x'", "EXECUTE PROCEDURE P 1",
+                             "ALTER INDEX I ACTIVE", "COMMIT WORK"}));
+}
+
 TEST(IbParser, InputReadsTheFileBesideTheIncludingScript) {
     const auto dir = std::filesystem::temp_directory_path() / "qor-parser-input";
     std::filesystem::create_directories(dir / "sub");
@@ -345,7 +386,11 @@ TEST(IbParser, InputReadsTheFileBesideTheIncludingScript) {
     EXPECT_NE(p.Objs()->GetTable("A"), nullptr);
     EXPECT_NE(p.Objs()->GetTable("B"), nullptr);
     EXPECT_NE(p.Objs()->GetTable("C"), nullptr);
-    EXPECT_EQ(p.Statements.size(), 2u);  // the included file's statements are not reported
+    // The included file's statements are reported in their place, so that a loader keeps them.
+    ASSERT_GE(p.Texts.size(), 3u);
+    EXPECT_EQ(p.Texts.front(), "CREATE TABLE A (X INTEGER)");
+    EXPECT_EQ(p.Texts[1], "CREATE TABLE B (X INTEGER)");
+    EXPECT_EQ(p.Texts.back(), "CREATE TABLE C (X INTEGER)");
     EXPECT_EQ(p.Errors().back(), "INPUT nested too deep: " + (dir / "sub" / "part.sql").string());
     std::filesystem::remove_all(dir);
 }
