@@ -409,6 +409,18 @@ void TIbParser::ParseCollation() {
     } else {
         ErrMsg("Must be: FROM basecoll | FROM EXTERNAL ('extname')");
     }
+    // What the statement does not say is the base collation's: one of the script, else a built-in
+    // one, which pads with spaces and is insensitive to case and accents as its name says.
+    if (const TCltData* base = Objs ? Objs->GetCollation(clt->BaseCollation) : nullptr) {
+        clt->PadSpace = base->PadSpace;
+        clt->CaseSensitive = base->CaseSensitive;
+        clt->AccentSensitive = base->AccentSensitive;
+    } else if (!clt->BaseCollation.empty()) {
+        const std::string base = qorUpperCase(clt->BaseCollation);
+        clt->PadSpace = true;
+        clt->CaseSensitive = !base.ends_with("_CI") && !base.ends_with("_CI_AI");
+        clt->AccentSensitive = !base.ends_with("_AI");
+    }
     for (;;) {
         if (Accept("NO")) {
             ExpectIdent("PAD");

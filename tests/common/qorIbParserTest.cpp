@@ -358,10 +358,23 @@ TEST(IbParser, GrantsAreReadAsTheCatalogueKeepsThem) {
 
 TEST(IbParser, CollationsAndPackagesKeepWhatTheCatalogueKeeps) {
     TParse p;
+    // Attributes not stated are the base collation's.
     p.Run("CREATE COLLATION CI FOR UTF8 FROM EXTERNAL ('UNICODE') CASE INSENSITIVE;"
+          "CREATE COLLATION CI_AI FOR UTF8 FROM UNICODE_CI_AI;"
+          "CREATE COLLATION CI_NP FOR UTF8 FROM UNICODE NO PAD ACCENT INSENSITIVE; CREATE COLLATION CI_NP2 FOR UTF8 FROM CI_NP;"
           "SET TERM ^ ; CREATE PACKAGE PK AS\nbegin\n  function F returns integer;\nend^ SET TERM ; ^");
     EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
     EXPECT_EQ(p.Objs()->GetCollation("CI")->BaseCollation, "UNICODE");
+    struct Case {
+        const char* name;
+        bool pad, caseSensitive, accentSensitive;
+    } const cases[] = {{"CI", true, false, true}, {"CI_AI", true, false, false}, {"CI_NP2", false, true, false}};
+    for (const Case& c : cases) {
+        const TCltData* clt = p.Objs()->GetCollation(c.name);
+        ASSERT_NE(clt, nullptr) << c.name;
+        EXPECT_EQ(std::tuple(clt->PadSpace, clt->CaseSensitive, clt->AccentSensitive),
+                  std::tuple(c.pad, c.caseSensitive, c.accentSensitive)) << c.name;
+    }
     EXPECT_EQ(qorTrim(p.Objs()->GetPackage("PK")->Def()).find("AS\r\nAS"), std::string::npos)
         << p.Objs()->GetPackage("PK")->Def();
 }
