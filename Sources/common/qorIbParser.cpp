@@ -368,6 +368,7 @@ void TIbParser::ParseDrop() {
     else if (IsIdent("VIEW")) kind = dboView;
     else if (IsIdent("GENERATOR") || IsIdent("SEQUENCE")) kind = dboGenerator;
     else if (IsIdent("PACKAGE")) kind = dboPackage;
+    else if (IsIdent("COLLATION")) kind = dboCollation;
     if (kind == dboUnknown) {
         ErrMsg("Unknown DROP statement");
         SkipToTerm();

@@ -247,7 +247,10 @@ void TIbParser::ParseTrigger(bool aAlter) {
             break;
         }
     }
-    if (!existing && !typed) ErrMsg("Must be: BEFORE / AFTER");
+    // ALTER TRIGGER of a trigger the script has not created (it is in the database) changes what
+    // it names; there is no trigger of the script to change.
+    const bool alterElsewhere = !existing && !typed && aAlter;
+    if (!existing && !typed && !aAlter) ErrMsg("Must be: BEFORE / AFTER");
     if (!owner.empty())
         trg->SetOwnName(owner);
     else if (!existing)
@@ -255,8 +258,8 @@ void TIbParser::ParseTrigger(bool aAlter) {
     DoLogLine("Trigger: " + name);
     if (!IsIdent("AS") && Sy != syTerm) ErrMsg("Must be: AS");
     if (IsIdent("AS") || Sy != syTerm) ReadBody(trg, -1);
-    Report(stStatement, name, existing ? odbAlter : odbCreate, dboTrigger);
-    if (fresh) {
+    Report(stStatement, name, existing || alterElsewhere ? odbAlter : odbCreate, dboTrigger);
+    if (fresh && !alterElsewhere) {
         if (auto* filed = dynamic_cast<TTrgData*>(AddParsedObj(std::move(fresh))); filed && filed->OwnObj())
             LinkObjects(filed, filed->OwnObj());
     }

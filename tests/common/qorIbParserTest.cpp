@@ -389,6 +389,16 @@ TEST(IbParser, StatementsReadButNotReportedAreHandedOn) {
                              "ALTER INDEX I ACTIVE", "COMMIT WORK"}));
 }
 
+TEST(IbParser, UpdateScriptsOfObjectsElsewhereAreRead) {
+    // A saved update script changes objects of the database, which the script never created.
+    TParse p;
+    p.Run("SET TERM ^ ; ALTER TRIGGER TR_X\n AS BEGIN END^ SET TERM ; ^ DROP COLLATION CI_X;");
+    EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
+    EXPECT_EQ(p.Objs()->Trg.Count(), 0);
+    EXPECT_EQ(p.Statements, (std::vector<Reported>{{stStatement, "TR_X", odbAlter, dboTrigger, ""},
+                                                   {stStatement, "CI_X", odbDrop, dboCollation, ""}}));
+}
+
 TEST(IbParser, InputReadsTheFileBesideTheIncludingScript) {
     const auto dir = std::filesystem::temp_directory_path() / "qor-parser-input";
     std::filesystem::create_directories(dir / "sub");

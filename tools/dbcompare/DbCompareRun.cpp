@@ -73,7 +73,10 @@ public:
             if (fOptions.Check && !Compare(script)) return exError;
         }
         if (!fOptions.Check) return exDone;
-        if (qor::ScriptHoldsOnlyHeader(qor::qorJoinLines(script), fEngine->GetScriptHeader())) return exMatch;
+        const std::vector<std::string> header = fEngine->GetScriptHeader();
+        if (IsScriptFile(fOptions.Target) ? ScriptTargetMatches(script, header)
+                                          : qor::ScriptHoldsOnlyHeader(qor::qorJoinLines(script), header))
+            return exMatch;
         fReport.Line("dbcompare: TARGET does not match MASTER");
         return exDiffers;
     }

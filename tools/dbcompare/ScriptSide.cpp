@@ -3,6 +3,8 @@
 #include "qorMsgManager.h"
 #include "qorUtils.h"
 
+#include <algorithm>
+
 namespace dbcompare {
 
 bool IsScriptFile(const std::string& aName) {
@@ -62,6 +64,12 @@ std::unique_ptr<qor::TIBScriptExtract> TScriptSides::NewExtract(const std::strin
     };
     extract->SetScriptFileNames({aFile});
     return extract;
+}
+
+bool ScriptTargetMatches(const std::vector<std::string>& aScript, const std::vector<std::string>& aHeaderLines) {
+    return std::all_of(aScript.begin(), aScript.end(), [&aHeaderLines](const std::string& aLine) {
+        return aLine.empty() || std::find(aHeaderLines.begin(), aHeaderLines.end(), aLine) != aHeaderLines.end();
+    });
 }
 
 bool LoadSavedScript(velmora::TEngineComponents& aEngine, const std::string& aFile, TConsoleReport& aReport) {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dbcompare {
 
@@ -38,6 +39,10 @@ private:
     std::unique_ptr<qor::TIBScriptExtract> fMaster;
     std::unique_ptr<qor::TIBScriptExtract> fTarget;
 };
+
+// The check of a script TARGET: its script begins with no database information comment, so it
+// matches when every line is empty or one of aHeaderLines.
+bool ScriptTargetMatches(const std::vector<std::string>& aScript, const std::vector<std::string>& aHeaderLines);
 
 // Loads the saved script into the engine's executor; false (reported, each parse error with
 // its line) when the file is missing or a statement could not be read.
