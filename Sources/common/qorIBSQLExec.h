@@ -83,7 +83,7 @@ protected:
     virtual bool SetStatementParams();
     // Sets the parameter to null, then lets OnGetParamValue supply it.
     virtual void GetParamValue(TQORParam& aParam);
-    // The Firebird script parser that LoadScript reads scripts with: the one place that chooses it.
+    // The Firebird script parser that LoadScript reads scripts with (NewIBScriptParser).
     virtual std::unique_ptr<TIbParser> CreateParser();
     // A statement the parser read but did not report: added to be executed as written.
     virtual void AddNotReported(const std::string& aText);

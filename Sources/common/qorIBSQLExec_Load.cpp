@@ -3,13 +3,13 @@
 // so that nothing of the script is lost on the way to the server.
 #include "qorIBSQLExec.h"
 
-#include "qorIbParser.h"
+#include "qorIBScriptParser.h"
 #include "qorObjs.h"
 #include "qorUtils.h"
 
 namespace qor {
 
-std::unique_ptr<TIbParser> TIBSQLExec::CreateParser() { return std::make_unique<TIbParser>(); }
+std::unique_ptr<TIbParser> TIBSQLExec::CreateParser() { return NewIBScriptParser(); }
 
 void TIBSQLExec::AddNotReported(const std::string& aText) {
     const std::string text = qorTrim(aText);

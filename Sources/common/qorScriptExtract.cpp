@@ -1,6 +1,6 @@
 #include "qorScriptExtract.h"
 
-#include "qorIbParser.h"
+#include "qorIBScriptParser.h"
 #include "qorObjs.h"
 
 #include <algorithm>
@@ -163,6 +163,6 @@ bool TCustomScriptExtract::ExtractDatabase(const std::vector<std::string>& aScri
 
 TIBScriptExtract::TIBScriptExtract() { fDatabaseType = dbInterBase; }
 
-std::unique_ptr<TCustomSQLParser> TIBScriptExtract::CreateParser() { return std::make_unique<TIbParser>(this); }
+std::unique_ptr<TCustomSQLParser> TIBScriptExtract::CreateParser() { return NewIBScriptParser(this); }
 
 }  // namespace qor

@@ -68,7 +68,7 @@ public:
     std::string ClassName() const override { return "TIBScriptExtract"; }
 
 protected:
-    // The one place that chooses the Firebird script parser.
+    // The Firebird script parser of NewIBScriptParser.
     std::unique_ptr<TCustomSQLParser> CreateParser() override;
 };
 
