@@ -171,8 +171,7 @@ bool TIbParser::Accept(std::string_view aWord) {
 
 void TIbParser::Report(TStatType aTyp, const std::string& aName, TDbOperation aOperation, TDbObject aKind,
                        const std::string& aOwner) {
-    fStatement = AddStatement(aTyp, aName, aOwner, aOperation, aKind);
-    fReported = true;
+    if (!fReport) fReport = TPendingReport{aTyp, aName, aOperation, aKind, aOwner, std::nullopt};
 }
 
 std::string TIbParser::SourceThrough(int aStart) const {
@@ -203,13 +202,17 @@ void TIbParser::ParseText() {
     while (Sy != syEOF && !qorStopRequested()) {
         StBegPos = SyBegPos;
         fStatement = nullptr;
-        fReported = false;
+        fReport.reset();
         const std::string firstWord = IsName() ? qorUpperCase(Ident) : std::string();
         const int before = SyBegPos;
         ParseStatement();
-        if (!fReported && OnStatementNotReported && (Sy == syTerm || Sy == syEOF) && !firstWord.empty() &&
-            firstWord != "SET" && firstWord != "INPUT")
+        if (fReport) {
+            fStatement = AddStatement(fReport->Typ, fReport->Name, fReport->Owner, fReport->Operation, fReport->Kind);
+            if (fStatement && fReport->Description) fStatement->Description = *fReport->Description;
+        } else if (OnStatementNotReported && (Sy == syTerm || Sy == syEOF) && !firstWord.empty() &&
+                   firstWord != "SET" && firstWord != "INPUT") {
             OnStatementNotReported(this, TextFrom(StBegPos));
+        }
         if (Sy == syTerm)
             NextSymbol();
         else if (SyBegPos == before && Sy != syEOF)
@@ -318,6 +321,8 @@ void TIbParser::ParseCreate(bool aAlter) {
         if (IsIdent("TRIGGER")) return ParseTrigger(true);
         if (IsIdent("VIEW")) return ParseView();
         if (fb3 && IsIdent("PACKAGE")) return ParsePackage(true);
+        if (IsIdent("EXCEPTION")) return ParseException(true);
+        if (IsIdent("GENERATOR") || IsIdent("SEQUENCE")) return ParseGenerator();
         return ErrMsg("Unknown ALTER-statement");
     }
     if (IsIdent("GENERATOR") || IsIdent("SEQUENCE")) return ParseGenerator();
@@ -347,6 +352,10 @@ void TIbParser::ParseAlter() {
         return Report(stStatement, name, odbAlter, kind);
     }
     if (IsIdent("EXCEPTION")) return ParseException(true);
+    if (IsIdent("VIEW")) return ParseView();
+    // The database's and a character set's settings belong to no object read here; the
+    // statement is read to its end so that a loader keeps it as written.
+    if (IsIdent("DATABASE") || IsIdent("CHARACTER")) return SkipToTerm();
     if (IsVersion({st_Firebird_40}) && IsIdent("SESSION")) return SkipToTerm();
     ErrMsg("Unknown ALTER statement.");
 }
@@ -540,6 +549,9 @@ void TIbParser::ParseSet() {
 
 void TIbParser::ParseGrant() {
     NextSymbol();
+    // A privilege on metadata (GRANT CREATE TABLE TO ...) belongs to no object read here; the
+    // statement is read to its end so that a loader keeps it as written.
+    if (IsIdent("CREATE") || IsIdent("ALTER") || IsIdent("DROP")) return SkipToTerm();
     auto gnt = std::make_unique<TGntData>(Objs);
     bool privileges = false;
     // A privilege given on columns is a grant of its own, as the catalogue holds it: the columns
@@ -767,7 +779,7 @@ void TIbParser::ParseDescribe() {
     Expect(syTerm);
     if (obj) obj->SetDescription(text);
     Report(stDescription, name, odbDescription, kind, owner);
-    if (fStatement) fStatement->Description = text;
+    if (fReport) fReport->Description = text;
 }
 
 }  // namespace qor

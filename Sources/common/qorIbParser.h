@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qor {
@@ -164,7 +165,17 @@ private:
     int fIntroducerSy = 0;
     int fAssignSy = 0;
     int fDepth = 0;  // nesting of INPUT files
-    bool fReported = false;  // the current statement went through the statement event
+    // What the current statement reports: the statement event follows once the whole statement is
+    // read, so that a statement of several clauses is one statement with all of its text.
+    struct TPendingReport {
+        TStatType Typ;
+        std::string Name;
+        TDbOperation Operation;
+        TDbObject Kind;
+        std::string Owner;
+        std::optional<std::string> Description;
+    };
+    std::optional<TPendingReport> fReport;
 };
 
 }  // namespace qor

@@ -798,3 +798,165 @@ TEST_F(IBSQLExecTest, LoadingReplacesTheListAndKeepsWhatTheScriptSets) {
     EXPECT_EQ(texts.back(), "GRANT SELECT ON A TO PUBLIC");
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "CREATE TABLE OLD (ID INTEGER)"), 0);
 }
+
+TEST_F(IBSQLExecTest, EveryStatementKindIsqlAcceptsIsExecutedOrNamedByItsLine) {
+    // One script with the statement kinds isql runs: each must reach the server as written.
+    const std::string script = "SET SQL DIALECT 3;\r\n"
+        "SET AUTODDL ON;\r\n"
+        "SET ECHO OFF;\r\n"
+        "CREATE DOMAIN D_INT AS INTEGER;\r\n"
+        "CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20));\r\n"
+        "ALTER TABLE T ADD A INTEGER, ADD B D_INT;\r\n"
+        "ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (ID);\r\n"
+        "RECREATE TABLE T2 (X INTEGER);\r\n"
+        "CREATE VIEW V AS SELECT ID FROM T;\r\n"
+        "ALTER VIEW V AS SELECT ID, NAME FROM T;\r\n"
+        "RECREATE VIEW V2 AS SELECT X FROM T2;\r\n"
+        "CREATE OR ALTER VIEW V3 AS SELECT X FROM T2;\r\n"
+        "CREATE SEQUENCE S;\r\n"
+        "ALTER SEQUENCE S RESTART WITH 100;\r\n"
+        "CREATE GENERATOR G;\r\n"
+        "SET GENERATOR G TO 41;\r\n"
+        "RECREATE SEQUENCE S2;\r\n"
+        "CREATE INDEX IX_NAME ON T (NAME);\r\n"
+        "CREATE INDEX IX_A ON T (A);\r\n"
+        "ALTER INDEX IX_NAME INACTIVE;\r\n"
+        "ALTER INDEX IX_A INACTIVE;\r\n"
+        "ALTER INDEX IX_A ACTIVE;\r\n"
+        "CREATE EXCEPTION E 'first';\r\n"
+        "CREATE OR ALTER EXCEPTION E 'second';\r\n"
+        "RECREATE EXCEPTION E2 'other';\r\n"
+        "CREATE ROLE R;\r\n"
+        "DECLARE EXTERNAL FUNCTION UDF_LOWER CSTRING(80) RETURNS CSTRING(80) FREE_IT\r\n"
+        "  ENTRY_POINT 'IB_UDF_lower' MODULE_NAME 'ib_udf';\r\n"
+        "SET TERM ^ ;\r\n"
+        "CREATE OR ALTER PROCEDURE P (V INTEGER) AS BEGIN INSERT INTO T (ID) VALUES (:V); END^\r\n"
+        "RECREATE PROCEDURE P2 AS BEGIN END^\r\n"
+        "CREATE OR ALTER FUNCTION F (V INTEGER) RETURNS INTEGER AS BEGIN RETURN V + 1; END^\r\n"
+        "CREATE OR ALTER TRIGGER TR FOR T BEFORE INSERT AS BEGIN NEW.A = 5; END^\r\n"
+        "CREATE OR ALTER PACKAGE PK AS BEGIN FUNCTION ONE RETURNS INTEGER; END^\r\n"
+        "RECREATE PACKAGE BODY PK AS BEGIN FUNCTION ONE RETURNS INTEGER AS BEGIN RETURN 1; END END^\r\n"
+        "EXECUTE BLOCK AS BEGIN INSERT INTO T (ID) VALUES (8); END^\r\n"
+        "SET TERM ; ^\r\n"
+        "EXECUTE PROCEDURE P 7;\r\n"
+        "INSERT INTO T (ID, NAME) VALUES (9, 'nine');\r\n"
+        "UPDATE T SET NAME = 'eight' WHERE ID = 8;\r\n"
+        "DELETE FROM T WHERE ID = 9;\r\n"
+        "COMMIT;\r\n"
+        "SET STATISTICS INDEX IX_A;\r\n"
+        "ALTER DATABASE SET DEFAULT CHARACTER SET WIN1252;\r\n"
+        "COMMENT ON DATABASE IS 'db';\r\n"
+        "COMMENT ON DOMAIN D_INT IS 'domain';\r\n"
+        "COMMENT ON TABLE T IS 'table';\r\n"
+        "COMMENT ON VIEW V IS 'view';\r\n"
+        "COMMENT ON COLUMN T.NAME IS 'column';\r\n"
+        "COMMENT ON INDEX IX_A IS 'index';\r\n"
+        "COMMENT ON PROCEDURE P IS 'procedure';\r\n"
+        "COMMENT ON PARAMETER P.V IS 'parameter';\r\n"
+        "COMMENT ON FUNCTION F IS 'function';\r\n"
+        "COMMENT ON TRIGGER TR IS 'trigger';\r\n"
+        "COMMENT ON EXCEPTION E IS 'exception';\r\n"
+        "COMMENT ON SEQUENCE S IS 'sequence';\r\n"
+        "COMMENT ON GENERATOR G IS 'generator';\r\n"
+        "COMMENT ON ROLE R IS 'role';\r\n"
+        "COMMENT ON PACKAGE PK IS 'package';\r\n"
+        "COMMENT ON EXTERNAL FUNCTION UDF_LOWER IS 'udf';\r\n"
+        "COMMENT ON CHARACTER SET WIN1252 IS 'charset';\r\n"
+        "COMMENT ON COLLATION PXW_CSY IS 'collation';\r\n"
+        "GRANT SELECT ON T TO ROLE R;\r\n"
+        "GRANT UPDATE (NAME, A) ON T TO PUBLIC WITH GRANT OPTION;\r\n"
+        "GRANT EXECUTE ON PROCEDURE P TO USER ANNE;\r\n"
+        "GRANT EXECUTE ON FUNCTION F TO PUBLIC;\r\n"
+        "GRANT EXECUTE ON PACKAGE PK TO PUBLIC;\r\n"
+        "GRANT USAGE ON EXCEPTION E TO PUBLIC;\r\n"
+        "GRANT USAGE ON SEQUENCE S TO ROLE R;\r\n"
+        "GRANT INSERT ON T TO PROCEDURE P;\r\n"
+        "GRANT ALL ON T2 TO TRIGGER TR;\r\n"
+        "GRANT R TO ANNE WITH ADMIN OPTION;\r\n"
+        "GRANT R TO BERT;\r\n"
+        "GRANT CREATE TABLE TO USER ANNE;\r\n"
+        "REVOKE GRANT OPTION FOR UPDATE ON T FROM PUBLIC;\r\n"
+        "REVOKE R FROM BERT;\r\n"
+        "REVOKE ALL ON T2 FROM TRIGGER TR;\r\n";
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < script.size();) {
+        const std::size_t end = script.find("\r\n", at);
+        lines.push_back(script.substr(at, end - at));
+        at = end + 2;
+    }
+    Exec.IBServerOptions.SQLServerVersion = st_Firebird_30;
+    Exec.LoadScript(lines);
+    const auto errors = [this] {
+        std::string all;
+        for (const std::string& e : Rec.Errors) all += e + "\n";
+        return all;
+    };
+    ASSERT_TRUE(Rec.Errors.empty()) << errors();
+    ASSERT_TRUE(Exec.ExecuteScript()) << errors();
+
+    const std::string db = DbName();
+    const auto comment = [](const char* aTable, const char* aColumn, const char* aName) {
+        return std::string("SELECT RDB$DESCRIPTION FROM ") + aTable + " WHERE " + aColumn + " = '" + aName + "'";
+    };
+    struct Case {
+        const char* statement;
+        std::string query;
+        std::string expected;
+    } cases[] = {
+        {"ALTER TABLE with two clauses", "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'T'", "4"},
+        {"ADD CONSTRAINT", "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = 'PK_T'", "1"},
+        {"ALTER VIEW", "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'V'", "2"},
+        {"RECREATE/CREATE OR ALTER VIEW", "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('V2', 'V3', 'T2')", "3"},
+        {"ALTER SEQUENCE RESTART", "SELECT GEN_ID(S, 0) FROM RDB$DATABASE", "100"},
+        {"SET GENERATOR", "SELECT GEN_ID(G, 0) FROM RDB$DATABASE", "41"},
+        {"RECREATE SEQUENCE", "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'S2'", "1"},
+        {"ALTER INDEX INACTIVE", "SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_NAME'", "1"},
+        {"ALTER INDEX ACTIVE", "SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_A'", "0"},
+        {"SET STATISTICS", "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_A' AND RDB$STATISTICS > 0", "1"},
+        {"CREATE OR ALTER EXCEPTION", "SELECT RDB$MESSAGE FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = 'E'", "second"},
+        {"RECREATE EXCEPTION", "SELECT RDB$MESSAGE FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = 'E2'", "other"},
+        {"DECLARE EXTERNAL FUNCTION", "SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = 'UDF_LOWER'", "1"},
+        {"RECREATE PROCEDURE", "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P2'", "1"},
+        {"CREATE OR ALTER FUNCTION", "SELECT F(1) FROM RDB$DATABASE", "2"},
+        {"package and its body", "SELECT PK.ONE() FROM RDB$DATABASE", "1"},
+        {"trigger, EXECUTE PROCEDURE", "SELECT A FROM T WHERE ID = 7", "5"},
+        {"EXECUTE BLOCK, UPDATE", "SELECT NAME FROM T WHERE ID = 8", "eight"},
+        {"INSERT, DELETE", "SELECT COUNT(*) FROM T WHERE ID = 9", "0"},
+        {"ALTER DATABASE", "SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE", "WIN1252"},
+        {"COMMENT ON DATABASE", "SELECT RDB$DESCRIPTION FROM RDB$DATABASE", "db"},
+        {"COMMENT ON DOMAIN", comment("RDB$FIELDS", "RDB$FIELD_NAME", "D_INT"), "domain"},
+        {"COMMENT ON TABLE", comment("RDB$RELATIONS", "RDB$RELATION_NAME", "T"), "table"},
+        {"COMMENT ON VIEW", comment("RDB$RELATIONS", "RDB$RELATION_NAME", "V"), "view"},
+        {"COMMENT ON COLUMN", comment("RDB$RELATION_FIELDS", "RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME", "NAME"), "column"},
+        {"COMMENT ON INDEX", comment("RDB$INDICES", "RDB$INDEX_NAME", "IX_A"), "index"},
+        {"COMMENT ON PROCEDURE", comment("RDB$PROCEDURES", "RDB$PROCEDURE_NAME", "P"), "procedure"},
+        {"COMMENT ON PARAMETER", comment("RDB$PROCEDURE_PARAMETERS", "RDB$PARAMETER_NAME", "V"), "parameter"},
+        {"COMMENT ON FUNCTION", comment("RDB$FUNCTIONS", "RDB$FUNCTION_NAME", "F"), "function"},
+        {"COMMENT ON TRIGGER", comment("RDB$TRIGGERS", "RDB$TRIGGER_NAME", "TR"), "trigger"},
+        {"COMMENT ON EXCEPTION", comment("RDB$EXCEPTIONS", "RDB$EXCEPTION_NAME", "E"), "exception"},
+        {"COMMENT ON SEQUENCE", comment("RDB$GENERATORS", "RDB$GENERATOR_NAME", "S"), "sequence"},
+        {"COMMENT ON GENERATOR", comment("RDB$GENERATORS", "RDB$GENERATOR_NAME", "G"), "generator"},
+        {"COMMENT ON ROLE", comment("RDB$ROLES", "RDB$ROLE_NAME", "R"), "role"},
+        {"COMMENT ON PACKAGE", comment("RDB$PACKAGES", "RDB$PACKAGE_NAME", "PK"), "package"},
+        {"COMMENT ON EXTERNAL FUNCTION", comment("RDB$FUNCTIONS", "RDB$FUNCTION_NAME", "UDF_LOWER"), "udf"},
+        {"COMMENT ON CHARACTER SET", comment("RDB$CHARACTER_SETS", "RDB$CHARACTER_SET_NAME", "WIN1252"), "charset"},
+        {"COMMENT ON COLLATION", comment("RDB$COLLATIONS", "RDB$COLLATION_NAME", "PXW_CSY"), "collation"},
+        {"GRANT/REVOKE on tables",
+         "SELECT LIST(TRIM(RDB$USER) || ':' || TRIM(RDB$PRIVILEGE) || ':' || COALESCE(TRIM(RDB$FIELD_NAME), '-') || ':' "
+         "|| RDB$GRANT_OPTION, ' ') FROM (SELECT * FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME IN ('T', 'T2') "
+         "AND RDB$USER <> CURRENT_USER ORDER BY RDB$USER, RDB$PRIVILEGE, RDB$FIELD_NAME)",
+         "P:I:-:0 PUBLIC:U:A:0 PUBLIC:U:NAME:0 R:S:-:0"},
+        {"GRANT EXECUTE, USAGE",
+         "SELECT LIST(TRIM(RDB$USER) || ':' || TRIM(RDB$RELATION_NAME), ' ') FROM (SELECT * FROM RDB$USER_PRIVILEGES "
+         "WHERE RDB$PRIVILEGE IN ('X', 'G') AND RDB$USER <> CURRENT_USER AND RDB$USER <> 'SYSDBA' "
+         "ORDER BY RDB$USER, RDB$RELATION_NAME)",
+         "ANNE:P PUBLIC:E PUBLIC:F PUBLIC:PK R:S"},
+        {"GRANT and REVOKE of a role",
+         "SELECT LIST(TRIM(RDB$USER) || ':' || RDB$GRANT_OPTION) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = 'R' "
+         "AND RDB$PRIVILEGE = 'M' AND RDB$USER <> CURRENT_USER",
+         "ANNE:2"},
+        {"GRANT CREATE TABLE",
+         "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'ANNE' AND RDB$PRIVILEGE = 'C'", "1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Scalar(db, c.query), c.expected) << c.statement;
+}
