@@ -387,6 +387,8 @@ void TIbParser::ParseRole() {
     Report(stStatement, name, odbCreate, dboRole);
     auto rol = std::make_unique<TRolData>(Objs);
     rol->SetObjName(name);
+    // The user the script connects as creates the role and so owns it.
+    if (!fConnectionOptions.UserName.empty()) rol->OwnName = qorUpperCase(fConnectionOptions.UserName);
     AddParsedObj(std::move(rol));
 }
 

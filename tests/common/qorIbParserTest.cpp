@@ -7,6 +7,7 @@
 #include "qorComp_Gnt.h"
 #include "qorComp_Pkg.h"
 #include "qorComp_Prc.h"
+#include "qorComp_Rol.h"
 #include "qorComp_Tbl.h"
 #include "qorComp_Trg.h"
 #include "qorDBStructure.h"
@@ -459,3 +460,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& aInfo) { return "Case" + std::to_string(aInfo.index); });
 
 }  // namespace
+
+TEST(IbParser, AStatementOfSeveralClausesIsReportedOnceWithAllItsText) {
+    TParse p;
+    p.Run("CREATE TABLE T (ID INTEGER);\nALTER TABLE T ADD A INTEGER, ADD B INTEGER, DROP ID;\n"
+          "CONNECT 'db' USER 'anne';\nCREATE ROLE R;");
+    EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
+    ASSERT_EQ(p.Texts.size(), 4u);
+    EXPECT_EQ(p.Texts[1], "ALTER TABLE T ADD A INTEGER, ADD B INTEGER, DROP ID");
+    EXPECT_EQ(p.Statements[1], Reported(stStatement, "A", odbCreate, dboField, "T")) << "the first clause names it";
+    EXPECT_EQ(p.Objs()->GetRole("R")->OwnName, "ANNE") << "the user the script connects as creates the role";
+}

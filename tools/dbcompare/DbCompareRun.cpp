@@ -59,7 +59,7 @@ public:
         };
         e.aDBComparer.OnErrorMessage = error;
         e.aDBComparer.OnLogNextLine = verboseLog;
-        fScriptSides = std::make_unique<TScriptSides>(e, aOptions, fReport);
+        fScriptSides = std::make_unique<TScriptSides>(e, aOptions, fReport, aCredentials.User);
     }
 
     int Run(std::ostream& aScript) {

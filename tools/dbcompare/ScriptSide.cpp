@@ -1,5 +1,6 @@
 #include "ScriptSide.h"
 
+#include "qorComp_Rol.h"
 #include "qorMsgManager.h"
 #include "qorUtils.h"
 
@@ -27,8 +28,8 @@ bool CheckScriptArguments(const TDbCompareOptions& aOptions, std::string& aError
 }
 
 TScriptSides::TScriptSides(velmora::TEngineComponents& aEngine, const TDbCompareOptions& aOptions,
-                           TConsoleReport& aReport)
-    : fEngine(aEngine), fOptions(aOptions), fReport(aReport) {
+                           TConsoleReport& aReport, const std::string& aUser)
+    : fEngine(aEngine), fOptions(aOptions), fReport(aReport), fUser(qor::qorUpperCase(aUser)) {
     if (IsScriptFile(aOptions.Master)) {
         fMaster = NewExtract(aOptions.Master, "ScriptExtract_SOURCE");
         aEngine.aDBComparer.SetExtractorMaster(fMaster.get());
@@ -44,7 +45,15 @@ TScriptSides::TScriptSides(velmora::TEngineComponents& aEngine, const TDbCompare
     aEngine.aDBComparer.OnAfterExtractMaster = [this](qor::TObject*) {
         TakeCharSet(fMaster.get(), fEngine.DBStructure_SOURCE, fEngine.DBStructure_TARGET);
         TakeCharSet(fTarget.get(), fEngine.DBStructure_TARGET, fEngine.DBStructure_SOURCE);
+        TakeRoleOwner(fMaster.get(), fEngine.DBStructure_SOURCE);
+        TakeRoleOwner(fTarget.get(), fEngine.DBStructure_TARGET);
     };
+}
+
+void TScriptSides::TakeRoleOwner(qor::TIBScriptExtract* aExtract, qor::TDBStructure& aSide) const {
+    if (!aExtract) return;
+    for (qor::TDbObj* obj : aSide.Objs()->Rol)
+        if (auto* role = dynamic_cast<qor::TRolData*>(obj); role && role->OwnName.empty()) role->OwnName = fUser;
 }
 
 void TScriptSides::TakeCharSet(qor::TIBScriptExtract* aExtract, qor::TDBStructure& aSide, qor::TDBStructure& aOther) {

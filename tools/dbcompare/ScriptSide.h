@@ -23,19 +23,24 @@ bool CheckScriptArguments(const TDbCompareOptions& aOptions, std::string& aError
 
 // The sides of one comparison that are script files, each read by a script extractor in place of
 // the engine's database extractor. A script that names no database character set takes the other
-// side's: it says nothing about it, so nothing is to change.
+// side's: it says nothing about it, so nothing is to change. A role of a script that connects
+// as nobody is owned by aUser, the user the script is run as.
 class TScriptSides {
 public:
-    TScriptSides(velmora::TEngineComponents& aEngine, const TDbCompareOptions& aOptions, TConsoleReport& aReport);
+    TScriptSides(velmora::TEngineComponents& aEngine, const TDbCompareOptions& aOptions, TConsoleReport& aReport,
+                 const std::string& aUser);
 
 private:
     std::unique_ptr<qor::TIBScriptExtract> NewExtract(const std::string& aFile, const char* aName);
     // A script side that names no database character set is read again with the other side's.
     void TakeCharSet(qor::TIBScriptExtract* aExtract, qor::TDBStructure& aSide, qor::TDBStructure& aOther);
+    // Roles of a script side without an owner are given the user the script is run as.
+    void TakeRoleOwner(qor::TIBScriptExtract* aExtract, qor::TDBStructure& aSide) const;
 
     velmora::TEngineComponents& fEngine;
     const TDbCompareOptions& fOptions;
     TConsoleReport& fReport;
+    std::string fUser;
     std::unique_ptr<qor::TIBScriptExtract> fMaster;
     std::unique_ptr<qor::TIBScriptExtract> fTarget;
 };
