@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the tokenizer and the Firebird script parser with clang's libFuzzer under
-# AddressSanitizer and UndefinedBehaviorSanitizer, seeded with the fixture scripts and the kept
-# regression cases (every one of them runs first). Builds in a folder of its own (build-fuzz);
+# Fuzzes the tokenizer, the Firebird script parser and the object body parser with clang's
+# libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer, seeded with the fixture
+# scripts, the body seeds and the kept regression cases (every one of them runs first). Builds in a folder of its own (build-fuzz);
 # the normal GCC build is not touched.
 #
 # Usage: scripts/fuzz.sh [seconds]   (default 60; one process: the machine is shared)
@@ -26,4 +26,4 @@ corpus="$build/parser-corpus"
 mkdir -p "$corpus"
 "$build/tests/fuzz/parser_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
   -artifact_prefix="$build/" -print_final_stats=1 \
-  "$corpus" "$top/tests/fixtures" "$top/tests/fuzz/regressions"
+  "$corpus" "$top/tests/fixtures" "$top/tests/fuzz/body-seeds" "$top/tests/fuzz/regressions"

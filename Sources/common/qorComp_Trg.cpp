@@ -70,6 +70,17 @@ TTrgData::TTrgData(TCustomObjs* aObjs) : TDbObj(aObjs) { SetObjType(dboTrigger);
 
 bool TTrgData::IsDDLTrigger() const { return TypeKind(Typ) == kKindDDL; }
 
+std::int64_t TTrgData::DDLEventBits(const std::string& aEvent) {
+    if (aEvent == "ANY DDL STATEMENT") return kAnyDDLStatement;
+    for (const auto& [bit, words] : kDDLEvents)
+        if (aEvent == words) return std::int64_t{1} << bit;
+    return 0;
+}
+
+std::int64_t TTrgData::DDLTriggerType(bool aAfter, std::int64_t aBits) {
+    return (kKindDDL << kTypeShift) | aBits | (aAfter ? 1 : 0);
+}
+
 bool TTrgData::IsDatabaseLevel() const {
     return fOwnName == "DATABASE" || TypeKind(Typ) == kKindDatabase || TypeKind(Typ) == kKindDDL;
 }

@@ -37,6 +37,11 @@ public:
 
     // "BEFORE INSERT OR UPDATE", "ON CONNECT\r\n", "AFTER CREATE TABLE OR DROP TABLE" ...
     std::string TriggerEventText() const;
+    // The event bit of a DDL statement kind ("CREATE TABLE", "DROP PACKAGE BODY"); 0 when there is
+    // none. aEvent "ANY DDL STATEMENT" gives every bit.
+    static std::int64_t DDLEventBits(const std::string& aEvent);
+    // The catalogue's type number of a DDL trigger firing before or after the events aBits.
+    static std::int64_t DDLTriggerType(bool aAfter, std::int64_t aBits);
     // CREATE TRIGGER with owner, activity, event and position: everything before the body.
     std::string TriggerHeader() const;
 

@@ -2,6 +2,7 @@
 
 #include "qorComp_Fld.h"
 #include "qorConnection.h"
+#include "qorIbExParser.h"
 #include "qorObjs.h"
 #include "qorQueryData.h"
 #include "qorUtils.h"

@@ -40,6 +40,7 @@ class TFldData;
 class TCtrData;
 enum TConstraintType : int;
 class TGntData;
+class TIbExParser;
 
 class TIBDBExtract : public TCustomExtract {
 public:
@@ -214,6 +215,8 @@ protected:
 
     TQORCustomConnection* fConnection = nullptr;
     std::unique_ptr<TQORQuery> fQ;
+    // Reads the bodies of the closing phase: one parser for all of them.
+    std::unique_ptr<TIbExParser> fBodyParser;
 
 private:
     struct TPhase;

@@ -5,6 +5,7 @@
 // catalogue's own dependency records do. Grants are linked to their objects and grantees.
 #include "qorIBDBExtract.h"
 #include "qorIBExtract_Rows.h"
+#include "qorIbExParser.h"
 
 #include "qorComp_Clt.h"
 #include "qorComp_Ctr.h"
@@ -75,8 +76,18 @@ TDbObj* GrantedObject(const TObjs& aObjs, TDbObject aKind, const std::string& aN
 }  // namespace
 
 bool TIBDBExtract::ParseObjBody(TDbObj& aObj, std::string& aError) {
-    (void)aObj;
     aError.clear();
+    if (!fBodyParser) {
+        fBodyParser = std::make_unique<TIbExParser>(this);
+        // A body that does not parse is reported by the caller, with the object named.
+        fBodyParser->OnErrorMessage = [](TObject*, const std::string&) {};
+        fBodyParser->UpdateProgress = false;
+    }
+    TIbExParser& parser = *fBodyParser;
+    parser.SetObjs(&Objs());
+    parser.MsgManager().Clear();
+    if (parser.ParseObjBody(aObj)) return true;
+    aError = parser.LastBodyErrors();
     return false;
 }
 

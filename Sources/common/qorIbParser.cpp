@@ -121,6 +121,27 @@ void TIbParser::ScanSymbol() {
             return;
         }
     }
+    // q'{it's}': the text up to the closing mark and a quote; (, [, { and < close with their pair
+    if (IsVersion({st_Firebird_30, st_Firebird_40}) && (ch == 'q' || ch == 'Q') && PeekChar() == '\'' &&
+        PeekChar2() != 0) {
+        NextChar();
+        NextChar();
+        const char32_t open = ch;
+        const char32_t close = open == '(' ? ')' : open == '[' ? ']' : open == '{' ? '}' : open == '<' ? '>' : open;
+        NextChar();
+        const int begin = CurPos();
+        while (!AtEnd() && !(ch == close && PeekChar() == '\'')) NextChar();
+        StrVal = GetText(begin, CurPos() - begin);
+        if (!AtEnd()) {
+            NextChar();
+            NextChar();
+        } else {
+            ErrMsg("Missing: end of string");
+        }
+        StrQuoteCh = '\'';
+        Sy = syString;
+        return;
+    }
     TCustomSQLParser::ScanSymbol();
     if (Sy == syString && StrQuoteCh == '"' && !StrVal.empty() && SQLDialect() == 3) {
         Sy = syIdent;

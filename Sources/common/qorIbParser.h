@@ -22,6 +22,7 @@ class TTblData;
 class TCtrData;
 class TPrcData;
 class TPkgData;
+class TTrgData;
 class TStatement;
 class TFldList;
 
@@ -121,6 +122,7 @@ private:
     void ParseCollation();
     void ParseExternalFunction();
     void ParseTrigger(bool aAlter);
+    void ParseDDLEvents(TTrgData& aTrg);
     void ParseView();
     void ParsePackage(bool aAlter);
     void ParseRoutine(bool aAlter);

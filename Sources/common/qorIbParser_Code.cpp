@@ -203,6 +203,10 @@ void TIbParser::ParseTrigger(bool aAlter) {
             trg->BefAft = IsIdent("BEFORE") ? baBefore : baAfter;
             trg->InsUpdDel = {};
             NextSymbol();
+            if (IsIdent("ANY") || IsIdent("CREATE") || IsIdent("ALTER") || IsIdent("DROP")) {
+                ParseDDLEvents(*trg);
+                continue;
+            }
             // The catalogue's code: BEFORE 0 / AFTER 1, plus each event (INSERT 1, UPDATE 2,
             // DELETE 3) at its place i times 2^(2i - 1), minus 1.
             int typ = trg->BefAft == baAfter ? 1 : 0, place = 1;
@@ -263,6 +267,26 @@ void TIbParser::ParseTrigger(bool aAlter) {
         if (auto* filed = dynamic_cast<TTrgData*>(AddParsedObj(std::move(fresh))); filed && filed->OwnObj())
             LinkObjects(filed, filed->OwnObj());
     }
+}
+
+// A DDL trigger's events: ANY DDL STATEMENT, or statement kinds joined by OR.
+void TIbParser::ParseDDLEvents(TTrgData& aTrg) {
+    std::int64_t bits = 0;
+    for (;;) {
+        std::string event = qorUpperCase(Ident);
+        NextSymbol();
+        while (IsName() && !IsIdent("OR") && !IsIdent("AS") && !IsIdent("POSITION") && !IsIdent("ACTIVE") &&
+               !IsIdent("INACTIVE")) {
+            event += " " + qorUpperCase(Ident);
+            NextSymbol();
+        }
+        const std::int64_t bit = TTrgData::DDLEventBits(event);
+        if (!bit) ErrMsg("Unknown DDL event: " + event);
+        bits |= bit;
+        if (!Accept("OR")) break;
+    }
+    aTrg.Typ = TTrgData::DDLTriggerType(aTrg.BefAft == baAfter, bits);
+    aTrg.SetOwnName("DATABASE");
 }
 
 void TIbParser::ParseView() {

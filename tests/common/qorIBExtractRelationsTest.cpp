@@ -283,7 +283,9 @@ TEST_F(IBExtractRelations, ViewsIndicesAndConstraintsComeWithTheirRulesAndLinks)
     // columns; the view V2 reads from is linked too, and the columns it reads (from the
     // catalogue's dependency records, as is the whole table V1 reads).
     EXPECT_EQ(UsedNames(*objs.GetView("V2")), (Lines{"T1.ID", "T1.NM", "V1", "V1.ID", "V1.NM"}));
-    EXPECT_EQ(UsedNames(*v1), (Lines{"T1.ID", "T1.NM", "T1"}));
+    // V1's own body is read by the body parser: a view that reads columns of a table also uses
+    // the domains of that table's columns.
+    EXPECT_EQ(UsedNames(*v1), (Lines{"T1.ID", "T1.NM", "T1", "D_NAME", "D_POS"}));
     EXPECT_EQ(objs.GetView("V3")->Body(), "select ID, CODE from T2 where CODE > 'a' with check option");
 
     struct Idx {

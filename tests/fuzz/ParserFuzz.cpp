@@ -1,7 +1,13 @@
-// libFuzzer target of the tokenizer and the Firebird script parser: any bytes, read as a script
-// by every buffer kind and server version, must be parsed to the end without a crash, a hang or
-// a sanitizer report. The first byte chooses the version, the SQL dialect and the buffer kind.
+// libFuzzer target of the tokenizer, the Firebird script parser and the object body parser: any
+// bytes, read as a script by every buffer kind and server version (by the script parser, and by
+// the body parser that reads every body of it), and read as the body of a procedure, a trigger
+// and a view, must be parsed to the end without a crash, a hang or a sanitizer report. The first
+// byte chooses the version, the SQL dialect and the buffer kind.
+#include "qorComp_Prc.h"
+#include "qorComp_Trg.h"
+#include "qorComp_Viw.h"
 #include "qorDBStructure.h"
+#include "qorIbExParser.h"
 #include "qorIbParser.h"
 #include "qorObjs.h"
 
@@ -38,5 +44,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
     // The keys of what was filed are computed from the parsed fields.
     for (TObjList* list : structure.Metadata()->AllLists())
         for (TDbObj* obj : *list) (void)obj->ObjKeyDef();
+
+    // The same script with every body read for what it uses, over a collection of its own.
+    TDBStructure bodies;
+    bodies.SetDatabaseType(dbInterBase);
+    bodies.IBServerOptions()->SQLServerVersion = structure.IBServerOptions()->SQLServerVersion;
+    TIbExParser exParser;
+    exParser.ParseBuffer = parser.ParseBuffer;
+    exParser.OnErrorMessage = parser.OnErrorMessage;
+    exParser.OnAddStatement = parser.OnAddStatement;
+    exParser.ParseScript(lines, bodies.Metadata());
+
+    // The input as the stored text of code objects, read over what the script filed.
+    TObjs& objs = *structure.Metadata();
+    TIbExParser bodyParser;
+    bodyParser.OnErrorMessage = parser.OnErrorMessage;
+    bodyParser.SetObjs(&objs);
+    auto prc = std::make_unique<TPrcData>(&objs);
+    prc->SetObjName("FUZZ$P");
+    prc->SetBody(text);
+    auto trg = std::make_unique<TTrgData>(&objs);
+    trg->SetObjName("FUZZ$T");
+    trg->SetBody(text);
+    if (!objs.Tbl.Empty()) trg->SetOwnName((*objs.Tbl.begin())->ObjName());
+    auto viw = std::make_unique<TViwData>(&objs);
+    viw->SetObjName("FUZZ$V");
+    viw->SetBody(text);
+    bodyParser.ParseObjBody(*prc);
+    bodyParser.ParseObjBody(*trg);
+    bodyParser.ParseObjBody(*viw);
+    // Every body of the script once more, as the extraction reads them.
+    for (TDbObj* obj : objs.Prc) bodyParser.ParseObjBody(*obj);
+    for (TDbObj* obj : objs.Viw) bodyParser.ParseObjBody(*obj);
+    for (TDbObj* obj : objs.Trg) bodyParser.ParseObjBody(*obj);
     return 0;
 }

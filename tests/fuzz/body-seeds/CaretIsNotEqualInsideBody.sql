@@ -1,0 +1,1 @@
+'BEGIN IF (A ^= 1 AND B ~= 2 AND C != 3) THEN EXIT; END

@@ -1,0 +1,1 @@
+'BEGIN X = UDF_ABS(-1); END

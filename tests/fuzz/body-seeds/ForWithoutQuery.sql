@@ -1,0 +1,1 @@
+'BEGIN FOR X = 1 DO EXIT; END

@@ -1,0 +1,1 @@
+'BEGIN NEW.X = 1; END

@@ -1,0 +1,1 @@
+'BEGIN X = F_DOUBLE(2); END

@@ -1,0 +1,1 @@
+'SELECT S.R FROM SP_GET(1) S

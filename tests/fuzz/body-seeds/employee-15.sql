@@ -1,0 +1,2 @@
+'SET TERM !! ;
+CREATE EXCEPTION customer_on_hold 'This customer is on hold.'!!

@@ -1,0 +1,2 @@
+'SET TERM !! ;
+CREATE EXCEPTION customer_check 'Overdue balance -- can not ship.'!!
