@@ -45,6 +45,33 @@ std::string PointedAt(const std::string& aScript, const ScratchDatabase& aDb) {
     return file;
 }
 
+// isql-fb -x of the database with what Firebird 3's isql leaves out, the inactive indices, added
+// as a release script holds them.
+std::string ReleaseScriptOf(const ScratchDatabase& aDb) {
+    const std::string file = velmora::test::UniqueScratchPath("release") + ".sql";
+    const std::string query = velmora::test::UniqueScratchPath("inactive") + ".sql";
+    std::ofstream(query) << "SET HEADING OFF;\nSELECT 'ALTER INDEX ' || TRIM(RDB$INDEX_NAME) || ' INACTIVE;' "
+                            "FROM RDB$INDICES WHERE RDB$INDEX_INACTIVE = 1;\n";
+    EXPECT_EQ(Shell("isql-fb -x -ch UTF8 " + aDb.ConnectionString() + " >" + file + " 2>&1 && isql-fb -q -i " + query +
+                    " " + aDb.ConnectionString() + " >>" + file + " 2>&1"),
+              0)
+        << ReadFile(file);
+    std::filesystem::remove(query);
+    return file;
+}
+
+// The lines that differ between two scripts, as diff writes them (< first, > second).
+std::string Differences(const std::string& aFirst, const std::string& aSecond) {
+    const std::string first = velmora::test::UniqueScratchPath("first"), second = velmora::test::UniqueScratchPath("second");
+    const std::string out = velmora::test::UniqueScratchPath("diff");
+    std::ofstream(first, std::ios::binary) << aFirst;
+    std::ofstream(second, std::ios::binary) << aSecond;
+    Shell("diff " + first + " " + second + " >" + out);
+    const std::string differences = ReadFile(out);
+    for (const std::string& file : {first, second, out}) std::filesystem::remove(file);
+    return differences;
+}
+
 }  // namespace
 
 TEST(DbCompareScriptSide, IsqlExtractOfADatabaseComparesEqualToItBothWaysRound) {
@@ -87,6 +114,33 @@ TEST(DbCompareScriptSide, AReleaseKeptAsAScriptUpdatesATargetAsTheDatabaseMadeFr
         const ToolResult fromDatabase = RunTool("--execute " + release.ConnectionString() + " " + byDatabase.ConnectionString());
         EXPECT_EQ(fromDatabase.Exit, 0) << fromDatabase.Err;
         EXPECT_EQ(velmora::test::IsqlExtract(byScript), velmora::test::IsqlExtract(byDatabase));
+        std::filesystem::remove(script);
+    }
+}
+
+TEST(DbCompareScriptSide, AReleaseKeptAsAScriptGivesTheScriptOfTheDatabaseMadeFromIt) {
+    struct Case {
+        const char* release;
+        const char* target;  // nullptr: an empty database
+    } const cases[] = {{"catalog_new.sql", "catalog_old.sql"}, {"catalog_old.sql", "catalog_new.sql"},
+                       {"code_new.sql", "code_old.sql"},       {"code_old.sql", "code_new.sql"},
+                       {"code_new.sql", nullptr},              {"employee", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target ? c.target : "empty") + " -> " + c.release);
+        const bool employee = std::string(c.release) == "employee";
+        // A script that states no database character set takes the target's: both are alike here.
+        ScratchDatabase release(employee ? "" : "UTF8"), target(employee ? "" : "UTF8");
+        if (employee)
+            LoadEmployee(release);
+        else
+            LoadFixture(release, c.release);
+        if (c.target) LoadFixture(target, c.target);
+        const std::string script = ReleaseScriptOf(release);
+        const ToolResult fromScript = RunTool(script + " " + target.ConnectionString());
+        const ToolResult fromDatabase = RunTool(release.ConnectionString() + " " + target.ConnectionString());
+        EXPECT_EQ(fromScript.Exit, 0) << fromScript.Err;
+        EXPECT_EQ(fromDatabase.Exit, 0) << fromDatabase.Err;
+        EXPECT_TRUE(fromScript.Out == fromDatabase.Out) << Differences(fromDatabase.Out, fromScript.Out);
         std::filesystem::remove(script);
     }
 }
