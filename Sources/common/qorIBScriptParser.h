@@ -1,6 +1,6 @@
-// The Firebird script parser that reads scripts as input (the body parser: it reads the bodies
-// and links what they use): the executor's script loading and the
-// structures read from script files both take it from here, so that one line chooses it.
+// The Firebird script parser that reads scripts as input, the body parser (bodies are parsed and
+// what they use is linked): the executor's script loading and the structures read from script
+// files both take it from here, so that one line chooses it.
 #pragma once
 
 #include "qorIbParser.h"
