@@ -37,6 +37,8 @@ std::unique_ptr<TIbParser> TIbExParser::NewChildParser() { return std::make_uniq
 void TIbExParser::ScanSymbol() {
     if ((ch == '^' || ch == '~' || ch == '!') && (PeekChar() == '=' || PeekChar() == '<' || PeekChar() == '>')) {
         SyBegPos = CurPos();
+        StrQuoteCh = 0;
+        QuotedIdent = false;
         const char32_t op = PeekChar();
         NextChar();
         NextChar();

@@ -18,6 +18,7 @@ struct TDbCompareOptions {
     bool Check = false;      // exit 1 unless the target matches the master
     bool Verbose = false;    // the extraction and comparison log on standard error
     bool Help = false;
+    std::string RunScript;   // a saved script to execute against TARGET (no MASTER then)
 };
 
 // Reads the arguments (without the program name). False with aError set when they are not

@@ -1,6 +1,7 @@
 #include "DbCompareRun.h"
 
 #include "ConsoleReport.h"
+#include "ScriptSide.h"
 #include "UpdateEngine.h"
 
 #include "qorScriptCheck.h"
@@ -58,29 +59,41 @@ public:
         };
         e.aDBComparer.OnErrorMessage = error;
         e.aDBComparer.OnLogNextLine = verboseLog;
+        fScriptSides = std::make_unique<TScriptSides>(e, aOptions, fReport, aCredentials.User);
     }
 
     int Run(std::ostream& aScript) {
+        if (!fOptions.RunScript.empty())
+            return LoadSavedScript(*fEngine, fOptions.RunScript, fReport) && Execute() ? exDone : exError;
         std::vector<std::string> script;
         if (!Compare(script)) return exError;
         if (!WriteScript(script, aScript)) return exError;
         if (fOptions.Execute) {
-            const bool ok = fEngine->ExecuteScript();
-            fReport.EndProgress();
-            const int failed = fEngine->aIBSQLExec.Errors;
-            if (!ok || failed > 0 || fReport.ErrorCount() > 0) {
-                fReport.Line("dbcompare: " + std::to_string(failed) + " statement(s) of the script failed");
-                return exError;
-            }
+            if (!Execute()) return exError;
             if (fOptions.Check && !Compare(script)) return exError;
         }
         if (!fOptions.Check) return exDone;
-        if (qor::ScriptHoldsOnlyHeader(qor::qorJoinLines(script), fEngine->GetScriptHeader())) return exMatch;
+        const std::vector<std::string> header = fEngine->GetScriptHeader();
+        if (IsScriptFile(fOptions.Target) ? ScriptTargetMatches(script, header)
+                                          : qor::ScriptHoldsOnlyHeader(qor::qorJoinLines(script), header))
+            return exMatch;
         fReport.Line("dbcompare: TARGET does not match MASTER");
         return exDiffers;
     }
 
 private:
+    // Runs the executor's list against the target; false (summarised) when a statement failed.
+    bool Execute() {
+        const bool ok = fEngine->ExecuteScript();
+        fReport.EndProgress();
+        const int failed = fEngine->aIBSQLExec.Errors;
+        if (!ok || failed > 0 || fReport.ErrorCount() > 0) {
+            fReport.Line("dbcompare: " + std::to_string(failed) + " statement(s) of the script failed");
+            return false;
+        }
+        return true;
+    }
+
     // Reads both databases and fills the statement list; the rendered script in aScript.
     bool Compare(std::vector<std::string>& aScript) {
         const bool compared = fEngine->ExtractAndCompareDatabases();
@@ -118,6 +131,7 @@ private:
     qor::TIBDatabase fMasterDb;
     qor::TIBDatabase fTargetDb;
     std::unique_ptr<velmora::TEngineComponents> fEngine;
+    std::unique_ptr<TScriptSides> fScriptSides;
 };
 
 }  // namespace
