@@ -526,7 +526,7 @@ bool TIbExParser::ParseBuiltin(const std::string& aWord) {
                       "MAX", "LIST", "COALESCE", "NULLIF", "IIF", "DECODE", "UPPER", "LOWER", "ROW_NUMBER", "RANK",
                       "DENSE_RANK", "LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE", "PERCENT_RANK", "CUME_DIST", "NTILE",
                       "RDB$GET_CONTEXT", "RDB$SET_CONTEXT", "CHAR_LENGTH", "CHARACTER_LENGTH", "OCTET_LENGTH",
-                      "BIT_LENGTH", "LPAD", "RPAD", "MOD", "ROUND", "COT", "PI", "RAND"})) {
+                      "BIT_LENGTH", "LPAD", "RPAD", "MOD", "ROUND", "COT", "PI", "RAND", "LEFT", "RIGHT"})) {
         // Built in: never a routine of the collection.
         NextSymbol();
         ParseCallArgs();

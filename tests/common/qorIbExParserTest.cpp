@@ -209,7 +209,7 @@ const TCase kCases[] = {
      st_Firebird_21},
     {"WindowFunctionFromFirebird30", kView, "SELECT ROW_NUMBER() OVER (ORDER BY X) FROM T1",
      {"TTblData T1", "TFldData T1.X"}},
-    {"BuiltInOnItsServers", kProc, "BEGIN X = RAND() + PI() + LPAD('a', 2) + COT(1); END", {}},
+    {"BuiltInOnItsServers", kProc, "BEGIN X = RAND() + PI() + LPAD('a', 2) + COT(1) + LEFT('ab', 1); END", {}},
     {"BuiltInBeforeItsServersIsACall", kProc, "BEGIN X = RAND() + LPAD('a', 2); END", {"TUdfData RAND"}, nullptr,
      st_Firebird_20},
     {"Firebird4Forms", kProc,
