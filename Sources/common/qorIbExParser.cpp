@@ -24,6 +24,7 @@ namespace qor {
 
 namespace {
 constexpr int MaxNesting = 150;  // deeper expressions, blocks or queries are refused
+constexpr int MaxBodyErrors = 100;  // a body that far off says nothing more by further errors
 }
 
 TIbExParser::TIbExParser(TCustomExtract* aExtractor) : TIbParser(aExtractor) {}
@@ -112,6 +113,7 @@ void TIbExParser::ParseObjTxt(TDbObj* aObj) {
     fBodyErrBase = MsgManager().ErrCount();
     fNest = 0;
     fTooDeep = false;
+    fBodyErrors = 0;
     ++fBodyDepth;
     if (dynamic_cast<TTrgData*>(aObj)) {
         ParseRoutineText(true);
@@ -228,6 +230,10 @@ std::string TIbExParser::ReadDefaultValue(TDbObj* aObj) {
 
 void TIbExParser::ErrMsg(const std::string& aMsg) {
     if (!fParsedObj) return TIbParser::ErrMsg(aMsg);
+    // Past its depth limit or a hundred errors a body is refused as a whole: the symbols still
+    // passed to its end would each add an error and cost time without telling anything.
+    if (fTooDeep || fBodyErrors > MaxBodyErrors) return;
+    const std::string msg = ++fBodyErrors > MaxBodyErrors ? std::string("Too many errors.") : aMsg;
     std::string prefix = fParsedObj->ObjName() + ": ";
     if (dynamic_cast<TPrcData*>(fParsedObj))
         prefix = "Procedure " + prefix;
@@ -241,11 +247,11 @@ void TIbExParser::ErrMsg(const std::string& aMsg) {
         prefix = "Check-constraint " + prefix;
     else if (auto* fld = dynamic_cast<TFldData*>(fParsedObj); fld && !fld->Body().empty())
         prefix = "Field " + fld->OwnName + "/" + prefix;
-    if (!MsgManager().IsErr()) DoErrorMessage(prefix + aMsg + GetScriptInfo());
+    if (!MsgManager().IsErr()) DoErrorMessage(prefix + msg + GetScriptInfo());
     if (!ScriptFileName().empty())
-        MsgManager().AddScriptMsg(prefix + aMsg, ScriptFileName(), PosX(), PosY(), mt_Err);
+        MsgManager().AddScriptMsg(prefix + msg, ScriptFileName(), PosX(), PosY(), mt_Err);
     else
-        MsgManager().AddObjMsg(prefix + aMsg, fParsedObj, PosX(), PosY(), mt_Err);
+        MsgManager().AddObjMsg(prefix + msg, fParsedObj, PosX(), PosY(), mt_Err);
 }
 
 // ---- helpers ----
@@ -266,7 +272,7 @@ void TIbExParser::NeedSy(int aSy) {
 
 bool TIbExParser::Deeper() {
     if (fNest < MaxNesting) return true;
-    if (!fTooDeep) ErrMsg("Nesting too deep.");
+    ErrMsg("Nesting too deep.");
     fTooDeep = true;
     NextSymbol();
     return false;

@@ -120,7 +120,9 @@ private:
     void ParseUpdate();
     void ParseDelete();
     void ParseMerge();
+    bool MergeConditions();
     void ParseSetStatement();
+    bool ParseSessionSet();
     void ParseReturning();
     // UPDATE's and MERGE's SET list, each column linked to aTarget.
     void ParseSetList(TDbObj* aTarget);
@@ -159,6 +161,7 @@ private:
     void ParseNamedFactor();
     void ParseNameRef(const std::string& aName);
     bool ParseBuiltin(const std::string& aWord);
+    bool BuiltinOnServer(const std::string& aWord);
     void ParseCallArgs();
     void ParseList();
     void ParseSubscript();
@@ -174,6 +177,7 @@ private:
     int fNest = 0;         // recursion depth
     int fBodyDepth = 0;    // bodies being read (a sub-routine is read inside its routine)
     bool fTooDeep = false;
+    int fBodyErrors = 0;   // errors of the current body
     std::string fLastBodyErrors;
 };
 

@@ -206,7 +206,7 @@ void TIbExParser::ParseNamedFactor() {
     if (QuotedIdent) return ParseNameRef(TakeName());
     const std::string word = qorUpperCase(Ident);
     const bool paren = ParenFollows();
-    if (paren && ParseBuiltin(word)) return;
+    if (paren && BuiltinOnServer(word) && ParseBuiltin(word)) return;
     if (word == "CASE") return ParseCase();
     if (word == "VALUE") {
         if (!dynamic_cast<TDmnData*>(fParsedObj)) ErrMsg("Invalid factor in expression (" + SymbolName(Sy) + ")");
@@ -307,6 +307,23 @@ void TIbExParser::ParseCase() {
         ParseCondition();
     }
     NeedWord("END");
+}
+
+// Whether aWord is a built-in function on the server version; outside its servers it is the call
+// of a routine of that name.
+bool TIbExParser::BuiltinOnServer(const std::string& aWord) {
+    const TIBSQLServerVersionType v = ServerVersion();
+    const bool fb20to40 = v >= st_Firebird_20 && v <= st_Firebird_40;
+    const bool fb21to40 = v >= st_Firebird_21 && v <= st_Firebird_40;
+    if (OneOf(aWord, {"LPAD", "RPAD", "MOD", "ROUND", "COT", "PI", "RAND", "LIST"})) return fb21to40;
+    if (OneOf(aWord, {"RDB$GET_CONTEXT", "RDB$SET_CONTEXT"})) return fb20to40;
+    if (OneOf(aWord, {"ROW_NUMBER", "RANK", "DENSE_RANK"})) return v > st_Firebird_25;
+    if (OneOf(aWord, {"TRIM", "OVERLAY", "DATEDIFF", "DATEADD", "POSITION"})) return v == st_Yaffil_1x || fb20to40;
+    if (OneOf(aWord, {"LEFT", "RIGHT"})) return v >= st_Yaffil_1x;
+    if (OneOf(aWord, {"FIRST_DAY", "LAST_DAY", "HASH", "CRYPT_HASH", "ENCRYPT", "DECRYPT", "RSA_ENCRYPT",
+                      "RSA_DECRYPT", "RSA_SIGN", "RSA_VERIFY"}))
+        return v == st_Firebird_40;
+    return true;
 }
 
 // The built-in functions whose arguments are no plain list; the word is current and "(" follows.
@@ -468,7 +485,40 @@ bool TIbExParser::ParseBuiltin(const std::string& aWord) {
     if (aWord == "HASH" || aWord == "CRYPT_HASH") {
         open();
         ParseCondition();
-        if (Accept("USING")) TakeName();
+        if (Accept("USING")) TakeName();  // the algorithm: a word, never a name of the collection
+        close();
+        return true;
+    }
+    if (aWord == "FIRST_DAY" || aWord == "LAST_DAY") {
+        open();
+        NeedWord("OF");
+        NextSymbol();  // the unit
+        NeedWord("FROM");
+        ParseCondition();
+        close();
+        return true;
+    }
+    if (OneOf(aWord, {"ENCRYPT", "DECRYPT", "RSA_ENCRYPT", "RSA_DECRYPT", "RSA_SIGN", "RSA_VERIFY"})) {
+        open();
+        ParseCondition();
+        // Each option word is followed by its value; the algorithm and mode after USING and MODE
+        // and the counter's byte order are words.
+        while (Sy != syRParen && Sy != syEOF && Sy != syTerm) {
+            const int before = SyBegPos;
+            if (Word("USING") || Word("MODE")) {
+                NextSymbol();
+                NextSymbol();
+            } else if (Word("CTR_BIG_ENDIAN") || Word("CTR_LITTLE_ENDIAN")) {
+                NextSymbol();
+            } else if (Word("KEY") || Word("IV") || Word("CTR_LENGTH") || Word("COUNTER") || Word("LPARAM") ||
+                       Word("HASH") || Word("SIGNATURE") || Word("SALT_LENGTH")) {
+                NextSymbol();
+                ParseCondition();
+            } else {
+                ExpectIdent("KEY");
+                if (SyBegPos == before) NextSymbol();
+            }
+        }
         close();
         return true;
     }
@@ -476,7 +526,7 @@ bool TIbExParser::ParseBuiltin(const std::string& aWord) {
                       "MAX", "LIST", "COALESCE", "NULLIF", "IIF", "DECODE", "UPPER", "LOWER", "ROW_NUMBER", "RANK",
                       "DENSE_RANK", "LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE", "PERCENT_RANK", "CUME_DIST", "NTILE",
                       "RDB$GET_CONTEXT", "RDB$SET_CONTEXT", "CHAR_LENGTH", "CHARACTER_LENGTH", "OCTET_LENGTH",
-                      "BIT_LENGTH"})) {
+                      "BIT_LENGTH", "LPAD", "RPAD", "MOD", "ROUND", "COT", "PI", "RAND", "LEFT", "RIGHT"})) {
         // Built in: never a routine of the collection.
         NextSymbol();
         ParseCallArgs();

@@ -178,6 +178,10 @@ void TIbExParser::ParseStatementInner() {
             }
             return;
         }
+        if (Word("SESSION") && ServerVersion() == st_Firebird_40) {
+            NextSymbol();
+            return NeedWord("RESET");
+        }
         ErrMsg("Unknown ALTER-statement");
         return NextSymbol();
     }
@@ -229,8 +233,10 @@ void TIbExParser::ParseAssignmentOrCall() {
 void TIbExParser::ParseAssignment(const std::string& aName) {
     if (Sy == syDot) {
         NextSymbol();
-        const std::string column = Sy == syStar ? std::string("*") : TakeName();
-        if (Sy == syStar) NextSymbol();
+        // NEW.* stands for the whole record from Firebird 4 on.
+        const bool star = Sy == syStar && (aName == "NEW" || aName == "OLD") && ServerVersion() == st_Firebird_40;
+        const std::string column = star ? std::string("*") : TakeName();
+        if (star) NextSymbol();
         if (aName == "NEW" || aName == "OLD")
             LinkContextColumn(column);
         else
@@ -460,8 +466,76 @@ void TIbExParser::ParseSetStatement() {
         LinkByName(TakeName(), {dboIndex});
         return;
     }
+    if (ServerVersion() == st_Firebird_40 && ParseSessionSet()) return;
     ErrMsg("Unknown SET-statement");
     NextSymbol();
+}
+
+// The session settings a Firebird 4 body may change; false when the word after SET is none of them.
+bool TIbExParser::ParseSessionSet() {
+    if (Word("DECFLOAT") || Word("INT128")) {
+        NextSymbol();
+        if (Word("BIND")) {
+            NextSymbol();
+            TFldData type(Objs, nullptr);
+            if (Word("NATIVE"))
+                NextSymbol();
+            else
+                ParseDataType(&type, nullptr);
+            if (Sy == syComma) {
+                NextSymbol();
+                NeedSy(syInteger);
+            }
+        } else if (Word("ROUND")) {
+            NextSymbol();
+            NextSymbol();  // the rounding mode
+        } else if (Word("TRAPS")) {
+            NextSymbol();
+            NeedWord("TO");
+            while (IsName()) {
+                NextSymbol();
+                if (Sy != syComma) break;
+                NextSymbol();
+            }
+        } else {
+            ErrMsg("Unknown SET-statement for DECFLOAT");
+            NextSymbol();
+        }
+        return true;
+    }
+    if (Word("SESSION") || Word("STATEMENT")) {
+        NextSymbol();
+        Accept("IDLE");
+        NeedWord("TIMEOUT");
+        Accept("TO");
+        ParseCondition();
+        if (Word("HOUR") || Word("MINUTE") || Word("SECOND") || Word("MILLISECOND")) NextSymbol();
+        return true;
+    }
+    if (Word("LOCAL_TIMEOUT") || Word("ROLE")) {
+        NextSymbol();
+        ParseCondition();
+        return true;
+    }
+    if (Word("TRUSTED")) {
+        NextSymbol();
+        NeedWord("ROLE");
+        return true;
+    }
+    if (Word("TIME")) {
+        NextSymbol();
+        NeedWord("ZONE");
+        if (Word("BIND")) {
+            NextSymbol();
+            NextSymbol();  // NATIVE or LEGACY
+        } else if (Word("LOCAL")) {
+            NextSymbol();
+        } else {
+            ParseCondition();
+        }
+        return true;
+    }
+    return false;
 }
 
 // ---- data-changing statements ----
@@ -622,6 +696,11 @@ void TIbExParser::ParseReturning() {
     }
 }
 
+// WHEN [NOT] MATCHED AND condition came with Firebird 3.
+bool TIbExParser::MergeConditions() {
+    return ServerVersion() == st_Firebird_30 || ServerVersion() == st_Firebird_40;
+}
+
 void TIbExParser::ParseMerge() {
     NextSymbol();
     NeedWord("INTO");
@@ -658,7 +737,7 @@ void TIbExParser::ParseMerge() {
             NextSymbol();
             NeedWord("MATCHED");
             if (Accept("BY")) NextSymbol();  // BY TARGET / BY SOURCE
-            if (Accept("AND")) ParseCondition();
+            if (MergeConditions() && Accept("AND")) ParseCondition();
             NeedWord("THEN");
             if (Word("INSERT")) {
                 NextSymbol();
@@ -679,7 +758,7 @@ void TIbExParser::ParseMerge() {
             }
         } else {
             NeedWord("MATCHED");
-            if (Accept("AND")) ParseCondition();
+            if (MergeConditions() && Accept("AND")) ParseCondition();
             NeedWord("THEN");
             if (Word("UPDATE")) {
                 NextSymbol();

@@ -34,6 +34,7 @@ CREATE TABLE T1 (ID INTEGER, X INTEGER);
 CREATE TABLE T2 (T1_ID INTEGER, NAME VARCHAR(10), X INTEGER);
 DECLARE EXTERNAL FUNCTION UDF_ABS DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE
   ENTRY_POINT 'IB_UDF_abs' MODULE_NAME 'ib_udf';
+DECLARE EXTERNAL FUNCTION RAND RETURNS DOUBLE PRECISION BY VALUE ENTRY_POINT 'IB_UDF_rand' MODULE_NAME 'ib_udf';
 SET TERM ^;
 CREATE PROCEDURE SP_GET (A INTEGER) RETURNS (R INTEGER) AS BEGIN R = A; SUSPEND; END^
 CREATE FUNCTION F_DOUBLE (A INTEGER) RETURNS INTEGER AS BEGIN RETURN A * 2; END^
@@ -208,7 +209,34 @@ const TCase kCases[] = {
      st_Firebird_21},
     {"WindowFunctionFromFirebird30", kView, "SELECT ROW_NUMBER() OVER (ORDER BY X) FROM T1",
      {"TTblData T1", "TFldData T1.X"}},
+    {"BuiltInOnItsServers", kProc, "BEGIN X = RAND() + PI() + LPAD('a', 2) + COT(1) + LEFT('ab', 1); END", {}},
+    {"BuiltInBeforeItsServersIsACall", kProc, "BEGIN X = RAND() + LPAD('a', 2); END", {"TUdfData RAND"}, nullptr,
+     st_Firebird_20},
+    {"Firebird4Forms", kProc,
+     "BEGIN X = FIRST_DAY(OF MONTH FROM CURRENT_DATE) - LAST_DAY(OF YEAR FROM CURRENT_DATE); "
+     "X = HASH('a' USING SHA256) || ENCRYPT('a' USING AES MODE OFB KEY 'k' IV 'i') "
+     "|| DECRYPT('b' USING CHACHA20 KEY 'k' IV 'i' CTR_LITTLE_ENDIAN CTR_LENGTH 64 COUNTER 1) "
+     "|| RSA_ENCRYPT('a' KEY 'k' LPARAM 'l' HASH SHA256) || RSA_SIGN('a' KEY 'k' HASH SHA256 SALT_LENGTH 8); "
+     "X = RSA_VERIFY('a' SIGNATURE 's' KEY 'k'); SET DECFLOAT BIND NATIVE; SET DECFLOAT ROUND CEILING; "
+     "SET DECFLOAT TRAPS TO DIVISION_BY_ZERO, INVALID_OPERATION; SET INT128 BIND NUMERIC(18, 2); "
+     "SET DECFLOAT BIND BIGINT, 2; SET SESSION IDLE TIMEOUT 5 MINUTE; SET STATEMENT TIMEOUT TO 10; "
+     "SET LOCAL_TIMEOUT 1; SET TIME ZONE 'UTC'; SET TIME ZONE LOCAL; SET TIME ZONE BIND NATIVE; SET ROLE 'R'; "
+     "SET TRUSTED ROLE; ALTER SESSION RESET; END",
+     {}, nullptr, st_Firebird_40},
+    {"NewStarInFirebird4", kTrigger, "AS BEGIN NEW.* = OLD.*; END", {"TTblData ORDERS"}, nullptr, st_Firebird_40},
     // errors
+    {"NewStarBeforeFirebird4", kTrigger, "AS BEGIN NEW.* = 1; END", {"TTblData ORDERS"}, "Trigger TRG: "},
+    {"AlterSessionBeforeFirebird4", kProc, "BEGIN ALTER SESSION RESET; END", {},
+     "Procedure P: Unknown ALTER-statement"},
+    {"SetRoleBeforeFirebird4", kProc, "BEGIN SET ROLE 'R'; END", {}, "Procedure P: Unknown SET-statement"},
+    {"DecfloatSetting", kProc, "BEGIN SET DECFLOAT PRECISION 16; END", {},
+     "Procedure P: Unknown SET-statement for DECFLOAT", st_Firebird_40},
+    {"MergeConditionBeforeFirebird30", kProc,
+     "BEGIN MERGE INTO CUSTOMERS C USING T1 ON C.ID = T1.ID WHEN MATCHED AND T1.X > 0 THEN DELETE; END",
+     {"TTblData CUSTOMERS", "TTblData T1", "TFldData CUSTOMERS.ID", "TFldData T1.ID"}, "Procedure P: Must be: THEN",
+     st_Firebird_25},
+    {"DateAddFormBeforeFirebird20", kView, "SELECT DATEADD(1 DAY TO X) FROM T1", {}, "View V: ",
+     st_FireBird_15},
     {"NoWindowFunctionBeforeFirebird30", kView, "SELECT ROW_NUMBER() OVER (ORDER BY X) FROM T1", {}, "View V: ",
      st_Firebird_25},
     {"NewOutsideTrigger", kProc, "BEGIN NEW.X = 1; END", {},
@@ -296,6 +324,43 @@ TEST(IbExParser, EachBodyIsReadOnItsOwnTerms) {
     EXPECT_NE(kit.Shown.front().find("Procedure P: NEW./OLD."), std::string::npos);
     EXPECT_TRUE(kit.Parser.ParseObjBody(*view));
     EXPECT_EQ(LinksOf(*view), (Links{"TTblData T1", "TFldData T1.X"}));
+}
+
+// Outside text may nest without bound: the parser refuses the depth with an error instead of
+// running out of stack, both on a stored body and on a script carrying it.
+TEST(IbExParser, DeepNestingIsRefused) {
+    constexpr int kDepth = 100000;
+    const std::string open(kDepth, '('), close(kDepth, ')');
+    std::string blocks;
+    for (int i = 0; i < kDepth; ++i) blocks += "BEGIN ";
+    struct TDeep {
+        TKind Kind;
+        std::string Body;
+        const char* Error;
+    };
+    const TDeep bodies[] = {
+        {kProc, "BEGIN X = " + open + "1" + close + "; END", "Nesting too deep."},
+        {kProc, blocks, "Nesting too deep."},
+        {kView, "SELECT " + open + "SELECT 1 FROM T1" + close + " FROM T1", "Nesting too deep."},
+        {kView, "SELECT 1 FROM " + open + "T1" + close, "Nesting too deep."},
+        {kDomainCheck, open + "VALUE" + close, "Nesting too deep."},
+        // Nothing but errors: the body stops reporting them (each one costs a look at all before it).
+        {kProc, "BEGIN " + close + " END", "Too many errors."},
+    };
+    for (const auto& [kind, body, error] : bodies) {
+        TBodyKit kit(kSchema);
+        bool ok = true;
+        kit.Parse(*AddObject(kit, kind, body), &ok);
+        EXPECT_FALSE(ok);
+        ASSERT_FALSE(kit.Errors().empty());
+        EXPECT_NE(kit.Parser.LastBodyErrors().find(error), std::string::npos) << kit.Errors().front();
+        EXPECT_LE(kit.Errors().size(), 101u);
+        kit.Parser.OnAddStatement = [](TObject*, const std::string&, TStatType, const std::string&, TDbObject,
+                                       TDbOperation, const std::string&, TStatement*&) {};
+        kit.Parser.ParseScript({"SET TERM ^;", "CREATE PROCEDURE P2 AS " + body + "^",
+                                "CREATE VIEW V2 AS " + body + "^"},
+                               kit.Objs());
+    }
 }
 
 // A parameter is a name of the body: one named like a generator is no use of it.
