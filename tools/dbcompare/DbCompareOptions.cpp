@@ -5,9 +5,6 @@
 
 namespace dbcompare {
 
-namespace {
-
-// "--name=value" or "--name value" (and "-o value"); false when the value is missing.
 bool TakeValue(const std::vector<std::string>& aArgs, std::size_t& aIndex, const std::string& aName,
                std::string& aValue, std::string& aError) {
     const std::string& arg = aArgs[aIndex];
@@ -26,12 +23,10 @@ bool TakeValue(const std::vector<std::string>& aArgs, std::size_t& aIndex, const
     return true;
 }
 
-bool Is(const std::string& aArg, const char* aName) {
+bool IsOption(const std::string& aArg, const char* aName) {
     const std::string name = aName;
     return aArg == name || (aArg.size() > name.size() && aArg.compare(0, name.size(), name) == 0 && aArg[name.size()] == '=');
 }
-
-}  // namespace
 
 bool ParseArguments(const std::vector<std::string>& aArgs, TDbCompareOptions& aOptions, std::string& aError) {
     std::vector<std::string> databases;
@@ -50,22 +45,25 @@ bool ParseArguments(const std::vector<std::string>& aArgs, TDbCompareOptions& aO
             aOptions.Check = true;
         } else if (arg == "-v" || arg == "--verbose") {
             aOptions.Verbose = true;
-        } else if (arg == "-o" || Is(arg, "--output")) {
+        } else if (arg == "-o" || IsOption(arg, "--output")) {
             if (!TakeValue(aArgs, i, arg == "-o" ? "-o" : "--output", aOptions.OutputFile, aError)) return false;
-        } else if (Is(arg, "--user")) {
+        } else if (IsOption(arg, "--user")) {
             std::string user;
             if (!TakeValue(aArgs, i, "--user", user, aError)) return false;
             aOptions.User = user;
-        } else if (Is(arg, "--password") || arg == "-p") {
+        } else if (IsOption(arg, "--password") || arg == "-p") {
             // A password on the command line is visible to every user of the machine.
             aError = "the password is not taken from the command line: set ISC_PASSWORD or the settings file";
             return false;
+        } else if (const TTaken taken = TakeAdminOption(aArgs, i, aOptions.Admin, aError); taken != TTaken::No) {
+            if (taken == TTaken::Error) return false;
         } else {
             aError = "unknown option " + arg;
             return false;
         }
     }
-    if (aOptions.Help) return true;
+    if (aOptions.Help || aOptions.Admin.Version) return true;
+    if (aError = CheckAdminOptions(aOptions.Admin, aOptions.Execute); !aError.empty()) return false;
     if (databases.size() != 2) {
         aError = databases.size() < 2 ? "MASTER and TARGET are required" : "too many arguments";
         return false;
@@ -92,14 +90,16 @@ std::string UsageText() {
            "  --check            exit 0 when TARGET matches MASTER, 1 when it does not\n"
            "                     (with --execute: after the update)\n"
            "  --user NAME        user name (default: as for the password, else SYSDBA)\n"
-           "  -v, --verbose      the extraction and comparison log on standard error\n"
+           "  -v, --verbose      the extraction and comparison log on standard error\n" +
+           AdminUsageText() +
            "  -h, --help         this text\n"
            "\n"
            "User name and password come from ISC_USER and ISC_PASSWORD, else from the lines\n"
            "user=... and password=... of velmora-update.conf in the working directory or in\n"
            "$XDG_CONFIG_HOME (~/.config), else from the server's SYSDBA.password file, as for\n"
            "the update tool.\n"
-           "Exit status: 0 done (and matching with --check), 1 not matching, 2 error.\n";
+           "Exit status: 0 done (and matching with --check), 1 not matching, 2 error,\n"
+           "3 refused: the script would lose stored data (see --allow-data-loss).\n";
 }
 
 TCredentials ResolveCredentials(const std::optional<std::string>& aUser, const velmora::TSettingsSources& aSources) {

@@ -1,0 +1,49 @@
+#include "AdminSteps.h"
+
+namespace dbcompare {
+
+void ApplySelection(velmora::TEngineComponents& aEngine, const TAdminOptions& aOptions) {
+    for (qor::TIBDBExtract* extractor : {&aEngine.IBDBExtract_SOURCE, &aEngine.IBDBExtract_TARGET}) {
+        extractor->SetIncludeObjsNames(aOptions.Include);
+        extractor->SetExcludeObjsNames(aOptions.Exclude);
+    }
+    if (aOptions.Kinds) aEngine.aDBComparer.CompareObjects = *aOptions.Kinds;
+}
+
+std::vector<TDataLoss> ScriptDataLoss(velmora::TEngineComponents& aEngine, const qor::TIBDatabase& aTarget) {
+    return FindDataLoss(aEngine.aIBSQLExec, aEngine.aDBComparer.WrnScript(),
+                        [&aTarget](const std::string& aTable) { return CountRows(aTarget, aTable); });
+}
+
+std::vector<TPlanEntry> ScriptPlan(velmora::TEngineComponents& aEngine) {
+    const qor::TObjs* master = aEngine.aDBComparer.MObjs();
+    const auto masterHas = [master](const std::string& aKind, const std::string& aName) -> bool {
+        if (!master) return false;
+        if (aKind == "column") {
+            const std::size_t dot = aName.find('.');
+            return dot != std::string::npos && master->GetTableField(aName.substr(0, dot), aName.substr(dot + 1));
+        }
+        if (aKind == "table") return master->GetTable(aName);
+        if (aKind == "view") return master->GetView(aName);
+        if (aKind == "procedure") return master->GetProcedure(aName);
+        if (aKind == "trigger") return master->GetTrigger(aName);
+        if (aKind == "domain") return master->GetDomain(aName);
+        if (aKind == "generator") return master->GetGenerator(aName);
+        if (aKind == "exception") return master->GetException(aName);
+        if (aKind == "index") return master->GetIndex(aName);
+        if (aKind == "function") return master->GetFunction(aName);
+        if (aKind == "package") return master->GetPackage(aName);
+        if (aKind == "collation") return master->GetCollation(aName);
+        if (aKind == "role") return master->GetRole(aName);
+        return master->GetConstraint(aName);
+    };
+    return BuildPlan(aEngine.aIBSQLExec, aEngine.aDBComparer.WrnScript(), masterHas);
+}
+
+std::vector<std::string> ScriptWarnings(const velmora::TEngineComponents& aEngine) {
+    std::vector<std::string> warnings;
+    for (const qor::TWrnLine& warning : aEngine.aDBComparer.WrnScript()) warnings.push_back(warning.Text);
+    return warnings;
+}
+
+}  // namespace dbcompare

@@ -1,0 +1,115 @@
+#include "DataLossGate.h"
+
+#include "qorIBAttachment.h"
+#include "qorIBSQL.h"
+#include "qorStatement.h"
+#include "qorUtils.h"
+
+#include <map>
+#include <set>
+
+namespace dbcompare {
+
+namespace {
+
+std::string FirstLine(const qor::TStatement& aStatement) {
+    const std::vector<std::string> lines = qor::qorSplitLines(qor::qorTrim(aStatement.DisplayText()));
+    return lines.empty() ? aStatement.Caption() : qor::qorTrim(lines.front());
+}
+
+// The table whose rows a statement touches, when it acts on a table or a column.
+std::string TableOf(const qor::TStatement& aStatement) {
+    if (aStatement.ObjType == qor::dboTable) return CatalogueName(aStatement.ObjName);
+    if (aStatement.ObjType == qor::dboField) return CatalogueName(aStatement.OwnName);
+    return {};
+}
+
+}  // namespace
+
+std::string CatalogueName(const std::string& aName) {
+    if (aName.size() < 2 || aName.front() != '"' || aName.back() != '"') return aName;
+    std::string name;
+    for (std::size_t i = 1; i + 1 < aName.size(); ++i) {
+        name += aName[i];
+        if (aName[i] == '"' && aName[i + 1] == '"') ++i;
+    }
+    return name;
+}
+
+std::vector<TDataLoss> FindDataLoss(const qor::TCustomSQLExec& aScript, const std::vector<qor::TWrnLine>& aWarnings,
+                                    const TRowCounter& aRows) {
+    std::map<std::string, long long> counted;
+    auto rows = [&](const std::string& aTable) {
+        auto it = counted.find(aTable);
+        if (it == counted.end()) it = counted.emplace(aTable, aRows(aTable)).first;
+        return it->second;
+    };
+    std::set<std::string> createdTables;
+    for (int i = 0; i < aScript.StatementsCount(); ++i) {
+        const qor::TStatement& st = *aScript.Statement(i);
+        if (st.ObjType == qor::dboTable && st.Operation == qor::odbCreate) createdTables.insert(CatalogueName(st.ObjName));
+    }
+
+    std::vector<TDataLoss> losses;
+    std::set<const qor::TStatement*> listed;
+    for (int i = 0; i < aScript.StatementsCount(); ++i) {
+        const qor::TStatement& st = *aScript.Statement(i);
+        if (st.Operation != qor::odbDrop || !qor::qorChangesDatabase(st.Typ)) continue;
+        if (st.ObjType != qor::dboTable && st.ObjType != qor::dboField) continue;
+        const std::string table = TableOf(st);
+        const long long n = rows(table);
+        if (n == 0) continue;
+        std::string reason = st.ObjType == qor::dboField ? "column dropped while its table holds rows"
+                             : createdTables.count(table) ? "table re-created, its rows are not kept"
+                                                          : "table dropped while it holds rows";
+        losses.push_back({FirstLine(st), table, n, reason});
+        listed.insert(&st);
+    }
+    for (const qor::TWrnLine& warning : aWarnings) {
+        const qor::TStatement* st = warning.Statement;
+        // A change the script refuses is only a comment: nothing of it runs.
+        if (!st || !qor::qorChangesDatabase(st->Typ) || listed.count(st)) continue;
+        const std::string table = TableOf(*st);
+        std::optional<long long> n;
+        if (!table.empty()) {
+            n = rows(table);
+            if (*n == 0) continue;
+        }
+        losses.push_back({FirstLine(*st), table, n, warning.Text});
+        listed.insert(st);
+    }
+    return losses;
+}
+
+std::string DataLossLine(const TDataLoss& aLoss) {
+    std::string line = aLoss.Statement + ": " + aLoss.Reason;
+    if (aLoss.Rows)
+        line += " (" + aLoss.Table + ": " + std::to_string(*aLoss.Rows) + (*aLoss.Rows == 1 ? " row)" : " rows)");
+    else
+        line += " (rows not counted)";
+    return line;
+}
+
+long long CountRows(const qor::TIBDatabase& aLike, const std::string& aTable) {
+    qor::TIBDatabase db;
+    db.DatabaseName = aLike.DatabaseName;
+    db.Params = aLike.Params;
+    db.SQLDialect = 3;
+    db.SetParamValue("lc_ctype", "UTF8");
+    db.Open();
+    qor::TIBTransaction transaction;
+    transaction.Params = {"read", "concurrency", "nowait"};
+    transaction.SetDefaultDatabase(&db);
+    qor::TIBSQL query;
+    query.SetDatabase(&db);
+    query.SetTransaction(&transaction);
+    std::string quoted = "\"";
+    for (char c : aTable) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    query.SQL().SetText("select count(*) from " + quoted + "\"");
+    query.ExecQuery();
+    const long long n = query.Next() ? std::stoll(query.Fields()[0].AsString()) : 0;
+    transaction.Commit();
+    return n;
+}
+
+}  // namespace dbcompare
