@@ -61,9 +61,10 @@ TObjectKey KeyOf(const qor::TStatement& aStatement, int aIndex) {
     return {kind, name};
 }
 
-bool IsEmptying(qor::TDbOperation aOp) {
-    return aOp == qor::odbEmpty || aOp == qor::odbEmptyCreate || aOp == qor::odbEmptyDrop;
-}
+// An object created with an empty body (its body follows later) is created; one whose existing
+// body is emptied is restored later, or dropped.
+bool IsEmptying(qor::TDbOperation aOp) { return aOp == qor::odbEmpty || aOp == qor::odbEmptyDrop; }
+bool IsCreating(qor::TDbOperation aOp) { return aOp == qor::odbCreate || aOp == qor::odbEmptyCreate; }
 
 struct TObjectOps {
     std::vector<int> Indices;  // its statements, in script order
@@ -107,7 +108,7 @@ std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std:
         TObjectOps& ops = it->second;
         ops.Indices.push_back(i);
         if (st.Operation == qor::odbDrop && !ops.Create) ops.DropBeforeCreate = true;
-        ops.Create |= st.Operation == qor::odbCreate;
+        ops.Create |= IsCreating(st.Operation);
         ops.Drop |= st.Operation == qor::odbDrop;
         ops.Empty |= IsEmptying(st.Operation);
     }
@@ -116,15 +117,20 @@ std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std:
             if (acts[i] && aScript.Statement(i) == warning.Statement) objects[keyAt[i]].Warnings.push_back(warning.Text);
 
     auto action = [](const TObjectOps& o) -> std::string {
-        if (o.Empty) return o.Create || o.Indices.size() > 1 ? "empty and restore" : "empty";
         if (o.Drop && o.Create) return o.DropBeforeCreate ? "re-create" : "create and drop";
         if (o.Create) return "create";
         if (o.Drop) return "drop";
+        if (o.Empty) return o.Indices.size() > 1 ? "empty and restore" : "empty";
         return "alter";
     };
     auto passive = [](const std::string& aAction) {
-        return aAction == "create" ? "created" : aAction == "drop" ? "dropped" : aAction == "re-create" ? "re-created"
-               : aAction == "alter" ? "altered" : aAction == "empty" ? "emptied" : "emptied and restored";
+        return aAction == "create"            ? "created"
+               : aAction == "drop"            ? "dropped"
+               : aAction == "re-create"       ? "re-created"
+               : aAction == "alter"           ? "altered"
+               : aAction == "empty"           ? "emptied"
+               : aAction == "create and drop" ? "created and dropped"
+                                              : "emptied and restored";
     };
     std::vector<TPlanEntry> plan;
     for (const TObjectKey& key : order) {
@@ -140,19 +146,20 @@ std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std:
         } else if (e.Action == "drop" && !aMasterHas(key.Kind, key.Name)) {
             e.Why = "not in MASTER";
         } else {
-            // Taken apart for a change made while it is gone: the first other object acted on in
-            // between that is not taken apart itself, else the last one that is.
+            // Taken apart for a change made while it is gone: the first other object altered or
+            // dropped in between, else the last one in between that is taken apart itself.
             const int first = o.Indices.front();
-            const int last = o.Drop && !o.Create && !o.Empty ? aScript.StatementsCount() : o.Indices.back();
+            const int last = e.Action == "drop" ? aScript.StatementsCount() : o.Indices.back();
             std::string cause, fallback;
             for (int i = first + 1; i < last && cause.empty(); ++i) {
                 if (!acts[i] || (keyAt[i].Kind == key.Kind && keyAt[i].Name == key.Name)) continue;
                 const TObjectOps& other = objects[keyAt[i]];
                 const std::string otherAction = action(other);
                 const std::string text = keyAt[i].Kind + " " + keyAt[i].Name + " is " + passive(otherAction);
-                if (otherAction == "alter" || otherAction == "drop" || otherAction == "create")
+                // What is only created makes nobody else change.
+                if (otherAction == "alter" || otherAction == "drop")
                     cause = text;
-                else
+                else if (otherAction != "create")
                     fallback = text;
             }
             if (cause.empty()) cause = fallback;
