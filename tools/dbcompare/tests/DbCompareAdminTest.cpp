@@ -97,8 +97,8 @@ TEST(DbCompareDataLossGate, RefusesAColumnDropThatLosesRows) {
     }
 }
 
-// A table dropped or re-created while it holds rows is named with its rows; a table the master
-// does not have that is empty is not.
+// A table dropped or re-created while it holds rows is named with its rows; an empty table the
+// master does not have is not.
 TEST(DbCompareDataLossGate, NamesDroppedTablesWithTheirRows) {
     ScratchDatabase master, target;
     master.Execute("create table KEEP (ID integer)");
@@ -106,8 +106,17 @@ TEST(DbCompareDataLossGate, NamesDroppedTablesWithTheirRows) {
     target.Execute("create table OLD_FULL (ID integer)");
     target.Execute("create table OLD_EMPTY (ID integer)");
     target.Execute("insert into OLD_FULL values (1)");
+    // A table that becomes a temporary one is re-created: its rows are lost as well.
+    master.Execute("create global temporary table RECREATED (ID integer) on commit preserve rows");
+    target.Execute("create table RECREATED (ID integer)");
+    target.Execute("insert into RECREATED values (1)");
+    target.Execute("insert into RECREATED values (2)");
     const ToolResult r = RunTool("--execute " + Dbs(master, target));
     EXPECT_EQ(r.Exit, 3) << r.Err;
+    EXPECT_NE(r.Err.find("DROP TABLE RECREATED: table re-created, its rows are not kept (RECREATED: 2 rows)"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_EQ(Count(r.Err, "(RECREATED: 2 rows)"), 1u) << "named once, though also warned about\n" << r.Err;
     EXPECT_NE(r.Err.find("DROP TABLE OLD_FULL: table dropped while it holds rows (OLD_FULL: 1 row)"), std::string::npos)
         << r.Err;
     EXPECT_EQ(r.Err.find("OLD_EMPTY:"), std::string::npos) << r.Err;
