@@ -12,11 +12,6 @@ namespace dbcompare {
 
 namespace {
 
-std::string FirstLine(const qor::TStatement& aStatement) {
-    const std::vector<std::string> lines = qor::qorSplitLines(qor::qorTrim(aStatement.DisplayText()));
-    return lines.empty() ? aStatement.Caption() : qor::qorTrim(lines.front());
-}
-
 // The table whose rows a statement touches, when it acts on a table or a column.
 std::string TableOf(const qor::TStatement& aStatement) {
     if (aStatement.ObjType == qor::dboTable) return CatalogueName(aStatement.ObjName);
@@ -25,6 +20,11 @@ std::string TableOf(const qor::TStatement& aStatement) {
 }
 
 }  // namespace
+
+std::string FirstLine(const qor::TStatement& aStatement) {
+    const std::vector<std::string> lines = qor::qorSplitLines(qor::qorTrim(aStatement.DisplayText()));
+    return lines.empty() ? aStatement.Caption() : qor::qorTrim(lines.front());
+}
 
 std::string CatalogueName(const std::string& aName) {
     if (aName.size() < 2 || aName.front() != '"' || aName.back() != '"') return aName;

@@ -37,6 +37,9 @@ std::string DataLossLine(const TDataLoss& aLoss);
 // is always double-quoted, so no text of it reaches the SQL as anything but a name.
 long long CountRows(const qor::TIBDatabase& aLike, const std::string& aTable);
 
+// How a statement is named in every line: its first line, the password hidden.
+std::string FirstLine(const qor::TStatement& aStatement);
+
 // A name as the catalogue has it: the double quotes of a quoted name removed and inner pairs undone.
 std::string CatalogueName(const std::string& aName);
 

@@ -41,11 +41,6 @@ std::string KindName(qor::TDbObject aKind) {
     }
 }
 
-std::string FirstLine(const qor::TStatement& aStatement) {
-    const std::vector<std::string> lines = qor::qorSplitLines(qor::qorTrim(aStatement.DisplayText()));
-    return lines.empty() ? aStatement.Caption() : qor::qorTrim(lines.front());
-}
-
 // One object of the plan, keyed by kind and name; a statement without object is its own entry.
 struct TObjectKey {
     std::string Kind, Name;
