@@ -1,5 +1,9 @@
 #include "AdminSteps.h"
 
+#include "qorComp_Fld.h"
+
+#include <exception>
+
 namespace dbcompare {
 
 void ApplySelection(velmora::TEngineComponents& aEngine, const TAdminOptions& aOptions) {
@@ -12,7 +16,17 @@ void ApplySelection(velmora::TEngineComponents& aEngine, const TAdminOptions& aO
 
 std::vector<TDataLoss> ScriptDataLoss(velmora::TEngineComponents& aEngine, const qor::TIBDatabase& aTarget) {
     return FindDataLoss(aEngine.aIBSQLExec, aEngine.aDBComparer.WrnScript(),
-                        [&aTarget](const std::string& aTable) { return CountRows(aTarget, aTable); });
+                        [&aTarget](const std::string& aTable) -> std::optional<long long> {
+                            try {
+                                return CountRows(aTarget, aTable);
+                            } catch (const std::exception&) {
+                                return std::nullopt;
+                            }
+                        },
+                        [target = aEngine.aDBComparer.TObjs()](const std::string& aTable, const std::string& aColumn) {
+                            const qor::TFldData* column = target ? target->GetTableField(aTable, aColumn) : nullptr;
+                            return !column || !column->Computed();
+                        });
 }
 
 std::vector<TPlanEntry> ScriptPlan(velmora::TEngineComponents& aEngine) {

@@ -1,5 +1,6 @@
 #include "DataLossGate.h"
 
+#include "qorFieldConversion.h"
 #include "qorIBAttachment.h"
 #include "qorIBSQL.h"
 #include "qorStatement.h"
@@ -37,8 +38,8 @@ std::string CatalogueName(const std::string& aName) {
 }
 
 std::vector<TDataLoss> FindDataLoss(const qor::TCustomSQLExec& aScript, const std::vector<qor::TWrnLine>& aWarnings,
-                                    const TRowCounter& aRows) {
-    std::map<std::string, long long> counted;
+                                    const TRowCounter& aRows, const TStoresValues& aStoresValues) {
+    std::map<std::string, std::optional<long long>> counted;
     auto rows = [&](const std::string& aTable) {
         auto it = counted.find(aTable);
         if (it == counted.end()) it = counted.emplace(aTable, aRows(aTable)).first;
@@ -57,7 +58,9 @@ std::vector<TDataLoss> FindDataLoss(const qor::TCustomSQLExec& aScript, const st
         if (st.Operation != qor::odbDrop || !qor::qorChangesDatabase(st.Typ)) continue;
         if (st.ObjType != qor::dboTable && st.ObjType != qor::dboField) continue;
         const std::string table = TableOf(st);
-        const long long n = rows(table);
+        if (st.ObjType == qor::dboField && !aStoresValues(table, CatalogueName(st.ObjName))) continue;
+        // Rows that could not be counted are taken to be at stake.
+        const std::optional<long long> n = rows(table);
         if (n == 0) continue;
         std::string reason = st.ObjType == qor::dboField ? "column dropped while its table holds rows"
                              : createdTables.count(table) ? "table re-created, its rows are not kept"
@@ -67,14 +70,13 @@ std::vector<TDataLoss> FindDataLoss(const qor::TCustomSQLExec& aScript, const st
     }
     for (const qor::TWrnLine& warning : aWarnings) {
         const qor::TStatement* st = warning.Statement;
-        // A change the script refuses is only a comment: nothing of it runs.
+        // A change the script refuses is only a comment: nothing of it runs. A NOT NULL set on
+        // rows that hold NULL fails instead of losing anything.
         if (!st || !qor::qorChangesDatabase(st->Typ) || listed.count(st)) continue;
+        if (warning.Text.ends_with(qor::NotNullWarning(""))) continue;
         const std::string table = TableOf(*st);
-        std::optional<long long> n;
-        if (!table.empty()) {
-            n = rows(table);
-            if (*n == 0) continue;
-        }
+        const std::optional<long long> n = table.empty() ? std::nullopt : rows(table);
+        if (n == 0) continue;
         losses.push_back({FirstLine(*st), table, n, warning.Text});
         listed.insert(st);
     }
@@ -86,7 +88,7 @@ std::string DataLossLine(const TDataLoss& aLoss) {
     if (aLoss.Rows)
         line += " (" + aLoss.Table + ": " + std::to_string(*aLoss.Rows) + (*aLoss.Rows == 1 ? " row)" : " rows)");
     else
-        line += " (rows not counted)";
+        line += " (" + (aLoss.Table.empty() ? std::string() : aLoss.Table + ": ") + "rows not counted)";
     return line;
 }
 

@@ -1,6 +1,7 @@
-// Which statements of an update script would lose stored data: a table or column dropped while
-// its table holds rows (a re-created table included), and a change the engine warned about on a
-// table that holds rows or on an object whose rows are not counted (a domain).
+// Which statements of an update script would lose stored data: a table or a stored column
+// dropped while its table holds rows (a re-created table included), and a change the engine warned about (a
+// type conversion, a column that becomes computed) on a table that holds rows or on an object
+// whose rows are not counted (a domain).
 #pragma once
 
 #include "qorDBComparer.h"
@@ -24,17 +25,22 @@ struct TDataLoss {
     std::string Reason;
 };
 
-// The rows of a table of the target (the name as the catalogue has it).
-using TRowCounter = std::function<long long(const std::string& aTable)>;
+// The rows of a table of the target (the name as the catalogue has it); none when they could
+// not be counted.
+using TRowCounter = std::function<std::optional<long long>(const std::string& aTable)>;
+
+// Whether a column of the target stores values (a computed column does not).
+using TStoresValues = std::function<bool(const std::string& aTable, const std::string& aColumn)>;
 
 std::vector<TDataLoss> FindDataLoss(const qor::TCustomSQLExec& aScript, const std::vector<qor::TWrnLine>& aWarnings,
-                                    const TRowCounter& aRows);
+                                    const TRowCounter& aRows, const TStoresValues& aStoresValues);
 
 // "DROP TABLE T: table dropped while it holds rows (T: 3 rows)".
 std::string DataLossLine(const TDataLoss& aLoss);
 
 // select count(*) of aTable on a new attachment like aLike (its name and parameters); the name
-// is always double-quoted, so no text of it reaches the SQL as anything but a name.
+// is always double-quoted, so no text of it reaches the SQL as anything but a name. Throws
+// when the server refuses.
 long long CountRows(const qor::TIBDatabase& aLike, const std::string& aTable);
 
 // How a statement is named in every line: its first line, the password hidden.

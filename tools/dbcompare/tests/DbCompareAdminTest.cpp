@@ -102,7 +102,9 @@ TEST(DbCompareDataLossGate, RefusesAColumnDropThatLosesRows) {
 TEST(DbCompareDataLossGate, NamesDroppedTablesWithTheirRows) {
     ScratchDatabase master, target;
     master.Execute("create table KEEP (ID integer)");
-    target.Execute("create table KEEP (ID integer)");
+    // A computed column stores nothing: its drop loses no data.
+    target.Execute("create table KEEP (ID integer, NEXT_ID computed by (ID + 1))");
+    target.Execute("insert into KEEP (ID) values (1)");
     target.Execute("create table OLD_FULL (ID integer)");
     target.Execute("create table OLD_EMPTY (ID integer)");
     target.Execute("insert into OLD_FULL values (1)");
@@ -120,6 +122,8 @@ TEST(DbCompareDataLossGate, NamesDroppedTablesWithTheirRows) {
     EXPECT_NE(r.Err.find("DROP TABLE OLD_FULL: table dropped while it holds rows (OLD_FULL: 1 row)"), std::string::npos)
         << r.Err;
     EXPECT_EQ(r.Err.find("OLD_EMPTY:"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("DROP NEXT_ID"), std::string::npos) << r.Err;
+    EXPECT_EQ(Count(r.Err, "warning: data loss: "), 2u) << r.Err;
     EXPECT_EQ(Rows(target.ConnectionString(), "select count(*) from OLD_FULL"), Lines{"1"});
 }
 
