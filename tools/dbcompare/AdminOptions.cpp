@@ -53,7 +53,7 @@ TTaken TakeAdminOption(const std::vector<std::string>& aArgs, std::size_t& aInde
                        std::string& aError) {
     const std::string& arg = aArgs[aIndex];
     const auto value = [&](const char* aName, std::string& aValue) {
-        return TakeValue(aArgs, aIndex, aName, aValue, aError) ? TTaken::Yes : TTaken::Error;
+        return TakeOptionValue(aArgs, aIndex, aName, aValue, aError) ? TTaken::Yes : TTaken::Error;
     };
     if (arg == "--allow-data-loss") {
         aOptions.AllowDataLoss = true;

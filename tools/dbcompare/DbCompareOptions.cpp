@@ -5,6 +5,9 @@
 
 namespace dbcompare {
 
+namespace {
+
+// "--name=value" or "--name value" (and "-o value"); false when the value is missing.
 bool TakeValue(const std::vector<std::string>& aArgs, std::size_t& aIndex, const std::string& aName,
                std::string& aValue, std::string& aError) {
     const std::string& arg = aArgs[aIndex];
@@ -23,10 +26,19 @@ bool TakeValue(const std::vector<std::string>& aArgs, std::size_t& aIndex, const
     return true;
 }
 
-bool IsOption(const std::string& aArg, const char* aName) {
+bool Is(const std::string& aArg, const char* aName) {
     const std::string name = aName;
     return aArg == name || (aArg.size() > name.size() && aArg.compare(0, name.size(), name) == 0 && aArg[name.size()] == '=');
 }
+
+}  // namespace
+
+bool TakeOptionValue(const std::vector<std::string>& aArgs, std::size_t& aIndex, const std::string& aName,
+                     std::string& aValue, std::string& aError) {
+    return TakeValue(aArgs, aIndex, aName, aValue, aError);
+}
+
+bool IsOption(const std::string& aArg, const char* aName) { return Is(aArg, aName); }
 
 bool ParseArguments(const std::vector<std::string>& aArgs, TDbCompareOptions& aOptions, std::string& aError) {
     std::vector<std::string> databases;
@@ -45,13 +57,13 @@ bool ParseArguments(const std::vector<std::string>& aArgs, TDbCompareOptions& aO
             aOptions.Check = true;
         } else if (arg == "-v" || arg == "--verbose") {
             aOptions.Verbose = true;
-        } else if (arg == "-o" || IsOption(arg, "--output")) {
+        } else if (arg == "-o" || Is(arg, "--output")) {
             if (!TakeValue(aArgs, i, arg == "-o" ? "-o" : "--output", aOptions.OutputFile, aError)) return false;
-        } else if (IsOption(arg, "--user")) {
+        } else if (Is(arg, "--user")) {
             std::string user;
             if (!TakeValue(aArgs, i, "--user", user, aError)) return false;
             aOptions.User = user;
-        } else if (IsOption(arg, "--password") || arg == "-p") {
+        } else if (Is(arg, "--password") || arg == "-p") {
             // A password on the command line is visible to every user of the machine.
             aError = "the password is not taken from the command line: set ISC_PASSWORD or the settings file";
             return false;

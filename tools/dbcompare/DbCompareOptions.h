@@ -30,8 +30,8 @@ std::string UsageText();
 
 // "--name=value" or "--name value" (and "-o value") at aArgs[aIndex], moving aIndex past the
 // value; false with aError set when the value is missing or empty.
-bool TakeValue(const std::vector<std::string>& aArgs, std::size_t& aIndex, const std::string& aName,
-               std::string& aValue, std::string& aError);
+bool TakeOptionValue(const std::vector<std::string>& aArgs, std::size_t& aIndex, const std::string& aName,
+                     std::string& aValue, std::string& aError);
 // aArg is the option aName, alone or as aName=value.
 bool IsOption(const std::string& aArg, const char* aName);
 
