@@ -8,6 +8,7 @@
 #include "ConsoleReport.h"
 #include "UpdateEngine.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,13 @@ struct TDataSyncResult {
     std::vector<std::string> Script;  // each table's data script, when not executed
 };
 
+// aWrittenTo, when the data script is kept (not executed): the file it is written to, empty for
+// standard output. Each table's blobs then go to a file of their own, named for the script
+// (FILE's stem + ".<n>.LOB" beside FILE, or "Result.<n>.LOB" in the working directory, n the
+// table's place among aTables), and its SET BLOBFILE names that file: relative to the script
+// file, absolute for standard output. Otherwise the blob file is the data step's.
 TDataSyncResult SyncReferenceData(velmora::TEngineComponents& aEngine, const std::vector<TDataTable>& aTables,
-                                  bool aExecute, TConsoleReport& aReport);
+                                  bool aExecute, TConsoleReport& aReport,
+                                  const std::optional<std::string>& aWrittenTo = std::nullopt);
 
 }  // namespace dbcompare

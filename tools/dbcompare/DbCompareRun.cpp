@@ -88,7 +88,9 @@ public:
         }
         int dataChanges = 0;
         if (!fOptions.Admin.Data.empty()) {
-            const TDataSyncResult data = SyncReferenceData(*fEngine, fOptions.Admin.Data, fOptions.Execute, fReport);
+            const TDataSyncResult data =
+                fOptions.Execute ? SyncReferenceData(*fEngine, fOptions.Admin.Data, true, fReport)
+                                 : SyncReferenceData(*fEngine, fOptions.Admin.Data, false, fReport, fOptions.OutputFile);
             if (!data.Ok) return exError;
             if (!fOptions.Execute && !WriteScript(data.Script, aScript, true)) return exError;
             dataChanges = fOptions.Execute ? 0 : data.Changes;

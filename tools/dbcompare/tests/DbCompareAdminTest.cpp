@@ -12,7 +12,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <utility>
 
 using velmora::test::AttachedStatement;
@@ -305,4 +308,46 @@ TEST(DbCompareReferenceData, SampleTablesGetTheRowsOfTheDataStep) {
     EXPECT_EQ(WitnessOf(target), WitnessOf("127.0.0.1:" + stepFive + "/Velmora.fdb"));
     std::error_code ignored;  // the server's files may stay behind when they are not ours to remove
     for (const std::string& dir : {stepFive, viaDbcompare}) std::filesystem::remove_all(dir, ignored);
+}
+
+// A kept data script of several tables with blobs: each table's SET BLOBFILE names a file of its
+// own beside the script, and every blob reference of a table reads the master's value from it.
+TEST(DbCompareReferenceData, KeptScriptNamesEachTablesBlobFile) {
+    ScratchDatabase master, target;
+    for (const ScratchDatabase* db : {&master, &target}) {
+        db->Execute("create table NOTES (ID integer not null primary key, BODY blob sub_type text)");
+        db->Execute("create table PICS (ID integer not null primary key, DATA blob sub_type binary, N varchar(5))");
+    }
+    master.Execute("insert into NOTES values (1, 'first note')");
+    master.Execute("insert into NOTES values (2, 'second, longer note')");
+    master.Execute("insert into PICS values (1, 'pixels', 'a')");
+    master.Execute("insert into PICS values (2, 'more pixels', 'b')");
+    const std::filesystem::path dir = velmora::test::UniqueScratchPath("kept-data");
+    std::filesystem::create_directories(dir);
+    const std::string script = (dir / "update.sql").string();
+    const ToolResult r = RunTool("--data NOTES --data PICS:ID -o " + script + " " + Dbs(master, target));
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+
+    // Each value the script hands over, read from the blob file its table's SET BLOBFILE names.
+    std::map<std::string, Lines> values;  // blob file -> "ID|value" of each INSERT in order
+    std::string blobFile;
+    std::istringstream in(ReadFile(script));
+    const std::regex setBlobFile(R"(^SET BLOBFILE '([^']+)';)"), reference(R"(VALUES\((\d+), :h([0-9A-F]{8})_([0-9A-F]{8}))");
+    for (std::string line, previous; std::getline(in, line); previous = line) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::smatch m;
+        if (std::regex_search(line, m, setBlobFile)) {
+            blobFile = m[1];
+        } else if (std::regex_search(line, m, reference)) {
+            ASSERT_FALSE(blobFile.empty()) << line;
+            const std::string bytes = ReadFile((dir / blobFile).string());
+            const std::size_t offset = std::stoul(m[2], nullptr, 16), size = std::stoul(m[3], nullptr, 16);
+            ASSERT_LE(offset + size, bytes.size()) << blobFile << ": " << line;
+            values[blobFile].push_back(m[1].str() + "|" + bytes.substr(offset, size));
+        }
+    }
+    EXPECT_EQ(values["update.1.LOB"], Rows(master.ConnectionString(), "select ID, BODY from NOTES order by ID"));
+    EXPECT_EQ(values["update.2.LOB"], Rows(master.ConnectionString(), "select ID, DATA from PICS order by ID"));
+    EXPECT_EQ(values.size(), 2u);
+    std::filesystem::remove_all(dir);
 }
