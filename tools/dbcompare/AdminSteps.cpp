@@ -1,6 +1,7 @@
 #include "AdminSteps.h"
 
 #include "qorComp_Fld.h"
+#include "qorFieldConversion.h"
 
 #include <exception>
 
@@ -26,6 +27,13 @@ std::vector<TDataLoss> ScriptDataLoss(velmora::TEngineComponents& aEngine, const
                         [target = aEngine.aDBComparer.TObjs()](const std::string& aTable, const std::string& aColumn) {
                             const qor::TFldData* column = target ? target->GetTableField(aTable, aColumn) : nullptr;
                             return !column || !column->Computed();
+                        },
+                        [master = aEngine.aDBComparer.MObjs(), target = aEngine.aDBComparer.TObjs()](
+                            const std::string& aTable, const std::string& aColumn) {
+                            qor::TFldData* to = master ? master->GetTableField(aTable, aColumn) : nullptr;
+                            qor::TFldData* from = target ? target->GetTableField(aTable, aColumn) : nullptr;
+                            // The engine's own rating, by which it alters a type in place.
+                            return to && from && !to->Computed() && !from->Computed() && qor::CompareDataTypes(to, from) >= 0;
                         });
 }
 

@@ -38,7 +38,8 @@ std::string CatalogueName(const std::string& aName) {
 }
 
 std::vector<TDataLoss> FindDataLoss(const qor::TCustomSQLExec& aScript, const std::vector<qor::TWrnLine>& aWarnings,
-                                    const TRowCounter& aRows, const TStoresValues& aStoresValues) {
+                                    const TRowCounter& aRows, const TStoresValues& aStoresValues,
+                                    const TKeepsValues& aKeepsValues) {
     std::map<std::string, std::optional<long long>> counted;
     auto rows = [&](const std::string& aTable) {
         auto it = counted.find(aTable);
@@ -75,6 +76,11 @@ std::vector<TDataLoss> FindDataLoss(const qor::TCustomSQLExec& aScript, const st
         if (!st || !qor::qorChangesDatabase(st->Typ) || listed.count(st)) continue;
         if (warning.Text.ends_with(qor::NotNullWarning(""))) continue;
         const std::string table = TableOf(*st);
+        // The server converts each stored value of an ALTER COLUMN ... TYPE, or refuses the
+        // statement; a catalogue rewrite has no such check.
+        if (st->ObjType == qor::dboField && st->Operation == qor::odbAlter && FirstLine(*st).starts_with("ALTER TABLE ") &&
+            aKeepsValues(table, CatalogueName(st->ObjName)))
+            continue;
         const std::optional<long long> n = table.empty() ? std::nullopt : rows(table);
         if (n == 0) continue;
         losses.push_back({FirstLine(*st), table, n, warning.Text});

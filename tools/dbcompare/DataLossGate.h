@@ -1,7 +1,7 @@
 // Which statements of an update script would lose stored data: a table or a stored column
 // dropped while its table holds rows (a re-created table included), and a change the engine warned about (a
-// type conversion, a column that becomes computed) on a table that holds rows or on an object
-// whose rows are not counted (a domain).
+// type conversion that may not keep every value, a column that becomes computed) on a table that
+// holds rows or on an object whose rows are not counted (a domain).
 #pragma once
 
 #include "qorDBComparer.h"
@@ -32,8 +32,13 @@ using TRowCounter = std::function<std::optional<long long>(const std::string& aT
 // Whether a column of the target stores values (a computed column does not).
 using TStoresValues = std::function<bool(const std::string& aTable, const std::string& aColumn)>;
 
+// Whether a column's type change keeps every stored value (a widening the server converts in
+// place); such a change is warned about for the catalogue it rewrites, and loses nothing.
+using TKeepsValues = std::function<bool(const std::string& aTable, const std::string& aColumn)>;
+
 std::vector<TDataLoss> FindDataLoss(const qor::TCustomSQLExec& aScript, const std::vector<qor::TWrnLine>& aWarnings,
-                                    const TRowCounter& aRows, const TStoresValues& aStoresValues);
+                                    const TRowCounter& aRows, const TStoresValues& aStoresValues,
+                                    const TKeepsValues& aKeepsValues);
 
 // "DROP TABLE T: table dropped while it holds rows (T: 3 rows)".
 std::string DataLossLine(const TDataLoss& aLoss);

@@ -143,8 +143,15 @@ std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std:
         } else {
             // Taken apart for a change made while it is gone: the first other object altered or
             // dropped in between, else the last one in between that is taken apart itself.
+            // A re-created object is gone from its drop to its next create only.
             const int first = o.Indices.front();
-            const int last = e.Action == "drop" ? aScript.StatementsCount() : o.Indices.back();
+            int last = e.Action == "drop" ? aScript.StatementsCount() : o.Indices.back();
+            if (e.Action == "re-create")
+                for (int i : o.Indices)
+                    if (i > first && IsCreating(aScript.Statement(i)->Operation)) {
+                        last = i;
+                        break;
+                    }
             std::string cause, fallback;
             for (int i = first + 1; i < last && cause.empty(); ++i) {
                 if (!acts[i] || (keyAt[i].Kind == key.Kind && keyAt[i].Name == key.Name)) continue;

@@ -130,6 +130,26 @@ TEST(DbCompareDataLossGate, NamesDroppedTablesWithTheirRows) {
     EXPECT_EQ(Rows(target.ConnectionString(), "select count(*) from OLD_FULL"), Lines{"1"});
 }
 
+// A type change the server makes in place keeps every value and passes the gate; a stored column
+// that becomes computed loses its values.
+TEST(DbCompareDataLossGate, TypeChangesThatKeepEveryValuePass) {
+    ScratchDatabase master, target;
+    master.ExecuteAll(
+        "create domain D_NAME varchar(10);\n"
+        "create table T (ID integer not null primary key, A varchar(30), B bigint, N varchar(10), C computed by (ID * 2));\n");
+    target.ExecuteAll(
+        "create domain D_NAME varchar(10);\n"
+        "create table T (ID integer not null primary key, A varchar(10), B integer, N D_NAME, C integer);\n"
+        "insert into T values (1, 'a', 2, 'n', 3);\n");
+    const ToolResult r = RunTool("--execute " + Dbs(master, target));
+    EXPECT_EQ(r.Exit, 3) << r.Err;
+    EXPECT_NE(r.Err.find("warning: data loss: ALTER TABLE T DROP C: column dropped while its table holds rows (T: 1 row)"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_EQ(Count(r.Err, "warning: data loss: "), 1u) << "widening and a domain's own type lose nothing\n" << r.Err;
+    EXPECT_EQ(Rows(target.ConnectionString(), "select * from T"), Lines{"1|a|2|n|3"});
+}
+
 // The plan names each object the script acts on once, and nothing else: the statement list the
 // script is rendered from is its witness, and each entry's statement is in the script the tool
 // writes. Its JSON form validates against the committed schema; a pair that matches has no plan.
