@@ -53,7 +53,7 @@ std::vector<TPlanEntry> ScriptPlan(velmora::TEngineComponents& aEngine) {
         if (aKind == "generator") return master->GetGenerator(aName);
         if (aKind == "exception") return master->GetException(aName);
         if (aKind == "index") return master->GetIndex(aName);
-        if (aKind == "function") return master->GetFunction(aName);
+        if (aKind == "function") return master->GetFunction(aName) || master->GetProcedure(aName);
         if (aKind == "package") return master->GetPackage(aName);
         if (aKind == "collation") return master->GetCollation(aName);
         if (aKind == "role") return master->GetRole(aName);

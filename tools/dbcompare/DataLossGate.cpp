@@ -23,7 +23,14 @@ std::string TableOf(const qor::TStatement& aStatement) {
 }  // namespace
 
 std::string FirstLine(const qor::TStatement& aStatement) {
-    const std::vector<std::string> lines = qor::qorSplitLines(qor::qorTrim(aStatement.DisplayText()));
+    std::string text = qor::qorTrim(aStatement.DisplayText());
+    // The comment a statement begins with says less than its first line of SQL.
+    for (std::size_t end; text.starts_with("/*") && (end = text.find("*/")) != std::string::npos;) {
+        const std::string rest = qor::qorTrim(text.substr(end + 2));
+        if (rest.empty()) break;
+        text = rest;
+    }
+    const std::vector<std::string> lines = qor::qorSplitLines(text);
     return lines.empty() ? aStatement.Caption() : qor::qorTrim(lines.front());
 }
 

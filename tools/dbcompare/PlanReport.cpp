@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <sstream>
 #include <tuple>
 
 namespace dbcompare {
@@ -47,8 +48,19 @@ struct TObjectKey {
     bool operator<(const TObjectKey& o) const { return std::tie(Kind, Name) < std::tie(o.Kind, o.Name); }
 };
 
+// A stored function is kept with the procedures; its statements say FUNCTION.
+bool SaysFunction(const std::string& aFirstLine) {
+    std::istringstream words(aFirstLine);
+    std::string word;
+    for (int i = 0; i < 4 && words >> word; ++i)
+        if (qor::qorUpperCase(word) == "FUNCTION") return true;
+    return false;
+}
+
 TObjectKey KeyOf(const qor::TStatement& aStatement, int aIndex) {
-    const std::string kind = KindName(aStatement.ObjType);
+    const std::string kind = aStatement.ObjType == qor::dboProcedure && SaysFunction(FirstLine(aStatement))
+                                 ? "function"
+                                 : KindName(aStatement.ObjType);
     std::string name = CatalogueName(aStatement.ObjName);
     if (aStatement.ObjType == qor::dboField || aStatement.ObjType == qor::dboParam)
         name = CatalogueName(aStatement.OwnName) + "." + name;

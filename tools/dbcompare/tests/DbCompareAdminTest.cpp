@@ -2,6 +2,7 @@
 // its JSON schema, the name patterns and kinds, and reference rows brought along as the update
 // tool's data step brings them.
 #include "AdminSteps.h"
+#include "DbCompareRows.h"
 #include "DbCompareTestKit.h"
 #include "IBTestAttachment.h"
 #include "IsqlExtract.h"
@@ -150,6 +151,60 @@ TEST(DbCompareDataLossGate, TypeChangesThatKeepEveryValuePass) {
     EXPECT_EQ(Rows(target.ConnectionString(), "select * from T"), Lines{"1|a|2|n|3"});
 }
 
+namespace {
+
+// The plan of a pair, checked against the statement list the script is rendered from (read in
+// this process through the same engine wiring the tool uses): each object the list acts on is
+// named once, and nothing else; each entry's statement is in the script the tool writes.
+std::vector<TPlanEntry> CheckedPlan(const ScratchDatabase& aMaster, const ScratchDatabase& aTarget) {
+    auto masterDb = velmora::test::NewAttachment(aMaster.ConnectionString(), "");
+    auto targetDb = velmora::test::NewAttachment(aTarget.ConnectionString(), "");
+    velmora::TEngineComponents engine(*masterDb, *targetDb);
+    EXPECT_TRUE(engine.ExtractAndCompareDatabases());
+    std::set<std::pair<std::string, std::string>> acted, planned;
+    const std::vector<TPlanEntry> plan = ScriptPlan(engine);
+    for (const TPlanEntry& e : plan) EXPECT_TRUE(planned.insert({e.Kind, e.Name}).second) << "once: " << e.Name;
+    for (int i = 0; i < engine.aIBSQLExec.StatementsCount(); ++i) {
+        const qor::TStatement& st = *engine.aIBSQLExec.Statement(i);
+        if (!qor::qorChangesDatabase(st.Typ)) continue;
+        EXPECT_NE(st.ObjType, qor::dboUnknown) << st.TextStr();
+        const std::string name = st.ObjType == qor::dboField ? CatalogueName(st.OwnName) + "." + CatalogueName(st.ObjName)
+                                                             : CatalogueName(st.ObjName);
+        acted.insert({planned.count({"column", name}) ? "column" : "", name});
+    }
+    std::set<std::pair<std::string, std::string>> plannedNames;
+    for (const auto& [kind, name] : planned) plannedNames.insert({kind == "column" ? "column" : "", name});
+    EXPECT_EQ(plannedNames, acted);
+    const ToolResult script = RunTool(Dbs(aMaster, aTarget));
+    EXPECT_EQ(script.Exit, 0) << script.Err;
+    for (const TPlanEntry& e : plan) {
+        EXPECT_NE(script.Out.find(e.What), std::string::npos) << e.What;
+        EXPECT_NE(e.What.rfind("/*", 0), 0u) << "an entry names SQL, not a comment: " << e.What;
+    }
+    return plan;
+}
+
+}  // namespace
+
+// Code and security objects: procedures and functions emptied and restored, triggers taken apart,
+// grants revoked and given, each named by its own kind.
+TEST(DbComparePlan, CodeObjectsAreListedByTheirKind) {
+    ScratchDatabase master, target;
+    LoadFixture(master, "code_new.sql");
+    LoadFixture(target, "code_old.sql");
+    std::map<std::string, std::string> actions;
+    for (const TPlanEntry& e : CheckedPlan(master, target)) actions[e.Kind + " " + e.Name] = e.Action + " / " + e.Why;
+    EXPECT_EQ(actions["function F_TAX"], "create / not in TARGET");
+    EXPECT_EQ(actions["function F_OLD"], "drop / not in MASTER");
+    EXPECT_EQ(actions["procedure F_OLD"], "") << "a function is no procedure";
+    EXPECT_EQ(actions["procedure P_OLD"], "drop / not in MASTER");
+    EXPECT_EQ(actions["trigger TR_ACCOUNT_BU"], "re-create / because column ACCOUNT.STATUS is dropped");
+    EXPECT_EQ(actions["role R_OLD"], "drop / not in MASTER");
+    EXPECT_EQ(actions["grant GRANT R_OLD TO OLD_USER"], "drop / not in MASTER");
+    EXPECT_EQ(actions["grant GRANT R_CLERK TO CLERK_USER"], "create / not in TARGET");
+    EXPECT_EQ(actions["procedure P_LOG"].rfind("empty and restore / ", 0), 0u) << actions["procedure P_LOG"];
+}
+
 // The plan names each object the script acts on once, and nothing else: the statement list the
 // script is rendered from is its witness, and each entry's statement is in the script the tool
 // writes. Its JSON form validates against the committed schema; a pair that matches has no plan.
@@ -167,26 +222,7 @@ TEST(DbComparePlan, ListsExactlyTheObjectsTheScriptActsOn) {
         "create table OLD_T (ID integer);\n");
     target.Execute("insert into T values (1, 'a', 5)");
 
-    // The statement list, read in this process through the same engine wiring the tool uses.
-    auto masterDb = velmora::test::NewAttachment(master.ConnectionString(), "");
-    auto targetDb = velmora::test::NewAttachment(target.ConnectionString(), "");
-    velmora::TEngineComponents engine(*masterDb, *targetDb);
-    ASSERT_TRUE(engine.ExtractAndCompareDatabases());
-    std::set<std::pair<std::string, std::string>> acted, planned;
-    const std::vector<TPlanEntry> plan = ScriptPlan(engine);
-    for (const TPlanEntry& e : plan) EXPECT_TRUE(planned.insert({e.Kind, e.Name}).second) << "once: " << e.Name;
-    for (int i = 0; i < engine.aIBSQLExec.StatementsCount(); ++i) {
-        const qor::TStatement& st = *engine.aIBSQLExec.Statement(i);
-        if (!qor::qorChangesDatabase(st.Typ)) continue;
-        ASSERT_NE(st.ObjType, qor::dboUnknown) << st.TextStr();
-        const std::string name = st.ObjType == qor::dboField ? CatalogueName(st.OwnName) + "." + CatalogueName(st.ObjName)
-                                                             : CatalogueName(st.ObjName);
-        acted.insert({planned.count({"column", name}) ? "column" : "", name});
-    }
-    std::set<std::pair<std::string, std::string>> plannedNames;
-    for (const auto& [kind, name] : planned) plannedNames.insert({kind == "column" ? "column" : "", name});
-    EXPECT_EQ(plannedNames, acted);
-
+    const std::vector<TPlanEntry> plan = CheckedPlan(master, target);
     std::map<std::string, std::string> actions;
     for (const TPlanEntry& e : plan) actions[e.Kind + " " + e.Name] = e.Action + " / " + e.Why;
     EXPECT_EQ(actions["table NEW_T"], "create / not in TARGET");
@@ -197,12 +233,9 @@ TEST(DbComparePlan, ListsExactlyTheObjectsTheScriptActsOn) {
     EXPECT_EQ(actions["generator G_NEW"], "create / not in TARGET");
     EXPECT_EQ(actions["column T.A"].rfind("alter / ", 0), 0u) << actions["column T.A"];
 
-    const ToolResult script = RunTool(Dbs(master, target));
-    ASSERT_EQ(script.Exit, 0) << script.Err;
     const ToolResult text = RunTool("--plan " + Dbs(master, target));
     EXPECT_EQ(text.Exit, 1) << "as --check: TARGET differs\n" << text.Err;
     for (const TPlanEntry& e : plan) {
-        EXPECT_NE(script.Out.find(e.What), std::string::npos) << e.What;
         EXPECT_NE(text.Out.find(e.Action + " " + e.Kind + " " + e.Name + ": " + e.What + " -- " + e.Why + "\n"),
                   std::string::npos)
             << text.Out;
