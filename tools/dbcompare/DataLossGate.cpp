@@ -61,10 +61,18 @@ std::vector<TDataLoss> FindDataLoss(const qor::TCustomSQLExec& aScript, const st
 
     std::vector<TDataLoss> losses;
     std::set<const qor::TStatement*> listed;
+    // What the script itself created before dropping it (a scratch object) held none of the
+    // target's data.
+    std::set<std::string> createdSoFar;
+    const auto objectOf = [](const qor::TStatement& aStatement) {
+        return std::to_string(aStatement.ObjType) + " " + TableOf(aStatement) + "." + CatalogueName(aStatement.ObjName);
+    };
     for (int i = 0; i < aScript.StatementsCount(); ++i) {
         const qor::TStatement& st = *aScript.Statement(i);
-        if (st.Operation != qor::odbDrop || !qor::qorChangesDatabase(st.Typ)) continue;
         if (st.ObjType != qor::dboTable && st.ObjType != qor::dboField) continue;
+        if (!qor::qorChangesDatabase(st.Typ)) continue;
+        if (st.Operation == qor::odbCreate) createdSoFar.insert(objectOf(st));
+        if (st.Operation != qor::odbDrop || createdSoFar.count(objectOf(st))) continue;
         const std::string table = TableOf(st);
         if (st.ObjType == qor::dboField && !aStoresValues(table, CatalogueName(st.ObjName))) continue;
         // Rows that could not be counted are taken to be at stake.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace dbcompare;
 
 namespace {
@@ -109,4 +111,31 @@ TEST(DbComparePlanRules, JsonEscapesTextAndShowsUncountedRows) {
     EXPECT_NE(json.find("\"table\": \"\", \"rows\": null"), std::string::npos) << json;
     EXPECT_NE(json.find("\"table\": \"T\", \"rows\": 2"), std::string::npos) << json;
     EXPECT_EQ(DataLossLine(losses[0]), "ALTER DOMAIN D TYPE INTEGER: Domain D: conversion (rows not counted)");
+}
+
+// What the gate counts: drops of the target's tables and stored columns with rows; not what the
+// script made itself and drops again, not a drop of an empty table.
+TEST(DbComparePlanRules, GateNamesDropsOfTheTargetsStoredData) {
+    using qor::dboField, qor::dboTable, qor::odbCreate, qor::odbDrop;
+    qor::TSQLExec list;
+    const Step steps[] = {{"CREATE TABLE SCRATCH (ID INTEGER)", dboTable, odbCreate, "SCRATCH"},
+                          {"DROP TABLE SCRATCH", dboTable, odbDrop, "SCRATCH"},
+                          {"ALTER TABLE T ADD TMP INTEGER", dboField, odbCreate, "TMP", "T"},
+                          {"ALTER TABLE T DROP TMP", dboField, odbDrop, "TMP", "T"},
+                          {"ALTER TABLE T DROP C", dboField, odbDrop, "C", "T"},
+                          {"ALTER TABLE T ADD C INTEGER", dboField, odbCreate, "C", "T"},
+                          {"DROP TABLE EMPTY_T", dboTable, odbDrop, "EMPTY_T"},
+                          {"DROP TABLE \"Full\"", dboTable, odbDrop, "\"Full\""}};
+    for (const Step& s : steps) list.Add(s.Text, qor::stStatement, s.Name, s.Kind, s.Op, s.Own);
+    const auto rows = [](const std::string& aTable) -> std::optional<long long> {
+        if (aTable == "EMPTY_T") return 0;
+        if (aTable == "T" || aTable == "Full") return 4;
+        return std::nullopt;  // not in the target: not countable
+    };
+    const auto stores = [](const std::string&, const std::string&) { return true; };
+    std::vector<std::string> lines;
+    for (const TDataLoss& loss : FindDataLoss(list, {}, rows, stores, stores)) lines.push_back(DataLossLine(loss));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "ALTER TABLE T DROP C: column dropped while its table holds rows (T: 4 rows)",
+                         "DROP TABLE \"Full\": table dropped while it holds rows (Full: 4 rows)"}));
 }
