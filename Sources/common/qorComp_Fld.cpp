@@ -287,7 +287,9 @@ void TFldData::GetCharsetCollation(int aCharsetID, const std::string& aCharsetNa
         Collation = aCollationName;
         // Only a collation other than the default (the set's own, or the domain's) is kept.
         const TDmnData* dmn = FieldType == iftDomain ? DmnData() : nullptr;
-        if (dmn ? Collation == dmn->Data()->Collation : Collation == DefaultCharSet()) {
+        // A domain without a collation of its own has its set's default one.
+        const bool setDefault = Collation == DefaultCharSet();
+        if (dmn ? Collation == dmn->Data()->Collation || (dmn->Data()->Collation.empty() && setDefault) : setDefault) {
             Collation.clear();
             CollationID = 0;
         }

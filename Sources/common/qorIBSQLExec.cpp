@@ -484,6 +484,9 @@ bool TIBSQLExec::ExecStatement(TStatement* st) {
         case stInsert:
         case stUpdate:
         case stDelete: return ExecDML(st);
+        // A block is executed as written: its variables are no parameters.
+        case stExecuteBlock: return ExecDDL(st);
+        case st_Commit: return ExecCommit(st);
         default: return true;
     }
 }
@@ -855,13 +858,6 @@ void TIBSQLExec::DisconnectFromDatabase() {
     DoLogNextLine("Disconnect: \"" + fQORConnection->ConnectionOptions().DatabaseName + "\"");
     const std::string errors = CollectConnectionErrors([&] { fQORConnection->SetConnected(false); });
     if (!errors.empty()) ReportError(errors);
-}
-
-std::unique_ptr<TObject> TIBSQLExec::CreateParser() { return nullptr; }
-
-void TIBSQLExec::LoadScript(const std::vector<std::string>&) {
-    std::unique_ptr<TObject> parser = CreateParser();
-    if (!parser) ReportError("No script parser available: the script was not loaded.");
 }
 
 }  // namespace qor

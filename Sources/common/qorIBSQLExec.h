@@ -14,6 +14,8 @@
 
 namespace qor {
 
+class TIbParser;
+
 class TIBSQLExec : public TSQLExec {
 public:
     TIBSQLExec();
@@ -35,8 +37,12 @@ public:
     // Detaches, hands the connection the executor's settings, attaches; logs "Connect: "...
     void ConnectToDatabase() override;
     void DisconnectFromDatabase() override;
-    // Loading a script file needs the Firebird script parser (CreateParser); without one the
-    // list is left as it was and the failure is reported.
+    // Replaces the list by the statements of aScript as the script parser (CreateParser) reads
+    // them; afterwards the connection options and the dialect and character set of the option set
+    // are what the script's CONNECT, SET SQL DIALECT and SET NAMES say (the compare options stay).
+    // A statement the parser reads without reporting it (GRANT, COMMENT ON, EXECUTE PROCEDURE...)
+    // joins the list to be executed as written, COMMIT as a commit. Parse errors are reported and
+    // are in the message manager afterwards; the statements read around them are kept.
     void LoadScript(const std::vector<std::string>& aScript) override;
 
     // Log lines and error texts with the known passwords hidden.
@@ -77,8 +83,12 @@ protected:
     virtual bool SetStatementParams();
     // Sets the parameter to null, then lets OnGetParamValue supply it.
     virtual void GetParamValue(TQORParam& aParam);
-    // The Firebird script parser used by LoadScript; none is available in this build.
-    virtual std::unique_ptr<TObject> CreateParser();
+    // The Firebird script parser that LoadScript reads scripts with (NewIBScriptParser).
+    virtual std::unique_ptr<TIbParser> CreateParser();
+    // A statement the parser read but did not report: added to be executed as written.
+    virtual void AddNotReported(const std::string& aText);
+    // COMMIT in a loaded script: the data statements pending so far are committed.
+    virtual bool ExecCommit(TStatement* st);
 
 private:
     // In a database without a character set of its own the server reads statement text as NONE

@@ -171,7 +171,7 @@ bool TIbParser::Accept(std::string_view aWord) {
 
 void TIbParser::Report(TStatType aTyp, const std::string& aName, TDbOperation aOperation, TDbObject aKind,
                        const std::string& aOwner) {
-    fStatement = AddStatement(aTyp, aName, aOwner, aOperation, aKind);
+    if (!fReport) fReport = TPendingReport{aTyp, aName, aOperation, aKind, aOwner, std::nullopt};
 }
 
 std::string TIbParser::SourceThrough(int aStart) const {
@@ -202,8 +202,17 @@ void TIbParser::ParseText() {
     while (Sy != syEOF && !qorStopRequested()) {
         StBegPos = SyBegPos;
         fStatement = nullptr;
+        fReport.reset();
+        const std::string firstWord = IsName() ? qorUpperCase(Ident) : std::string();
         const int before = SyBegPos;
         ParseStatement();
+        if (fReport) {
+            fStatement = AddStatement(fReport->Typ, fReport->Name, fReport->Owner, fReport->Operation, fReport->Kind);
+            if (fStatement && fReport->Description) fStatement->Description = *fReport->Description;
+        } else if (OnStatementNotReported && (Sy == syTerm || Sy == syEOF) && !firstWord.empty() &&
+                   firstWord != "SET" && firstWord != "INPUT") {
+            OnStatementNotReported(this, TextFrom(StBegPos));
+        }
         if (Sy == syTerm)
             NextSymbol();
         else if (SyBegPos == before && Sy != syEOF)
@@ -312,6 +321,8 @@ void TIbParser::ParseCreate(bool aAlter) {
         if (IsIdent("TRIGGER")) return ParseTrigger(true);
         if (IsIdent("VIEW")) return ParseView();
         if (fb3 && IsIdent("PACKAGE")) return ParsePackage(true);
+        if (IsIdent("EXCEPTION")) return ParseException(true);
+        if (IsIdent("GENERATOR") || IsIdent("SEQUENCE")) return ParseGenerator();
         return ErrMsg("Unknown ALTER-statement");
     }
     if (IsIdent("GENERATOR") || IsIdent("SEQUENCE")) return ParseGenerator();
@@ -341,6 +352,10 @@ void TIbParser::ParseAlter() {
         return Report(stStatement, name, odbAlter, kind);
     }
     if (IsIdent("EXCEPTION")) return ParseException(true);
+    if (IsIdent("VIEW")) return ParseView();
+    // The database's and a character set's settings belong to no object read here; the
+    // statement is read to its end so that a loader keeps it as written.
+    if (IsIdent("DATABASE") || IsIdent("CHARACTER")) return SkipToTerm();
     if (IsVersion({st_Firebird_40}) && IsIdent("SESSION")) return SkipToTerm();
     ErrMsg("Unknown ALTER statement.");
 }
@@ -362,6 +377,7 @@ void TIbParser::ParseDrop() {
     else if (IsIdent("VIEW")) kind = dboView;
     else if (IsIdent("GENERATOR") || IsIdent("SEQUENCE")) kind = dboGenerator;
     else if (IsIdent("PACKAGE")) kind = dboPackage;
+    else if (IsIdent("COLLATION")) kind = dboCollation;
     if (kind == dboUnknown) {
         ErrMsg("Unknown DROP statement");
         SkipToTerm();
@@ -439,6 +455,8 @@ void TIbParser::ParseInput() {
     child.OnErrorMessage = OnErrorMessage;
     child.OnLogNextLine = OnLogNextLine;
     child.OnDebugMessage = OnDebugMessage;
+    child.OnAddStatement = OnAddStatement;
+    child.OnStatementNotReported = OnStatementNotReported;
     child.UpdateProgress = false;
     child.ParseBuffer = ParseBuffer;
     child.SetTerm(TermStr());
@@ -531,19 +549,29 @@ void TIbParser::ParseSet() {
 
 void TIbParser::ParseGrant() {
     NextSymbol();
+    // A privilege on metadata (GRANT CREATE TABLE TO ...) belongs to no object read here; the
+    // statement is read to its end so that a loader keeps it as written.
+    if (IsIdent("CREATE") || IsIdent("ALTER") || IsIdent("DROP")) return SkipToTerm();
     auto gnt = std::make_unique<TGntData>(Objs);
     bool privileges = false;
+    // A privilege given on columns is a grant of its own, as the catalogue holds it: the columns
+    // belong to that privilege only.
+    std::vector<std::pair<TGrantPrivilege, std::vector<std::string>>> columnGrants;
     for (;;) {
-        const auto columns = [&] {
+        const auto columns = [&](TGrantPrivilege aPrivilege) {
             if (Sy != syLParen) return;
             NextSymbol();
+            std::vector<std::string> names;
             while (IsName()) {
-                gnt->Flds.push_back(TakeName());
+                names.push_back(TakeName());
                 if (Sy != syComma) break;
                 NextSymbol();
             }
             Expect(syRParen);
             NextSymbol();
+            if (names.empty()) return;
+            gnt->Privilege.Exclude(aPrivilege);
+            columnGrants.emplace_back(aPrivilege, std::move(names));
         };
         if (IsIdent("ALL")) {
             gnt->Privilege = {gntInsert, gntUpdate, gntDelete, gntSelect, gntReferences};
@@ -551,10 +579,11 @@ void TIbParser::ParseGrant() {
             Accept("PRIVILEGES");
         } else if (IsIdent("DELETE")) gnt->Privilege.Include(gntDelete), NextSymbol();
         else if (IsIdent("EXECUTE")) gnt->Privilege.Include(gntExecute), NextSymbol();
+        else if (IsIdent("USAGE")) gnt->Privilege.Include(gntUsageOn), NextSymbol();
         else if (IsIdent("INSERT")) gnt->Privilege.Include(gntInsert), NextSymbol();
         else if (IsIdent("SELECT")) gnt->Privilege.Include(gntSelect), NextSymbol();
-        else if (IsIdent("REFERENCES")) gnt->Privilege.Include(gntReferences), NextSymbol(), columns();
-        else if (IsIdent("UPDATE")) gnt->Privilege.Include(gntUpdate), NextSymbol(), columns();
+        else if (IsIdent("REFERENCES")) gnt->Privilege.Include(gntReferences), NextSymbol(), columns(gntReferences);
+        else if (IsIdent("UPDATE")) gnt->Privilege.Include(gntUpdate), NextSymbol(), columns(gntUpdate);
         else break;
         privileges = true;
         if (Sy != syComma) break;
@@ -565,9 +594,12 @@ void TIbParser::ParseGrant() {
         NextSymbol();
         if (IsIdent("TABLE")) gnt->GntObjType = dboTable, NextSymbol();
         else if (IsIdent("VIEW")) gnt->GntObjType = dboView, NextSymbol();
-        else if (IsIdent("PROCEDURE") || IsIdent("FUNCTION")) gnt->GntObjType = dboProcedure, NextSymbol();
+        else if (IsIdent("PROCEDURE")) gnt->GntObjType = dboProcedure, NextSymbol();
+        else if (IsIdent("FUNCTION")) gnt->GntObjType = dboFunction, NextSymbol();
         else if (IsIdent("TRIGGER")) gnt->GntObjType = dboTrigger, NextSymbol();
         else if (IsIdent("PACKAGE")) gnt->GntObjType = dboPackage, NextSymbol();
+        else if (IsIdent("EXCEPTION")) gnt->GntObjType = dboException, NextSymbol();
+        else if (IsIdent("SEQUENCE") || IsIdent("GENERATOR")) gnt->GntObjType = dboGenerator, NextSymbol();
         gnt->GntObjName = TakeName();
         if (gnt->GntObjType == dboUnknown && Objs) {
             if (Objs->GetTable(gnt->GntObjName))
@@ -585,7 +617,8 @@ void TIbParser::ParseGrant() {
     NextSymbol();
     bool kindGiven = true;
     if (IsIdent("VIEW")) gnt->GntUserType = dboView;
-    else if (IsIdent("PROCEDURE") || IsIdent("FUNCTION")) gnt->GntUserType = dboProcedure;
+    else if (IsIdent("PROCEDURE")) gnt->GntUserType = dboProcedure;
+    else if (IsIdent("FUNCTION")) gnt->GntUserType = dboFunction;
     else if (IsIdent("TRIGGER")) gnt->GntUserType = dboTrigger;
     else if (IsIdent("PACKAGE")) gnt->GntUserType = dboPackage;
     else if (IsIdent("USER")) gnt->GntUserType = dboUser, gnt->CmpGrantType = coUserGrant;
@@ -610,10 +643,25 @@ void TIbParser::ParseGrant() {
     }
     if (Sy != syTerm) SkipToTerm();  // GRANTED BY and the like change nothing here
     if (!Objs) return;
-    gnt->SetObjName(gnt->GntObjName);
-    if (LogWanted()) DoLogLine("Grant: " + gnt->Def());
     if (IBServerOptions()->IBCompareOptions.IgnoreIBEObjects && gnt->GntObjName.rfind("IBE$", 0) == 0) return;
-    Objs->AddGrant(gnt);  // a grant merged into an equal one stays here and is freed
+    const auto file = [this](std::unique_ptr<TGntData> aGrant) {
+        aGrant->SetObjName(aGrant->GntObjName);
+        if (LogWanted()) DoLogLine("Grant: " + aGrant->Def());
+        Objs->AddGrant(aGrant);  // a grant merged into an equal one stays here and is freed
+    };
+    for (auto& [privilege, names] : columnGrants) {
+        auto columnGrant = std::make_unique<TGntData>(Objs);
+        columnGrant->Privilege = {privilege};
+        columnGrant->Flds = std::move(names);
+        columnGrant->User = gnt->User;
+        columnGrant->GntUserType = gnt->GntUserType;
+        columnGrant->GntObjName = gnt->GntObjName;
+        columnGrant->GntObjType = gnt->GntObjType;
+        columnGrant->Option = gnt->Option;
+        columnGrant->CmpGrantType = gnt->CmpGrantType;
+        file(std::move(columnGrant));
+    }
+    if (!gnt->Privilege.Empty() || columnGrants.empty()) file(std::move(gnt));
 }
 
 void TIbParser::ParseComment() {
@@ -731,7 +779,7 @@ void TIbParser::ParseDescribe() {
     Expect(syTerm);
     if (obj) obj->SetDescription(text);
     Report(stDescription, name, odbDescription, kind, owner);
-    if (fStatement) fStatement->Description = text;
+    if (fReport) fReport->Description = text;
 }
 
 }  // namespace qor

@@ -10,7 +10,9 @@
 
 #include "qorParserCore.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qor {
@@ -66,6 +68,11 @@ public:
     int AssignSymbol() const { return fAssignSy; }
 
     bool AutoDDL = true;
+    // A statement read to its terminator that no statement event reported (GRANT, COMMENT ON,
+    // ALTER INDEX, EXECUTE PROCEDURE, COMMIT, ...), with its source text without the terminator,
+    // so that a loader can keep it. SET TERM and INPUT steer the reading itself and are not
+    // passed on; the statements of an INPUT file are reported by the parser that reads it.
+    std::function<void(TObject* Sender, const std::string& aText)> OnStatementNotReported;
     std::string fPkgIdent, fObjIdent, fFldIdent;
     TStatement* fStatement = nullptr;  // returned by the last statement event; not owned
 
@@ -158,6 +165,17 @@ private:
     int fIntroducerSy = 0;
     int fAssignSy = 0;
     int fDepth = 0;  // nesting of INPUT files
+    // What the current statement reports: the statement event follows once the whole statement is
+    // read, so that a statement of several clauses is one statement with all of its text.
+    struct TPendingReport {
+        TStatType Typ;
+        std::string Name;
+        TDbOperation Operation;
+        TDbObject Kind;
+        std::string Owner;
+        std::optional<std::string> Description;
+    };
+    std::optional<TPendingReport> fReport;
 };
 
 }  // namespace qor

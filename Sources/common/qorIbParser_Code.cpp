@@ -163,6 +163,7 @@ void TIbParser::ParsePackage(bool /*aAlter*/) {
     }
     pkg->ParseBody = body;
     DoLogLine("Package: " + name);
+    Accept("AS");  // the catalogue keeps the source from BEGIN on
     ReadBody(pkg, -1);
     Report(stStatement, name, existing ? odbAlter : odbCreate, dboPackage);
     if (fresh) AddParsedObj(std::move(fresh));
@@ -246,7 +247,10 @@ void TIbParser::ParseTrigger(bool aAlter) {
             break;
         }
     }
-    if (!existing && !typed) ErrMsg("Must be: BEFORE / AFTER");
+    // ALTER TRIGGER of a trigger the script has not created (it is in the database) changes what
+    // it names; there is no trigger of the script to change.
+    const bool alterElsewhere = !existing && !typed && aAlter;
+    if (!existing && !typed && !aAlter) ErrMsg("Must be: BEFORE / AFTER");
     if (!owner.empty())
         trg->SetOwnName(owner);
     else if (!existing)
@@ -254,8 +258,8 @@ void TIbParser::ParseTrigger(bool aAlter) {
     DoLogLine("Trigger: " + name);
     if (!IsIdent("AS") && Sy != syTerm) ErrMsg("Must be: AS");
     if (IsIdent("AS") || Sy != syTerm) ReadBody(trg, -1);
-    Report(stStatement, name, existing ? odbAlter : odbCreate, dboTrigger);
-    if (fresh) {
+    Report(stStatement, name, existing || alterElsewhere ? odbAlter : odbCreate, dboTrigger);
+    if (fresh && !alterElsewhere) {
         if (auto* filed = dynamic_cast<TTrgData*>(AddParsedObj(std::move(fresh))); filed && filed->OwnObj())
             LinkObjects(filed, filed->OwnObj());
     }
@@ -383,6 +387,8 @@ void TIbParser::ParseRole() {
     Report(stStatement, name, odbCreate, dboRole);
     auto rol = std::make_unique<TRolData>(Objs);
     rol->SetObjName(name);
+    // The user the script connects as creates the role and so owns it.
+    if (!fConnectionOptions.UserName.empty()) rol->OwnName = qorUpperCase(fConnectionOptions.UserName);
     AddParsedObj(std::move(rol));
 }
 
@@ -398,7 +404,8 @@ void TIbParser::ParseCollation() {
         if (Accept("EXTERNAL")) {
             Expect(syLParen);
             NextSymbol();
-            clt->ExtCollation = TakeString();
+            // The catalogue keeps the external name as the base collation's, as FROM name does.
+            clt->BaseCollation = TakeString();
             Expect(syRParen);
             NextSymbol();
         } else {
@@ -406,6 +413,18 @@ void TIbParser::ParseCollation() {
         }
     } else {
         ErrMsg("Must be: FROM basecoll | FROM EXTERNAL ('extname')");
+    }
+    // What the statement does not say is the base collation's: one of the script, else a built-in
+    // one, which pads with spaces and is insensitive to case and accents as its name says.
+    if (const TCltData* base = Objs ? Objs->GetCollation(clt->BaseCollation) : nullptr) {
+        clt->PadSpace = base->PadSpace;
+        clt->CaseSensitive = base->CaseSensitive;
+        clt->AccentSensitive = base->AccentSensitive;
+    } else if (!clt->BaseCollation.empty()) {
+        const std::string base = qorUpperCase(clt->BaseCollation);
+        clt->PadSpace = true;
+        clt->CaseSensitive = !base.ends_with("_CI") && !base.ends_with("_CI_AI");
+        clt->AccentSensitive = !base.ends_with("_AI");
     }
     for (;;) {
         if (Accept("NO")) {

@@ -14,6 +14,7 @@
 #include "qorObjs.h"
 #include "qorUtils.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -722,6 +723,8 @@ void TIbParser::ParseQualifiedName() {
 void TIbParser::ClassifyGrants() {
     for (TDbObj* obj : Objs->Gnt) {
         auto* gnt = static_cast<TGntData*>(obj);
+        // The catalogue lists a privilege's columns by name.
+        std::sort(gnt->Flds.begin(), gnt->Flds.end());
         if (gnt->CmpGrantType != coGrant) continue;
         if (Objs->GetRole(gnt->User))
             gnt->CmpGrantType = coRoleGrant;

@@ -19,7 +19,8 @@ bool qorChangesDatabase(TStatType aTyp) {
         case stDescription:
         case stInsert:
         case stUpdate:
-        case stDelete: return true;
+        case stDelete:
+        case stExecuteBlock: return true;
         default: return false;
     }
 }

@@ -690,17 +690,6 @@ TEST(IBSQLExecAloneTest, AConnectionDestroyedDuringTheHostTurnIsForgotten) {
     EXPECT_EQ(Count(db.ConnectionString(), "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T1'"), 1);
 }
 
-TEST(IBSQLExecAloneTest, LoadingAScriptNeedsTheScriptParser) {
-    TIBSQLExec exec;
-    Recorder rec;
-    rec.Attach(exec);
-    exec.Add("CREATE TABLE T (ID INTEGER)", stStatement, "T", dboTable, odbCreate);
-    exec.LoadScript({"CREATE TABLE U (ID INTEGER);"});
-    EXPECT_EQ(rec.Errors, Lines{"No script parser available: the script was not loaded."});
-    EXPECT_EQ(exec.StatementsCount(), 1) << "the list is left as it was";
-    EXPECT_TRUE(exec.MsgManager().IsErr());
-}
-
 TEST(IBSQLExecAloneTest, InADatabaseWithoutCharacterSetMetadataTextAndDataBytesArriveUnchanged) {
     // The catalogue stores metadata text in UTF8; the bytes of a NONE column are whatever they are.
     ScratchDatabase db("");
@@ -727,4 +716,247 @@ TEST(IBSQLExecAloneTest, InADatabaseWithoutCharacterSetMetadataTextAndDataBytesA
     EXPECT_EQ(Count(name, "SELECT COUNT(*) FROM N WHERE ID = 1 AND CAST(S AS VARCHAR(10) CHARACTER SET OCTETS) = x'78E979'"),
               1);
     EXPECT_EQ(Count(name, "SELECT OCTET_LENGTH(S) FROM N WHERE ID = 2"), 2) << "the default's two bytes";
+}
+
+// ---- loading a script file
+
+TEST_F(IBSQLExecTest, EveryStatementOfALoadedScriptReachesTheServer) {
+    // The statements the script parser only reads (grants, comments, index switches, procedure
+    // calls, commits) are executed as written, next to those it names.
+    Db.Execute("CREATE ROLE R_READER");
+    BlobFile blobs;
+    const std::string script = blobs.Dir + "/update.sql";
+    std::ofstream(script, std::ios::binary) << "SET SQL DIALECT 3;\r\n"
+        "SET NAMES UTF8;\r\n"
+        "CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20), DATA BLOB SUB_TYPE 0);\r\n"
+        "CREATE INDEX IX_T_NAME ON T (NAME);\r\n"
+        "CREATE GENERATOR G;\r\n"
+        "SET TERM ^ ;\r\n"
+        "CREATE PROCEDURE P_ADD (A INTEGER) AS BEGIN INSERT INTO T (ID) VALUES (:A); END^\r\n"
+        "SET TERM ; ^\r\n"
+        "GRANT SELECT ON T TO R_READER;\r\n"
+        "GRANT UPDATE (NAME) ON T TO PUBLIC;\r\n"
+        "REVOKE UPDATE (NAME) ON T FROM PUBLIC;\r\n"
+        "GRANT R_READER TO USER ANNE;\r\n"
+        "COMMENT ON TABLE T IS 'the table';\r\n"
+        "COMMENT ON COLUMN T.NAME IS 'its name';\r\n"
+        "ALTER INDEX IX_T_NAME INACTIVE;\r\n"
+        "SET GENERATOR G TO 41;\r\n"
+        "EXECUTE PROCEDURE P_ADD 7;\r\n"
+        "SET TERM ^ ;\r\n"
+        "EXECUTE BLOCK AS BEGIN INSERT INTO T (ID) VALUES (8); END^\r\n"
+        "SET TERM ; ^\r\n"
+        "SET BLOBFILE 'Result.LOB';\r\n"
+        "INSERT INTO T (ID, DATA) VALUES (9, :H0000000A_00000003);\r\n"
+        "COMMIT WORK;\r\n";
+    Exec.LoadFromFile(script);
+    EXPECT_TRUE(Rec.Errors.empty()) << Rec.Errors.front();
+    EXPECT_FALSE(Exec.MsgManager().IsErr());
+    EXPECT_EQ(Exec.IBServerOptions.SQLDialect, 3);
+    EXPECT_EQ(Exec.IBServerOptions.DBCharSet(), "UTF8");
+    ASSERT_TRUE(Exec.ExecuteScript()) << (Rec.Errors.empty() ? "" : Rec.Errors[0]);
+
+    const std::string db = DbName();
+    struct Case {
+        const char* statement;
+        std::string query;
+        std::string expected;
+    } cases[] = {
+        {"GRANT SELECT", "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'R_READER' AND RDB$PRIVILEGE = 'S'", "1"},
+        {"REVOKE", "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'PUBLIC' AND RDB$RELATION_NAME = 'T'", "0"},
+        {"GRANT role", "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'ANNE' AND RDB$RELATION_NAME = 'R_READER'", "1"},
+        {"COMMENT ON TABLE", "SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T'", "the table"},
+        {"COMMENT ON COLUMN", "SELECT RDB$DESCRIPTION FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = 'NAME'", "its name"},
+        {"ALTER INDEX", "SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_T_NAME'", "1"},
+        {"SET GENERATOR", "SELECT GEN_ID(G, 0) FROM RDB$DATABASE", "41"},
+        {"EXECUTE PROCEDURE", "SELECT COUNT(*) FROM T WHERE ID = 7", "1"},
+        {"EXECUTE BLOCK", "SELECT COUNT(*) FROM T WHERE ID = 8", "1"},
+        {"INSERT with a blob reference", "SELECT DATA FROM T WHERE ID = 9", "ABC"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Scalar(db, c.query), c.expected) << c.statement;
+}
+
+TEST_F(IBSQLExecTest, LoadingReplacesTheListAndKeepsWhatTheScriptSets) {
+    Exec.IBServerOptions.IBCompareOptions.GenerateCOMMIT = true;
+    Exec.LoadScript({"CREATE TABLE OLD (ID INTEGER);"});
+    ASSERT_EQ(Exec.StatementsCount(), 1);
+    Exec.LoadScript({"CONNECT '127.0.0.1:/db/x.fdb' USER 'ANNE' ROLE 'R_ADMIN';", "CREATE TABLE A (ID INTEGER);",
+                     "CREATE TABLE (ID INTEGER);", "GRANT SELECT ON A TO PUBLIC;"});
+    EXPECT_EQ(Exec.ConnectionOptions.DatabaseName, "127.0.0.1:/db/x.fdb");
+    EXPECT_EQ(Exec.ConnectionOptions.UserName, "ANNE");
+    EXPECT_EQ(Exec.ConnectionOptions.RoleName, "R_ADMIN");
+    EXPECT_TRUE(Exec.IBServerOptions.IBCompareOptions.GenerateCOMMIT) << "the host's compare options stay";
+    EXPECT_EQ(Exec.IBServerOptions.SQLDialect, 3) << "no SET SQL DIALECT: the executor's dialect stays";
+    // A syntax error is reported and kept; the statements around it stay in the list.
+    EXPECT_TRUE(Exec.MsgManager().IsErr());
+    ASSERT_FALSE(Rec.Errors.empty());
+    EXPECT_NE(Rec.Errors[0].find("Line:3"), std::string::npos) << Rec.Errors[0];
+    Lines texts;
+    for (int i = 0; i < Exec.StatementsCount(); ++i) texts.push_back(qorTrim(Exec.Statement(i)->TextStr()));
+    EXPECT_EQ(texts.front().rfind("CONNECT", 0), 0u);
+    EXPECT_EQ(texts[1], "CREATE TABLE A (ID INTEGER)");
+    EXPECT_EQ(texts.back(), "GRANT SELECT ON A TO PUBLIC");
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "CREATE TABLE OLD (ID INTEGER)"), 0);
+}
+
+TEST_F(IBSQLExecTest, EveryStatementKindIsqlAcceptsIsExecutedOrNamedByItsLine) {
+    // One script with the statement kinds isql runs: each must reach the server as written.
+    const std::string script = "SET SQL DIALECT 3;\r\n"
+        "SET AUTODDL ON;\r\n"
+        "SET ECHO OFF;\r\n"
+        "CREATE DOMAIN D_INT AS INTEGER;\r\n"
+        "CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20));\r\n"
+        "ALTER TABLE T ADD A INTEGER, ADD B D_INT;\r\n"
+        "ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (ID);\r\n"
+        "RECREATE TABLE T2 (X INTEGER);\r\n"
+        "CREATE VIEW V AS SELECT ID FROM T;\r\n"
+        "ALTER VIEW V AS SELECT ID, NAME FROM T;\r\n"
+        "RECREATE VIEW V2 AS SELECT X FROM T2;\r\n"
+        "CREATE OR ALTER VIEW V3 AS SELECT X FROM T2;\r\n"
+        "CREATE SEQUENCE S;\r\n"
+        "ALTER SEQUENCE S RESTART WITH 100;\r\n"
+        "CREATE GENERATOR G;\r\n"
+        "SET GENERATOR G TO 41;\r\n"
+        "RECREATE SEQUENCE S2;\r\n"
+        "CREATE INDEX IX_NAME ON T (NAME);\r\n"
+        "CREATE INDEX IX_A ON T (A);\r\n"
+        "ALTER INDEX IX_NAME INACTIVE;\r\n"
+        "ALTER INDEX IX_A INACTIVE;\r\n"
+        "ALTER INDEX IX_A ACTIVE;\r\n"
+        "CREATE EXCEPTION E 'first';\r\n"
+        "CREATE OR ALTER EXCEPTION E 'second';\r\n"
+        "RECREATE EXCEPTION E2 'other';\r\n"
+        "CREATE ROLE R;\r\n"
+        "DECLARE EXTERNAL FUNCTION UDF_LOWER CSTRING(80) RETURNS CSTRING(80) FREE_IT\r\n"
+        "  ENTRY_POINT 'IB_UDF_lower' MODULE_NAME 'ib_udf';\r\n"
+        "SET TERM ^ ;\r\n"
+        "CREATE OR ALTER PROCEDURE P (V INTEGER) AS BEGIN INSERT INTO T (ID) VALUES (:V); END^\r\n"
+        "RECREATE PROCEDURE P2 AS BEGIN END^\r\n"
+        "CREATE OR ALTER FUNCTION F (V INTEGER) RETURNS INTEGER AS BEGIN RETURN V + 1; END^\r\n"
+        "CREATE OR ALTER TRIGGER TR FOR T BEFORE INSERT AS BEGIN NEW.A = 5; END^\r\n"
+        "CREATE OR ALTER PACKAGE PK AS BEGIN FUNCTION ONE RETURNS INTEGER; END^\r\n"
+        "RECREATE PACKAGE BODY PK AS BEGIN FUNCTION ONE RETURNS INTEGER AS BEGIN RETURN 1; END END^\r\n"
+        "EXECUTE BLOCK AS BEGIN INSERT INTO T (ID) VALUES (8); END^\r\n"
+        "SET TERM ; ^\r\n"
+        "EXECUTE PROCEDURE P 7;\r\n"
+        "INSERT INTO T (ID, NAME) VALUES (9, 'nine');\r\n"
+        "UPDATE T SET NAME = 'eight' WHERE ID = 8;\r\n"
+        "DELETE FROM T WHERE ID = 9;\r\n"
+        "COMMIT;\r\n"
+        "SET STATISTICS INDEX IX_A;\r\n"
+        "ALTER DATABASE SET DEFAULT CHARACTER SET WIN1252;\r\n"
+        "COMMENT ON DATABASE IS 'db';\r\n"
+        "COMMENT ON DOMAIN D_INT IS 'domain';\r\n"
+        "COMMENT ON TABLE T IS 'table';\r\n"
+        "COMMENT ON VIEW V IS 'view';\r\n"
+        "COMMENT ON COLUMN T.NAME IS 'column';\r\n"
+        "COMMENT ON INDEX IX_A IS 'index';\r\n"
+        "COMMENT ON PROCEDURE P IS 'procedure';\r\n"
+        "COMMENT ON PARAMETER P.V IS 'parameter';\r\n"
+        "COMMENT ON FUNCTION F IS 'function';\r\n"
+        "COMMENT ON TRIGGER TR IS 'trigger';\r\n"
+        "COMMENT ON EXCEPTION E IS 'exception';\r\n"
+        "COMMENT ON SEQUENCE S IS 'sequence';\r\n"
+        "COMMENT ON GENERATOR G IS 'generator';\r\n"
+        "COMMENT ON ROLE R IS 'role';\r\n"
+        "COMMENT ON PACKAGE PK IS 'package';\r\n"
+        "COMMENT ON EXTERNAL FUNCTION UDF_LOWER IS 'udf';\r\n"
+        "COMMENT ON CHARACTER SET WIN1252 IS 'charset';\r\n"
+        "COMMENT ON COLLATION PXW_CSY IS 'collation';\r\n"
+        "GRANT SELECT ON T TO ROLE R;\r\n"
+        "GRANT UPDATE (NAME, A) ON T TO PUBLIC WITH GRANT OPTION;\r\n"
+        "GRANT EXECUTE ON PROCEDURE P TO USER ANNE;\r\n"
+        "GRANT EXECUTE ON FUNCTION F TO PUBLIC;\r\n"
+        "GRANT EXECUTE ON PACKAGE PK TO PUBLIC;\r\n"
+        "GRANT USAGE ON EXCEPTION E TO PUBLIC;\r\n"
+        "GRANT USAGE ON SEQUENCE S TO ROLE R;\r\n"
+        "GRANT INSERT ON T TO PROCEDURE P;\r\n"
+        "GRANT ALL ON T2 TO TRIGGER TR;\r\n"
+        "GRANT R TO ANNE WITH ADMIN OPTION;\r\n"
+        "GRANT R TO BERT;\r\n"
+        "GRANT CREATE TABLE TO USER ANNE;\r\n"
+        "REVOKE GRANT OPTION FOR UPDATE ON T FROM PUBLIC;\r\n"
+        "REVOKE R FROM BERT;\r\n"
+        "REVOKE ALL ON T2 FROM TRIGGER TR;\r\n";
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < script.size();) {
+        const std::size_t end = script.find("\r\n", at);
+        lines.push_back(script.substr(at, end - at));
+        at = end + 2;
+    }
+    Exec.IBServerOptions.SQLServerVersion = st_Firebird_30;
+    Exec.LoadScript(lines);
+    const auto errors = [this] {
+        std::string all;
+        for (const std::string& e : Rec.Errors) all += e + "\n";
+        return all;
+    };
+    ASSERT_TRUE(Rec.Errors.empty()) << errors();
+    ASSERT_TRUE(Exec.ExecuteScript()) << errors();
+
+    const std::string db = DbName();
+    const auto comment = [](const char* aTable, const char* aColumn, const char* aName) {
+        return std::string("SELECT RDB$DESCRIPTION FROM ") + aTable + " WHERE " + aColumn + " = '" + aName + "'";
+    };
+    struct Case {
+        const char* statement;
+        std::string query;
+        std::string expected;
+    } cases[] = {
+        {"ALTER TABLE with two clauses", "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'T'", "4"},
+        {"ADD CONSTRAINT", "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = 'PK_T'", "1"},
+        {"ALTER VIEW", "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'V'", "2"},
+        {"RECREATE/CREATE OR ALTER VIEW", "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('V2', 'V3', 'T2')", "3"},
+        {"ALTER SEQUENCE RESTART", "SELECT GEN_ID(S, 0) FROM RDB$DATABASE", "100"},
+        {"SET GENERATOR", "SELECT GEN_ID(G, 0) FROM RDB$DATABASE", "41"},
+        {"RECREATE SEQUENCE", "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'S2'", "1"},
+        {"ALTER INDEX INACTIVE", "SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_NAME'", "1"},
+        {"ALTER INDEX ACTIVE", "SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_A'", "0"},
+        {"SET STATISTICS", "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_A' AND RDB$STATISTICS > 0", "1"},
+        {"CREATE OR ALTER EXCEPTION", "SELECT RDB$MESSAGE FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = 'E'", "second"},
+        {"RECREATE EXCEPTION", "SELECT RDB$MESSAGE FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = 'E2'", "other"},
+        {"DECLARE EXTERNAL FUNCTION", "SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = 'UDF_LOWER'", "1"},
+        {"RECREATE PROCEDURE", "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P2'", "1"},
+        {"CREATE OR ALTER FUNCTION", "SELECT F(1) FROM RDB$DATABASE", "2"},
+        {"package and its body", "SELECT PK.ONE() FROM RDB$DATABASE", "1"},
+        {"trigger, EXECUTE PROCEDURE", "SELECT A FROM T WHERE ID = 7", "5"},
+        {"EXECUTE BLOCK, UPDATE", "SELECT NAME FROM T WHERE ID = 8", "eight"},
+        {"INSERT, DELETE", "SELECT COUNT(*) FROM T WHERE ID = 9", "0"},
+        {"ALTER DATABASE", "SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE", "WIN1252"},
+        {"COMMENT ON DATABASE", "SELECT RDB$DESCRIPTION FROM RDB$DATABASE", "db"},
+        {"COMMENT ON DOMAIN", comment("RDB$FIELDS", "RDB$FIELD_NAME", "D_INT"), "domain"},
+        {"COMMENT ON TABLE", comment("RDB$RELATIONS", "RDB$RELATION_NAME", "T"), "table"},
+        {"COMMENT ON VIEW", comment("RDB$RELATIONS", "RDB$RELATION_NAME", "V"), "view"},
+        {"COMMENT ON COLUMN", comment("RDB$RELATION_FIELDS", "RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME", "NAME"), "column"},
+        {"COMMENT ON INDEX", comment("RDB$INDICES", "RDB$INDEX_NAME", "IX_A"), "index"},
+        {"COMMENT ON PROCEDURE", comment("RDB$PROCEDURES", "RDB$PROCEDURE_NAME", "P"), "procedure"},
+        {"COMMENT ON PARAMETER", comment("RDB$PROCEDURE_PARAMETERS", "RDB$PARAMETER_NAME", "V"), "parameter"},
+        {"COMMENT ON FUNCTION", comment("RDB$FUNCTIONS", "RDB$FUNCTION_NAME", "F"), "function"},
+        {"COMMENT ON TRIGGER", comment("RDB$TRIGGERS", "RDB$TRIGGER_NAME", "TR"), "trigger"},
+        {"COMMENT ON EXCEPTION", comment("RDB$EXCEPTIONS", "RDB$EXCEPTION_NAME", "E"), "exception"},
+        {"COMMENT ON SEQUENCE", comment("RDB$GENERATORS", "RDB$GENERATOR_NAME", "S"), "sequence"},
+        {"COMMENT ON GENERATOR", comment("RDB$GENERATORS", "RDB$GENERATOR_NAME", "G"), "generator"},
+        {"COMMENT ON ROLE", comment("RDB$ROLES", "RDB$ROLE_NAME", "R"), "role"},
+        {"COMMENT ON PACKAGE", comment("RDB$PACKAGES", "RDB$PACKAGE_NAME", "PK"), "package"},
+        {"COMMENT ON EXTERNAL FUNCTION", comment("RDB$FUNCTIONS", "RDB$FUNCTION_NAME", "UDF_LOWER"), "udf"},
+        {"COMMENT ON CHARACTER SET", comment("RDB$CHARACTER_SETS", "RDB$CHARACTER_SET_NAME", "WIN1252"), "charset"},
+        {"COMMENT ON COLLATION", comment("RDB$COLLATIONS", "RDB$COLLATION_NAME", "PXW_CSY"), "collation"},
+        {"GRANT/REVOKE on tables",
+         "SELECT LIST(TRIM(RDB$USER) || ':' || TRIM(RDB$PRIVILEGE) || ':' || COALESCE(TRIM(RDB$FIELD_NAME), '-') || ':' "
+         "|| RDB$GRANT_OPTION, ' ') FROM (SELECT * FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME IN ('T', 'T2') "
+         "AND RDB$USER <> CURRENT_USER ORDER BY RDB$USER, RDB$PRIVILEGE, RDB$FIELD_NAME)",
+         "P:I:-:0 PUBLIC:U:A:0 PUBLIC:U:NAME:0 R:S:-:0"},
+        {"GRANT EXECUTE, USAGE",
+         "SELECT LIST(TRIM(RDB$USER) || ':' || TRIM(RDB$RELATION_NAME), ' ') FROM (SELECT * FROM RDB$USER_PRIVILEGES "
+         "WHERE RDB$PRIVILEGE IN ('X', 'G') AND RDB$USER <> CURRENT_USER AND RDB$USER <> 'SYSDBA' "
+         "ORDER BY RDB$USER, RDB$RELATION_NAME)",
+         "ANNE:P PUBLIC:E PUBLIC:F PUBLIC:PK R:S"},
+        {"GRANT and REVOKE of a role",
+         "SELECT LIST(TRIM(RDB$USER) || ':' || RDB$GRANT_OPTION) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = 'R' "
+         "AND RDB$PRIVILEGE = 'M' AND RDB$USER <> CURRENT_USER",
+         "ANNE:2"},
+        {"GRANT CREATE TABLE",
+         "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'ANNE' AND RDB$PRIVILEGE = 'C'", "1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Scalar(db, c.query), c.expected) << c.statement;
 }

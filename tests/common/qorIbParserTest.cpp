@@ -1,17 +1,23 @@
 // The Firebird script parser: the statements it reports, the objects it files, the options a
 // script sets, INPUT, descriptions, grants, duplicate keys and its error messages.
+#include "qorComp_Clt.h"
 #include "qorComp_Ctr.h"
 #include "qorComp_Dmn.h"
 #include "qorComp_Gnr.h"
 #include "qorComp_Gnt.h"
+#include "qorComp_Pkg.h"
 #include "qorComp_Prc.h"
+#include "qorComp_Rol.h"
 #include "qorComp_Tbl.h"
 #include "qorComp_Trg.h"
 #include "qorDBStructure.h"
 #include "qorIbParser.h"
 #include "qorObjs.h"
+#include "qorUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -335,6 +341,65 @@ TEST(IbParser, CommentsAndGrantsReachTheirObjects) {
     EXPECT_EQ(static_cast<TGntData*>(p.Objs()->Gnt.Objects(1))->GntObjType, dboRole);
 }
 
+TEST(IbParser, GrantsAreReadAsTheCatalogueKeepsThem) {
+    // Column privileges are grants of their own; FUNCTION, EXCEPTION and SEQUENCE name their kinds.
+    TParse p;
+    p.Run("CREATE TABLE T (A INTEGER, B INTEGER); CREATE ROLE R;"
+          "GRANT SELECT, UPDATE (A) ON T TO ROLE R; GRANT UPDATE (B), REFERENCES (A) ON T TO ROLE R;"
+          "GRANT EXECUTE ON FUNCTION F TO FUNCTION G; GRANT USAGE ON EXCEPTION E TO PROCEDURE P;"
+          "GRANT USAGE ON SEQUENCE S TO PUBLIC;");
+    EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
+    Lines grants;
+    for (TDbObj* obj : p.Objs()->Gnt) grants.push_back(obj->Def());
+    std::sort(grants.begin(), grants.end());
+    EXPECT_EQ(grants, (Lines{"GRANT EXECUTE ON FUNCTION F TO FUNCTION G", "GRANT REFERENCES (A) ON T TO ROLE R",
+                             "GRANT SELECT ON T TO ROLE R", "GRANT UPDATE (A, B) ON T TO ROLE R",
+                             "GRANT USAGE ON EXCEPTION E TO PROCEDURE P", "GRANT USAGE ON SEQUENCE S TO PUBLIC"}));
+}
+
+TEST(IbParser, CollationsAndPackagesKeepWhatTheCatalogueKeeps) {
+    TParse p;
+    // Attributes not stated are the base collation's.
+    p.Run("CREATE COLLATION CI FOR UTF8 FROM EXTERNAL ('UNICODE') CASE INSENSITIVE;"
+          "CREATE COLLATION CI_AI FOR UTF8 FROM UNICODE_CI_AI;"
+          "CREATE COLLATION CI_NP FOR UTF8 FROM UNICODE NO PAD ACCENT INSENSITIVE; CREATE COLLATION CI_NP2 FOR UTF8 FROM CI_NP;"
+          "SET TERM ^ ; CREATE PACKAGE PK AS\nbegin\n  function F returns integer;\nend^ SET TERM ; ^");
+    EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
+    EXPECT_EQ(p.Objs()->GetCollation("CI")->BaseCollation, "UNICODE");
+    struct Case {
+        const char* name;
+        bool pad, caseSensitive, accentSensitive;
+    } const cases[] = {{"CI", true, false, true}, {"CI_AI", true, false, false}, {"CI_NP2", false, true, false}};
+    for (const Case& c : cases) {
+        const TCltData* clt = p.Objs()->GetCollation(c.name);
+        ASSERT_NE(clt, nullptr) << c.name;
+        EXPECT_EQ(std::tuple(clt->PadSpace, clt->CaseSensitive, clt->AccentSensitive),
+                  std::tuple(c.pad, c.caseSensitive, c.accentSensitive)) << c.name;
+    }
+    EXPECT_EQ(qorTrim(p.Objs()->GetPackage("PK")->Def()).find("AS\r\nAS"), std::string::npos)
+        << p.Objs()->GetPackage("PK")->Def();
+}
+
+TEST(IbParser, StatementsReadButNotReportedAreHandedOn) {
+    TParse p;
+    Lines handed;
+    p.Parser.OnStatementNotReported = [&handed](TObject*, const std::string& aText) { handed.push_back(aText); };
+    p.Run("CREATE TABLE T (A INTEGER); GRANT SELECT ON T TO U; COMMENT ON TABLE T IS 'x'; SET TERM ^ ;"
+          "EXECUTE PROCEDURE P 1^ SET TERM ; ^ ALTER INDEX I ACTIVE; COMMIT WORK; SET GENERATOR G TO 1;");
+    EXPECT_EQ(handed, (Lines{"GRANT SELECT ON T TO U", "COMMENT ON TABLE T IS 'x'", "EXECUTE PROCEDURE P 1",
+                             "ALTER INDEX I ACTIVE", "COMMIT WORK"}));
+}
+
+TEST(IbParser, UpdateScriptsOfObjectsElsewhereAreRead) {
+    // A saved update script changes objects of the database, which the script never created.
+    TParse p;
+    p.Run("SET TERM ^ ; ALTER TRIGGER TR_X\n AS BEGIN END^ SET TERM ; ^ DROP COLLATION CI_X;");
+    EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
+    EXPECT_EQ(p.Objs()->Trg.Count(), 0);
+    EXPECT_EQ(p.Statements, (std::vector<Reported>{{stStatement, "TR_X", odbAlter, dboTrigger, ""},
+                                                   {stStatement, "CI_X", odbDrop, dboCollation, ""}}));
+}
+
 TEST(IbParser, InputReadsTheFileBesideTheIncludingScript) {
     const auto dir = std::filesystem::temp_directory_path() / "qor-parser-input";
     std::filesystem::create_directories(dir / "sub");
@@ -345,7 +410,11 @@ TEST(IbParser, InputReadsTheFileBesideTheIncludingScript) {
     EXPECT_NE(p.Objs()->GetTable("A"), nullptr);
     EXPECT_NE(p.Objs()->GetTable("B"), nullptr);
     EXPECT_NE(p.Objs()->GetTable("C"), nullptr);
-    EXPECT_EQ(p.Statements.size(), 2u);  // the included file's statements are not reported
+    // The included file's statements are reported in their place, so that a loader keeps them.
+    ASSERT_GE(p.Texts.size(), 3u);
+    EXPECT_EQ(p.Texts.front(), "CREATE TABLE A (X INTEGER)");
+    EXPECT_EQ(p.Texts[1], "CREATE TABLE B (X INTEGER)");
+    EXPECT_EQ(p.Texts.back(), "CREATE TABLE C (X INTEGER)");
     EXPECT_EQ(p.Errors().back(), "INPUT nested too deep: " + (dir / "sub" / "part.sql").string());
     std::filesystem::remove_all(dir);
 }
@@ -391,3 +460,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& aInfo) { return "Case" + std::to_string(aInfo.index); });
 
 }  // namespace
+
+TEST(IbParser, AStatementOfSeveralClausesIsReportedOnceWithAllItsText) {
+    TParse p;
+    p.Run("CREATE TABLE T (ID INTEGER);\nALTER TABLE T ADD A INTEGER, ADD B INTEGER, DROP ID;\n"
+          "CONNECT 'db' USER 'anne';\nCREATE ROLE R;");
+    EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
+    ASSERT_EQ(p.Texts.size(), 4u);
+    EXPECT_EQ(p.Texts[1], "ALTER TABLE T ADD A INTEGER, ADD B INTEGER, DROP ID");
+    EXPECT_EQ(p.Statements[1], Reported(stStatement, "A", odbCreate, dboField, "T")) << "the first clause names it";
+    EXPECT_EQ(p.Objs()->GetRole("R")->OwnName, "ANNE") << "the user the script connects as creates the role";
+}

@@ -8,18 +8,20 @@
 namespace dbcompare {
 
 void ApplySelection(velmora::TEngineComponents& aEngine, const TAdminOptions& aOptions) {
-    for (qor::TIBDBExtract* extractor : {&aEngine.IBDBExtract_SOURCE, &aEngine.IBDBExtract_TARGET}) {
+    for (qor::TCustomExtract* extractor : {aEngine.aDBComparer.ExtractorMaster(), aEngine.aDBComparer.ExtractorTarget()}) {
+        if (!extractor) continue;
         extractor->SetIncludeObjsNames(aOptions.Include);
         extractor->SetExcludeObjsNames(aOptions.Exclude);
     }
     if (aOptions.Kinds) aEngine.aDBComparer.CompareObjects = *aOptions.Kinds;
 }
 
-std::vector<TDataLoss> ScriptDataLoss(velmora::TEngineComponents& aEngine, const qor::TIBDatabase& aTarget) {
+std::vector<TDataLoss> ScriptDataLoss(velmora::TEngineComponents& aEngine, const qor::TIBDatabase* aTarget) {
     return FindDataLoss(aEngine.aIBSQLExec, aEngine.aDBComparer.WrnScript(),
-                        [&aTarget](const std::string& aTable) -> std::optional<long long> {
+                        [aTarget](const std::string& aTable) -> std::optional<long long> {
+                            if (!aTarget) return std::nullopt;
                             try {
-                                return CountRows(aTarget, aTable);
+                                return CountRows(*aTarget, aTable);
                             } catch (const std::exception&) {
                                 return std::nullopt;
                             }

@@ -12,12 +12,13 @@
 
 namespace dbcompare {
 
-// The name patterns on both extractors (an object left out is absent on both sides, so the
-// script never touches it) and the kinds on the comparer.
+// The name patterns on the comparer's extractors, of a database or of a script (an object left
+// out is absent on both sides, so the script never touches it), and the kinds on the comparer.
 void ApplySelection(velmora::TEngineComponents& aEngine, const TAdminOptions& aOptions);
 
-// The statements of the compared script that would lose stored data of aTarget.
-std::vector<TDataLoss> ScriptDataLoss(velmora::TEngineComponents& aEngine, const qor::TIBDatabase& aTarget);
+// The statements of the executor's list that would lose stored data of aTarget; without one (a
+// script TARGET) no rows are counted.
+std::vector<TDataLoss> ScriptDataLoss(velmora::TEngineComponents& aEngine, const qor::TIBDatabase* aTarget);
 
 // The plan of the compared script.
 std::vector<TPlanEntry> ScriptPlan(velmora::TEngineComponents& aEngine);

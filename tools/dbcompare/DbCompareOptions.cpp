@@ -1,5 +1,7 @@
 #include "DbCompareOptions.h"
 
+#include "ScriptSide.h"
+
 #include "qorUtils.h"
 
 
@@ -59,6 +61,8 @@ bool ParseArguments(const std::vector<std::string>& aArgs, TDbCompareOptions& aO
             aOptions.Verbose = true;
         } else if (arg == "-o" || Is(arg, "--output")) {
             if (!TakeValue(aArgs, i, arg == "-o" ? "-o" : "--output", aOptions.OutputFile, aError)) return false;
+        } else if (Is(arg, "--run-script")) {
+            if (!TakeValue(aArgs, i, "--run-script", aOptions.RunScript, aError)) return false;
         } else if (Is(arg, "--user")) {
             std::string user;
             if (!TakeValue(aArgs, i, "--user", user, aError)) return false;
@@ -76,8 +80,10 @@ bool ParseArguments(const std::vector<std::string>& aArgs, TDbCompareOptions& aO
     }
     if (aOptions.Help || aOptions.Admin.Version) return true;
     if (aError = CheckAdminOptions(aOptions.Admin, aOptions.Execute); !aError.empty()) return false;
-    if (databases.size() != 2) {
-        aError = databases.size() < 2 ? "MASTER and TARGET are required" : "too many arguments";
+    const std::size_t wanted = aOptions.RunScript.empty() ? 2 : 1;  // --run-script FILE TARGET
+    if (databases.size() != wanted) {
+        aError = databases.size() < wanted ? (wanted == 2 ? "MASTER and TARGET are required" : "TARGET is required")
+                                           : "too many arguments";
         return false;
     }
     for (const std::string& db : databases)
@@ -85,22 +91,28 @@ bool ParseArguments(const std::vector<std::string>& aArgs, TDbCompareOptions& aO
             aError = "a database name is empty";
             return false;
         }
-    aOptions.Master = databases[0];
-    aOptions.Target = databases[1];
-    return true;
+    aOptions.Master = wanted == 2 ? databases[0] : std::string();
+    aOptions.Target = databases.back();
+    return CheckScriptArguments(aOptions, aError);
 }
 
 std::string UsageText() {
     return "usage: dbcompare [options] MASTER TARGET\n"
+           "       dbcompare [--user NAME] [-v] [--allow-data-loss] --run-script FILE TARGET\n"
            "\n"
            "Compares the metadata of TARGET with MASTER and writes the script that brings TARGET\n"
            "up to MASTER. Each database is host:path, host/port:path, or a local path (embedded).\n"
+           "MASTER or TARGET may be a script file (*.sql, read offline); a script TARGET is only\n"
+           "compared, never executed.\n"
            "\n"
            "options:\n"
            "  -o, --output FILE  write the script to FILE instead of standard output\n"
            "  --execute          run the script against TARGET (its log goes to standard error)\n"
            "  --check            exit 0 when TARGET matches MASTER, 1 when it does not\n"
            "                     (with --execute: after the update)\n"
+           "  --run-script FILE  execute the saved script FILE against TARGET, with the log and\n"
+           "                     exit status of --execute; the data-loss gate applies to its\n"
+           "                     drops (--allow-data-loss runs them)\n"
            "  --user NAME        user name (default: as for the password, else SYSDBA)\n"
            "  -v, --verbose      the extraction and comparison log on standard error\n" +
            AdminUsageText() +

@@ -20,6 +20,7 @@ struct TDbCompareOptions {
     bool Verbose = false;    // the extraction and comparison log on standard error
     bool Help = false;
     TAdminOptions Admin;     // gate, plan, filters, reference data, version
+    std::string RunScript;   // a saved script to execute against TARGET (no MASTER then)
 };
 
 // Reads the arguments (without the program name). False with aError set when they are not

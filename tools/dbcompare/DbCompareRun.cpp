@@ -3,6 +3,7 @@
 #include "AdminSteps.h"
 #include "ConsoleReport.h"
 #include "DataSync.h"
+#include "ScriptSide.h"
 #include "UpdateEngine.h"
 
 #include "qorScriptCheck.h"
@@ -60,31 +61,23 @@ public:
         };
         e.aDBComparer.OnErrorMessage = error;
         e.aDBComparer.OnLogNextLine = verboseLog;
+        fScriptSides = std::make_unique<TScriptSides>(e, aOptions, fReport, aCredentials.User);
     }
 
     int Run(std::ostream& aScript) {
+        if (!fOptions.RunScript.empty()) return RunSavedScript();
         ApplySelection(*fEngine, fOptions.Admin);
         std::vector<std::string> script;
         if (!Compare(script)) return exError;
-        const std::vector<TDataLoss> losses = ScriptDataLoss(*fEngine, fTargetDb);
+        const std::vector<TDataLoss> losses = DataLoss();
         if (fOptions.Admin.Plan) return Plan(script, losses, aScript);
         for (const TDataLoss& loss : losses) fReport.Line("warning: data loss: " + DataLossLine(loss));
         if (!WriteScript(script, aScript)) return exError;
-        if (fOptions.Execute && !losses.empty() && !fOptions.Admin.AllowDataLoss) {
-            fReport.Line("dbcompare: nothing executed: " + std::to_string(losses.size()) +
-                         " statement(s) would lose stored data (--allow-data-loss runs them)");
-            return exRefused;
-        }
+        if (fOptions.Execute && Refused(losses)) return exRefused;
         // Reference rows are compared on the target as it will be: after the structure.
         bool structureMatches = HoldsOnlyHeader(script);
         if (fOptions.Execute) {
-            const bool ok = fEngine->ExecuteScript();
-            fReport.EndProgress();
-            const int failed = fEngine->aIBSQLExec.Errors;
-            if (!ok || failed > 0 || fReport.ErrorCount() > 0) {
-                fReport.Line("dbcompare: " + std::to_string(failed) + " statement(s) of the script failed");
-                return exError;
-            }
+            if (!Execute()) return exError;
         }
         int dataChanges = 0;
         if (!fOptions.Admin.Data.empty()) {
@@ -107,6 +100,43 @@ public:
     }
 
 private:
+    // A saved script runs as saved, behind the same gate: its drops of tables and stored columns
+    // that hold rows (no comparison stands behind it to warn about anything else).
+    int RunSavedScript() {
+        if (!LoadSavedScript(*fEngine, fOptions.RunScript, fReport)) return exError;
+        const std::vector<TDataLoss> losses = DataLoss();
+        for (const TDataLoss& loss : losses) fReport.Line("warning: data loss: " + DataLossLine(loss));
+        if (Refused(losses)) return exRefused;
+        return Execute() ? exDone : exError;
+    }
+
+    // The statements of the executor's list that would lose stored data; a script TARGET holds
+    // no rows to count.
+    std::vector<TDataLoss> DataLoss() {
+        if (IsScriptFile(fOptions.Target)) return ScriptDataLoss(*fEngine, nullptr);
+        return ScriptDataLoss(*fEngine, &fTargetDb);
+    }
+
+    // Nothing runs when data would be lost, unless the user allows it.
+    bool Refused(const std::vector<TDataLoss>& aLosses) {
+        if (aLosses.empty() || fOptions.Admin.AllowDataLoss) return false;
+        fReport.Line("dbcompare: nothing executed: " + std::to_string(aLosses.size()) +
+                     " statement(s) would lose stored data (--allow-data-loss runs them)");
+        return true;
+    }
+
+    // Runs the executor's list against the target; false (summarised) when a statement failed.
+    bool Execute() {
+        const bool ok = fEngine->ExecuteScript();
+        fReport.EndProgress();
+        const int failed = fEngine->aIBSQLExec.Errors;
+        if (!ok || failed > 0 || fReport.ErrorCount() > 0) {
+            fReport.Line("dbcompare: " + std::to_string(failed) + " statement(s) of the script failed");
+            return false;
+        }
+        return true;
+    }
+
     // Reads both databases and fills the statement list; the rendered script in aScript.
     bool Compare(std::vector<std::string>& aScript) {
         const bool compared = fEngine->ExtractAndCompareDatabases();
@@ -123,7 +153,9 @@ private:
 
     // The check rule on the structure script the executor holds now.
     bool HoldsOnlyHeader(const std::vector<std::string>& aScript) {
-        return qor::ScriptHoldsOnlyHeader(qor::qorJoinLines(aScript), fEngine->GetScriptHeader());
+        const std::vector<std::string> header = fEngine->GetScriptHeader();
+        return IsScriptFile(fOptions.Target) ? ScriptTargetMatches(aScript, header)
+                                             : qor::ScriptHoldsOnlyHeader(qor::qorJoinLines(aScript), header);
     }
 
     // The plan instead of the script; the exit status as for --check.
@@ -169,6 +201,7 @@ private:
     qor::TIBDatabase fMasterDb;
     qor::TIBDatabase fTargetDb;
     std::unique_ptr<velmora::TEngineComponents> fEngine;
+    std::unique_ptr<TScriptSides> fScriptSides;
 };
 
 }  // namespace

@@ -101,6 +101,27 @@ TEST(DbCompareDataLossGate, RefusesAColumnDropThatLosesRows) {
     }
 }
 
+// A saved script runs as saved behind the same gate: its drop of a column with rows is refused
+// (rows may have come since it was written) unless allowed.
+TEST(DbCompareDataLossGate, SavedScriptRunsBehindTheGate) {
+    ScratchDatabase target;
+    target.Execute("create table T (ID integer, B integer)");
+    target.Execute("insert into T values (1, 2)");
+    const std::string script = velmora::test::UniqueScratchPath("saved") + ".sql";
+    std::ofstream(script) << "ALTER TABLE T DROP B;\r\nCOMMIT WORK;\r\n";
+    const std::string before = IsqlExtract(target);
+    const ToolResult refused = RunTool("--run-script " + script + " " + target.ConnectionString());
+    EXPECT_EQ(refused.Exit, 3) << refused.Err;
+    EXPECT_NE(refused.Err.find("warning: data loss: ALTER TABLE T DROP B: column dropped while its table holds rows (T: 1 row)"),
+              std::string::npos)
+        << refused.Err;
+    EXPECT_EQ(IsqlExtract(target), before);
+    const ToolResult allowed = RunTool("--allow-data-loss --run-script " + script + " " + target.ConnectionString());
+    EXPECT_EQ(allowed.Exit, 0) << allowed.Err;
+    EXPECT_EQ(Rows(target.ConnectionString(), "select * from T"), Lines{"1"});
+    std::filesystem::remove(script);
+}
+
 // A table dropped or re-created while it holds rows is named with its rows; an empty table the
 // master does not have is not.
 TEST(DbCompareDataLossGate, NamesDroppedTablesWithTheirRows) {
@@ -313,6 +334,9 @@ TEST(DbCompareSelection, UnusablePatternsAndKindsAreRefused) {
         {"--data :ID m t", "option --data needs TABLE or TABLE:KEY"},
         {"--plan --execute m t", "--plan shows what --execute would do"},
         {"--json m t", "--json goes with --plan"},
+        {"--run-script s.sql --plan t", "--run-script takes no --plan, --data"},
+        {"--run-script s.sql --data T t", "--run-script takes no --plan, --data"},
+        {"--data T m.sql t", "--data compares rows: MASTER and TARGET must be databases"},
     };
     for (const auto& c : cases) {
         const ToolResult r = RunTool(c.Args);
@@ -402,5 +426,11 @@ TEST(DbCompareReferenceData, KeptScriptNamesEachTablesBlobFile) {
     EXPECT_EQ(values["update.1.LOB"], Rows(master.ConnectionString(), "select ID, BODY from NOTES order by ID"));
     EXPECT_EQ(values["update.2.LOB"], Rows(master.ConnectionString(), "select ID, DATA from PICS order by ID"));
     EXPECT_EQ(values.size(), 2u);
+
+    // Run as saved, the script brings the blobs of both tables.
+    const ToolResult run = RunTool("--run-script " + script + " " + target.ConnectionString());
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    for (const char* query : {"select ID, BODY from NOTES order by ID", "select ID, DATA, N from PICS order by ID"})
+        EXPECT_EQ(Rows(target.ConnectionString(), query), Rows(master.ConnectionString(), query)) << query;
     std::filesystem::remove_all(dir);
 }

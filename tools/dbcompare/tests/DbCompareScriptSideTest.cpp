@@ -1,0 +1,164 @@
+// dbcompare with script files on the real server: a database's isql-fb -x script compares equal to
+// the database, both ways round; a release kept as a script updates a target as the database made
+// from it does; saved update scripts run again through --run-script and through isql-fb -i with
+// the result of the statement list they were saved from; the rules for script arguments.
+#include "DbCompareRows.h"
+#include "DbCompareTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+using namespace dbcompare::testkit;
+
+namespace {
+
+const char* const kEmployeeScript = "/usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz";
+
+// isql-fb -x of the database as it writes it, in a file whose name is returned. Firebird 3's isql
+// does not write whether an index is inactive: every index is made active first.
+std::string IsqlScriptOf(const ScratchDatabase& aDb) {
+    aDb.Execute("EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                "WHERE RDB$INDEX_INACTIVE = 1 INTO :N DO EXECUTE STATEMENT 'ALTER INDEX \"' || N || '\" ACTIVE'; END");
+    const std::string file = velmora::test::UniqueScratchPath("isql-x") + ".sql";
+    EXPECT_EQ(Shell("isql-fb -x -ch UTF8 " + aDb.ConnectionString() + " >" + file + " 2>&1"), 0) << ReadFile(file);
+    return file;
+}
+
+void LoadEmployee(const ScratchDatabase& aDb) {
+    ASSERT_TRUE(std::filesystem::exists(kEmployeeScript)) << "package firebird3.0-examples";
+    const std::string log = velmora::test::UniqueScratchPath("isql-log");
+    ASSERT_EQ(Shell(std::string("zcat ") + kEmployeeScript + " | grep -v -i '^create database' | isql-fb -q -b " +
+                    aDb.ConnectionString() + " >" + log + " 2>&1"),
+              0)
+        << ReadFile(log);
+    std::filesystem::remove(log);
+}
+
+// A saved script pointed at another database: only its CONNECT changes (isql takes the user and
+// the password from the environment).
+std::string PointedAt(const std::string& aScript, const ScratchDatabase& aDb) {
+    const std::string file = velmora::test::UniqueScratchPath("replay") + ".sql";
+    std::ofstream(file, std::ios::binary) << std::regex_replace(ReadFile(aScript), std::regex(R"(CONNECT\s+'[^']*'[^;]*;)"),
+                                                                "CONNECT '" + aDb.ConnectionString() + "';");
+    return file;
+}
+
+}  // namespace
+
+TEST(DbCompareScriptSide, IsqlExtractOfADatabaseComparesEqualToItBothWaysRound) {
+    for (const char* fixture : {"catalog_old.sql", "catalog_new.sql", "code_old.sql", "code_new.sql",
+                                "parser_catalog.sql", "employee"}) {
+        SCOPED_TRACE(fixture);
+        const bool employee = std::string(fixture) == "employee";
+        ScratchDatabase db(employee ? "" : "UTF8");
+        if (employee)
+            LoadEmployee(db);
+        else
+            LoadFixture(db, fixture);
+        const std::string script = IsqlScriptOf(db);
+        for (const std::string& args : {"--check " + script + " " + db.ConnectionString(),
+                                        "--check " + db.ConnectionString() + " " + script}) {
+            const ToolResult r = RunTool(args);
+            EXPECT_EQ(r.Exit, 0) << args << "\n" << r.Err << "\n" << r.Out;
+            EXPECT_EQ(r.Err, "") << args;
+        }
+        std::filesystem::remove(script);
+    }
+}
+
+TEST(DbCompareScriptSide, AReleaseKeptAsAScriptUpdatesATargetAsTheDatabaseMadeFromIt) {
+    struct Case {
+        const char* release;
+        const char* target;
+    } const cases[] = {{"catalog_new.sql", "catalog_old.sql"}, {"code_new.sql", "code_old.sql"},
+                       {"code_old.sql", "code_new.sql"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " -> " + c.release);
+        ScratchDatabase release, byDatabase, byScript;
+        LoadFixture(release, c.release);
+        LoadFixture(byDatabase, c.target);
+        LoadFixture(byScript, c.target);
+        const std::string script = IsqlScriptOf(release);
+        const ToolResult fromScript = RunTool("--execute --check " + script + " " + byScript.ConnectionString());
+        EXPECT_EQ(fromScript.Exit, 0) << fromScript.Err;
+        EXPECT_EQ(ErrorLines(fromScript.Err), Lines{});
+        const ToolResult fromDatabase = RunTool("--execute " + release.ConnectionString() + " " + byDatabase.ConnectionString());
+        EXPECT_EQ(fromDatabase.Exit, 0) << fromDatabase.Err;
+        EXPECT_EQ(velmora::test::IsqlExtract(byScript), velmora::test::IsqlExtract(byDatabase));
+        std::filesystem::remove(script);
+    }
+}
+
+TEST(DbCompareScriptSide, SavedScriptsRunAgainWithTheResultOfTheirStatementList) {
+    struct Direction {
+        const char* master;
+        const char* target;
+    } const directions[] = {{"catalog_new.sql", "catalog_old.sql"},
+                            {"catalog_old.sql", "catalog_new.sql"},
+                            {"code_new.sql", "code_old.sql"},
+                            {"code_old.sql", "code_new.sql"}};
+    for (const Direction& d : directions) {
+        SCOPED_TRACE(std::string(d.target) + " -> " + d.master);
+        ScratchDatabase master, executed, loaded, replayed;
+        LoadFixture(master, d.master);
+        for (const ScratchDatabase* db : {&executed, &loaded, &replayed}) LoadFixture(*db, d.target);
+        const std::string saved = velmora::test::UniqueScratchPath("saved") + ".sql";
+        const ToolResult update =
+            RunTool("--execute -o " + saved + " " + master.ConnectionString() + " " + executed.ConnectionString());
+        ASSERT_EQ(update.Exit, 0) << update.Err;
+        const std::string witness = velmora::test::IsqlExtract(executed);
+
+        const ToolResult run = RunTool("--run-script " + saved + " " + loaded.ConnectionString());
+        EXPECT_EQ(run.Exit, 0) << run.Err;
+        EXPECT_EQ(ErrorLines(run.Err), Lines{}) << run.Err;
+        EXPECT_NE(run.Err.find("Script loaded."), std::string::npos) << run.Err;
+        EXPECT_EQ(velmora::test::IsqlExtract(loaded), witness);
+
+        const std::string replay = PointedAt(saved, replayed);
+        const std::string log = velmora::test::UniqueScratchPath("isql-log");
+        EXPECT_EQ(Shell("isql-fb -q -b -i " + replay + " >" + log + " 2>&1"), 0) << ReadFile(log);
+        EXPECT_EQ(velmora::test::IsqlExtract(replayed), witness);
+        for (const std::string& file : {saved, replay, log}) std::filesystem::remove(file);
+    }
+}
+
+TEST(DbCompareScriptSide, ScriptArgumentsThatCannotWorkAreRefused) {
+    ScratchDatabase db;
+    db.Execute("CREATE TABLE KEEP (ID INTEGER)");
+    const std::string dir = velmora::test::UniqueScratchPath("scripts");
+    std::filesystem::create_directories(dir);
+    const std::string broken = dir + "/broken.sql", failing = dir + "/failing.sql", release = dir + "/release.sql";
+    std::ofstream(broken) << "CREATE TABLE LOADED (ID INTEGER);\nCREATE TABLE (ID INTEGER);\n";
+    std::ofstream(failing) << "CREATE TABLE ADDED (ID INTEGER);\nDROP TABLE NO_SUCH_TABLE;\n";
+    std::ofstream(release) << "CREATE TABLE KEEP (ID INTEGER);\n";
+    struct Case {
+        std::string args;
+        std::string errPart;
+    } const cases[] = {
+        {"--execute " + release + " " + broken, "dbcompare: a script TARGET cannot be updated: --execute needs a database"},
+        {"--run-script " + release + " " + db.ConnectionString() + " " + db.ConnectionString(), "dbcompare: too many arguments"},
+        {"--run-script " + release, "dbcompare: TARGET is required"},
+        {"--run-script " + release + " " + broken, "--run-script needs a database as TARGET"},
+        {"--run-script " + dir + "/missing.sql " + db.ConnectionString(), "File not found: " + dir + "/missing.sql"},
+        {"--run-script " + broken + " " + db.ConnectionString(), "Line:2"},
+        {"--run-script " + failing + " " + db.ConnectionString(), "dbcompare: 1 statement(s) of the script failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolResult r = RunTool(c.args);
+        EXPECT_EQ(r.Exit, 2);
+        EXPECT_NE(r.Err.find(c.errPart), std::string::npos) << r.Err;
+    }
+    // A script that could not be read whole runs not at all; a failing statement does not stop the others.
+    AttachedStatement q(db.ConnectionString());
+    ASSERT_TRUE(q.Open("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'LOADED'), "
+                       "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ADDED') FROM RDB$DATABASE"));
+    EXPECT_EQ(q.SQL.Fields()[0].AsString(), "0");
+    EXPECT_EQ(q.SQL.Fields()[1].AsString(), "1");
+    // Two scripts compare offline, a script TARGET only to standard output or a file.
+    const ToolResult offline = RunTool("--check " + release + " " + release);
+    EXPECT_EQ(offline.Exit, 0) << offline.Err;
+    std::filesystem::remove_all(dir);
+}
