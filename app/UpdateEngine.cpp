@@ -142,7 +142,7 @@ bool TEngineComponents::CompareData(const std::string& aTableName) {
     // The data script and its blob file are in the working directory at the time of use.
     const std::filesystem::path directory = WorkingDirectory();
     aTableDataComparer.SetScriptFileName((directory / "Result.SQL").string());
-    aTableDataComparer.BlobFileName = (directory / "Result.LOB").string();
+    aTableDataComparer.BlobFileName = DataBlobFile.empty() ? (directory / "Result.LOB").string() : DataBlobFile;
     // The data script is written in the encoding of the SET NAMES it begins with.
     aTableDataComparer.Encode = ScriptEncoding(QORConnectionIBX_SOURCE.IBServerOptions().DBCharSet());
     aTableDataComparer.SetTableNameMaster(aTableName);

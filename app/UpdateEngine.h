@@ -76,6 +76,9 @@ public:
 
     // The comparer's full log while comparing.
     bool ShowFullLog = true;
+    // The blob file of the next CompareData; empty: the data step's "Result.LOB" in the working
+    // directory.
+    std::string DataBlobFile;
 
     bool ExtractAndCompareDatabases() override;
     std::vector<std::string> GetScript() override;

@@ -8,6 +8,7 @@ packages=(
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2 firebird3.0-examples
   qt6-base-dev
   clang libfuzzer-14-dev  # the sanitizer build and the parser fuzz target (scripts/fuzz.sh)
+  python3-jsonschema  # dbcompare's tests validate the JSON plan against its schema
 )
 
 missing=()

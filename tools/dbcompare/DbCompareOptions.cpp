@@ -35,6 +35,13 @@ bool Is(const std::string& aArg, const char* aName) {
 
 }  // namespace
 
+bool TakeOptionValue(const std::vector<std::string>& aArgs, std::size_t& aIndex, const std::string& aName,
+                     std::string& aValue, std::string& aError) {
+    return TakeValue(aArgs, aIndex, aName, aValue, aError);
+}
+
+bool IsOption(const std::string& aArg, const char* aName) { return Is(aArg, aName); }
+
 bool ParseArguments(const std::vector<std::string>& aArgs, TDbCompareOptions& aOptions, std::string& aError) {
     std::vector<std::string> databases;
     bool optionsEnd = false;
@@ -64,12 +71,15 @@ bool ParseArguments(const std::vector<std::string>& aArgs, TDbCompareOptions& aO
             // A password on the command line is visible to every user of the machine.
             aError = "the password is not taken from the command line: set ISC_PASSWORD or the settings file";
             return false;
+        } else if (const TTaken taken = TakeAdminOption(aArgs, i, aOptions.Admin, aError); taken != TTaken::No) {
+            if (taken == TTaken::Error) return false;
         } else {
             aError = "unknown option " + arg;
             return false;
         }
     }
-    if (aOptions.Help) return true;
+    if (aOptions.Help || aOptions.Admin.Version) return true;
+    if (aError = CheckAdminOptions(aOptions.Admin, aOptions.Execute); !aError.empty()) return false;
     const std::size_t wanted = aOptions.RunScript.empty() ? 2 : 1;  // --run-script FILE TARGET
     if (databases.size() != wanted) {
         aError = databases.size() < wanted ? (wanted == 2 ? "MASTER and TARGET are required" : "TARGET is required")
@@ -88,7 +98,7 @@ bool ParseArguments(const std::vector<std::string>& aArgs, TDbCompareOptions& aO
 
 std::string UsageText() {
     return "usage: dbcompare [options] MASTER TARGET\n"
-           "       dbcompare [--user NAME] [-v] --run-script FILE TARGET\n"
+           "       dbcompare [--user NAME] [-v] [--allow-data-loss] --run-script FILE TARGET\n"
            "\n"
            "Compares the metadata of TARGET with MASTER and writes the script that brings TARGET\n"
            "up to MASTER. Each database is host:path, host/port:path, or a local path (embedded).\n"
@@ -101,16 +111,19 @@ std::string UsageText() {
            "  --check            exit 0 when TARGET matches MASTER, 1 when it does not\n"
            "                     (with --execute: after the update)\n"
            "  --run-script FILE  execute the saved script FILE against TARGET, with the log and\n"
-           "                     exit status of --execute\n"
+           "                     exit status of --execute; the data-loss gate applies to its\n"
+           "                     drops (--allow-data-loss runs them)\n"
            "  --user NAME        user name (default: as for the password, else SYSDBA)\n"
-           "  -v, --verbose      the extraction and comparison log on standard error\n"
+           "  -v, --verbose      the extraction and comparison log on standard error\n" +
+           AdminUsageText() +
            "  -h, --help         this text\n"
            "\n"
            "User name and password come from ISC_USER and ISC_PASSWORD, else from the lines\n"
            "user=... and password=... of velmora-update.conf in the working directory or in\n"
            "$XDG_CONFIG_HOME (~/.config), else from the server's SYSDBA.password file, as for\n"
            "the update tool.\n"
-           "Exit status: 0 done (and matching with --check), 1 not matching, 2 error.\n";
+           "Exit status: 0 done (and matching with --check), 1 not matching, 2 error,\n"
+           "3 refused: the script would lose stored data (see --allow-data-loss).\n";
 }
 
 TCredentials ResolveCredentials(const std::optional<std::string>& aUser, const velmora::TSettingsSources& aSources) {

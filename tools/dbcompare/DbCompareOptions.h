@@ -1,6 +1,7 @@
 // The command line of dbcompare and where its user name and password come from.
 #pragma once
 
+#include "AdminOptions.h"
 #include "UpdateSettings.h"
 
 #include <optional>
@@ -18,6 +19,7 @@ struct TDbCompareOptions {
     bool Check = false;      // exit 1 unless the target matches the master
     bool Verbose = false;    // the extraction and comparison log on standard error
     bool Help = false;
+    TAdminOptions Admin;     // gate, plan, filters, reference data, version
     std::string RunScript;   // a saved script to execute against TARGET (no MASTER then)
 };
 
@@ -26,6 +28,13 @@ struct TDbCompareOptions {
 bool ParseArguments(const std::vector<std::string>& aArgs, TDbCompareOptions& aOptions, std::string& aError);
 
 std::string UsageText();
+
+// "--name=value" or "--name value" (and "-o value") at aArgs[aIndex], moving aIndex past the
+// value; false with aError set when the value is missing or empty.
+bool TakeOptionValue(const std::vector<std::string>& aArgs, std::size_t& aIndex, const std::string& aName,
+                     std::string& aValue, std::string& aError);
+// aArg is the option aName, alone or as aName=value.
+bool IsOption(const std::string& aArg, const char* aName);
 
 struct TCredentials {
     std::string User;

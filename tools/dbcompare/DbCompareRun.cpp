@@ -1,6 +1,8 @@
 #include "DbCompareRun.h"
 
+#include "AdminSteps.h"
 #include "ConsoleReport.h"
+#include "DataSync.h"
 #include "ScriptSide.h"
 #include "UpdateEngine.h"
 
@@ -63,25 +65,66 @@ public:
     }
 
     int Run(std::ostream& aScript) {
-        if (!fOptions.RunScript.empty())
-            return LoadSavedScript(*fEngine, fOptions.RunScript, fReport) && Execute() ? exDone : exError;
+        if (!fOptions.RunScript.empty()) return RunSavedScript();
+        ApplySelection(*fEngine, fOptions.Admin);
         std::vector<std::string> script;
         if (!Compare(script)) return exError;
+        const std::vector<TDataLoss> losses = DataLoss();
+        if (fOptions.Admin.Plan) return Plan(script, losses, aScript);
+        for (const TDataLoss& loss : losses) fReport.Line("warning: data loss: " + DataLossLine(loss));
         if (!WriteScript(script, aScript)) return exError;
+        if (fOptions.Execute && Refused(losses)) return exRefused;
+        // Reference rows are compared on the target as it will be: after the structure.
+        bool structureMatches = HoldsOnlyHeader(script);
         if (fOptions.Execute) {
             if (!Execute()) return exError;
-            if (fOptions.Check && !Compare(script)) return exError;
+        }
+        int dataChanges = 0;
+        if (!fOptions.Admin.Data.empty()) {
+            const TDataSyncResult data =
+                fOptions.Execute ? SyncReferenceData(*fEngine, fOptions.Admin.Data, true, fReport)
+                                 : SyncReferenceData(*fEngine, fOptions.Admin.Data, false, fReport, fOptions.OutputFile);
+            if (!data.Ok) return exError;
+            if (!fOptions.Execute && !WriteScript(data.Script, aScript, true)) return exError;
+            dataChanges = fOptions.Execute ? 0 : data.Changes;
+        }
+        if (fOptions.Execute && fOptions.Check) {
+            if (!Compare(script)) return exError;
+            structureMatches = HoldsOnlyHeader(script);
+            if (!fOptions.Admin.Data.empty()) dataChanges = SyncReferenceData(*fEngine, fOptions.Admin.Data, false, fReport).Changes;
         }
         if (!fOptions.Check) return exDone;
-        const std::vector<std::string> header = fEngine->GetScriptHeader();
-        if (IsScriptFile(fOptions.Target) ? ScriptTargetMatches(script, header)
-                                          : qor::ScriptHoldsOnlyHeader(qor::qorJoinLines(script), header))
-            return exMatch;
+        if (dataChanges == 0 && structureMatches) return exMatch;
         fReport.Line("dbcompare: TARGET does not match MASTER");
         return exDiffers;
     }
 
 private:
+    // A saved script runs as saved, behind the same gate: its drops of tables and stored columns
+    // that hold rows (no comparison stands behind it to warn about anything else).
+    int RunSavedScript() {
+        if (!LoadSavedScript(*fEngine, fOptions.RunScript, fReport)) return exError;
+        const std::vector<TDataLoss> losses = DataLoss();
+        for (const TDataLoss& loss : losses) fReport.Line("warning: data loss: " + DataLossLine(loss));
+        if (Refused(losses)) return exRefused;
+        return Execute() ? exDone : exError;
+    }
+
+    // The statements of the executor's list that would lose stored data; a script TARGET holds
+    // no rows to count.
+    std::vector<TDataLoss> DataLoss() {
+        if (IsScriptFile(fOptions.Target)) return ScriptDataLoss(*fEngine, nullptr);
+        return ScriptDataLoss(*fEngine, &fTargetDb);
+    }
+
+    // Nothing runs when data would be lost, unless the user allows it.
+    bool Refused(const std::vector<TDataLoss>& aLosses) {
+        if (aLosses.empty() || fOptions.Admin.AllowDataLoss) return false;
+        fReport.Line("dbcompare: nothing executed: " + std::to_string(aLosses.size()) +
+                     " statement(s) would lose stored data (--allow-data-loss runs them)");
+        return true;
+    }
+
     // Runs the executor's list against the target; false (summarised) when a statement failed.
     bool Execute() {
         const bool ok = fEngine->ExecuteScript();
@@ -108,15 +151,42 @@ private:
         return true;
     }
 
-    bool WriteScript(const std::vector<std::string>& aLines, std::ostream& aStdout) {
-        const std::string text = qor::qorJoinLines(aLines);
+    // The check rule on the structure script the executor holds now.
+    bool HoldsOnlyHeader(const std::vector<std::string>& aScript) {
+        const std::vector<std::string> header = fEngine->GetScriptHeader();
+        return IsScriptFile(fOptions.Target) ? ScriptTargetMatches(aScript, header)
+                                             : qor::ScriptHoldsOnlyHeader(qor::qorJoinLines(aScript), header);
+    }
+
+    // The plan instead of the script; the exit status as for --check.
+    int Plan(const std::vector<std::string>& aScript, const std::vector<TDataLoss>& aLosses, std::ostream& aStdout) {
+        std::vector<TPlanEntry> plan = ScriptPlan(*fEngine);
+        if (HoldsOnlyHeader(aScript)) plan.clear();  // only the header: nothing acted on
+        for (const TDataTable& table : fOptions.Admin.Data) {
+            const TDataSyncResult data = SyncReferenceData(*fEngine, {table}, false, fReport);
+            if (!data.Ok) return exError;
+            if (data.Changes > 0)
+                plan.push_back({"data", table.Table, "synchronise rows", std::to_string(data.Changes) + " row statement(s)",
+                                "rows differ from MASTER by " + table.Key, data.Changes});
+        }
+        const std::vector<std::string> warnings = ScriptWarnings(*fEngine);
+        const std::string text = fOptions.Admin.Json ? PlanJson(plan, warnings, aLosses) : PlanText(plan, warnings, aLosses);
+        if (!WriteText(text, aStdout, false)) return exError;
+        return plan.empty() ? exMatch : exDiffers;
+    }
+
+    bool WriteScript(const std::vector<std::string>& aLines, std::ostream& aStdout, bool aAppend = false) {
+        return WriteText(qor::qorJoinLines(aLines), aStdout, aAppend);
+    }
+
+    bool WriteText(const std::string& text, std::ostream& aStdout, bool aAppend) {
         if (fOptions.OutputFile.empty()) {
             aStdout << text;
             aStdout.flush();
             if (!aStdout) fReport.Error("the script could not be written to standard output");
             return static_cast<bool>(aStdout);
         }
-        std::ofstream file(fOptions.OutputFile, std::ios::binary | std::ios::trunc);
+        std::ofstream file(fOptions.OutputFile, std::ios::binary | (aAppend ? std::ios::app : std::ios::trunc));
         file << text;
         file.close();
         if (!file) {

@@ -8,7 +8,7 @@
 
 namespace dbcompare {
 
-enum TExitCode : int { exMatch = 0, exDone = 0, exDiffers = 1, exError = 2 };
+enum TExitCode : int { exMatch = 0, exDone = 0, exDiffers = 1, exError = 2, exRefused = 3 };
 
 // Runs what aOptions ask for with aCredentials; the script goes to aScript (unless an output
 // file is named), everything else to aErr. aProgressBar: draw a progress bar on aErr.

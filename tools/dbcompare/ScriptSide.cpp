@@ -13,12 +13,20 @@ bool IsScriptFile(const std::string& aName) {
 }
 
 bool CheckScriptArguments(const TDbCompareOptions& aOptions, std::string& aError) {
+    const TAdminOptions& admin = aOptions.Admin;
     if (!aOptions.RunScript.empty()) {
+        // Only the gate's --allow-data-loss goes with a saved script: nothing is compared.
         if (aOptions.Execute || aOptions.Check || !aOptions.OutputFile.empty())
             aError = "--run-script takes no --execute, --check or --output";
+        else if (admin.Plan || !admin.Data.empty() || !admin.Include.empty() || !admin.Exclude.empty() || admin.Kinds)
+            aError = "--run-script takes no --plan, --data, --include, --exclude or --kinds";
         else if (IsScriptFile(aOptions.Target))
             aError = "--run-script needs a database as TARGET, not the script " + aOptions.Target;
         return aError.empty();
+    }
+    if (!admin.Data.empty() && (IsScriptFile(aOptions.Master) || IsScriptFile(aOptions.Target))) {
+        aError = "--data compares rows: MASTER and TARGET must be databases";
+        return false;
     }
     if (aOptions.Execute && IsScriptFile(aOptions.Target)) {
         aError = "a script TARGET cannot be updated: --execute needs a database (" + aOptions.Target + ")";

@@ -4,6 +4,7 @@
 #include "DbCompareRun.h"
 
 #include "ProgramSetup.h"
+#include "UpdateText.h"
 
 #include "qorComponent.h"
 #include "qorStatement.h"
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
     }
     if (options.Help) {
         std::cout << dbcompare::UsageText();
+        return 0;
+    }
+    if (options.Admin.Version) {
+        std::cout << "dbcompare " << velmora::GetAppVersion() << '\n';
         return 0;
     }
     const dbcompare::TCredentials credentials =

@@ -35,8 +35,9 @@ TEST(DbCompareRoundTrip, EachReleaseIsUpdatedIntoTheOtherKeepingTheRows) {
         EXPECT_EQ(differs.Exit, 1) << differs.Err;
         EXPECT_NE(differs.Out.find("CREATE"), std::string::npos) << "the script goes to standard output";
 
-        const ToolResult update = RunTool("--execute --check -o " + script + " " + master.ConnectionString() + " " +
-                                          target.ConnectionString());
+        // The releases drop columns that hold rows: the update is run knowing it.
+        const ToolResult update = RunTool("--execute --allow-data-loss --check -o " + script + " " +
+                                          master.ConnectionString() + " " + target.ConnectionString());
         const std::string text = ReadFile(script);
         EXPECT_EQ(update.Exit, 0) << update.Err << "\n" << text;
         EXPECT_EQ(ErrorLines(update.Err), Lines{}) << update.Err;

@@ -108,10 +108,10 @@ TEST(DbCompareScriptSide, AReleaseKeptAsAScriptUpdatesATargetAsTheDatabaseMadeFr
         LoadFixture(byDatabase, c.target);
         LoadFixture(byScript, c.target);
         const std::string script = IsqlScriptOf(release);
-        const ToolResult fromScript = RunTool("--execute --check " + script + " " + byScript.ConnectionString());
+        const ToolResult fromScript = RunTool("--execute --allow-data-loss --check " + script + " " + byScript.ConnectionString());
         EXPECT_EQ(fromScript.Exit, 0) << fromScript.Err;
         EXPECT_EQ(ErrorLines(fromScript.Err), Lines{});
-        const ToolResult fromDatabase = RunTool("--execute " + release.ConnectionString() + " " + byDatabase.ConnectionString());
+        const ToolResult fromDatabase = RunTool("--execute --allow-data-loss " + release.ConnectionString() + " " + byDatabase.ConnectionString());
         EXPECT_EQ(fromDatabase.Exit, 0) << fromDatabase.Err;
         EXPECT_EQ(velmora::test::IsqlExtract(byScript), velmora::test::IsqlExtract(byDatabase));
         std::filesystem::remove(script);
@@ -158,13 +158,14 @@ TEST(DbCompareScriptSide, SavedScriptsRunAgainWithTheResultOfTheirStatementList)
         ScratchDatabase master, executed, loaded, replayed;
         LoadFixture(master, d.master);
         for (const ScratchDatabase* db : {&executed, &loaded, &replayed}) LoadFixture(*db, d.target);
+        // The releases drop columns that hold rows: the update and its saved script run knowing it.
         const std::string saved = velmora::test::UniqueScratchPath("saved") + ".sql";
         const ToolResult update =
-            RunTool("--execute -o " + saved + " " + master.ConnectionString() + " " + executed.ConnectionString());
+            RunTool("--execute --allow-data-loss -o " + saved + " " + master.ConnectionString() + " " + executed.ConnectionString());
         ASSERT_EQ(update.Exit, 0) << update.Err;
         const std::string witness = velmora::test::IsqlExtract(executed);
 
-        const ToolResult run = RunTool("--run-script " + saved + " " + loaded.ConnectionString());
+        const ToolResult run = RunTool("--allow-data-loss --run-script " + saved + " " + loaded.ConnectionString());
         EXPECT_EQ(run.Exit, 0) << run.Err;
         EXPECT_EQ(ErrorLines(run.Err), Lines{}) << run.Err;
         EXPECT_NE(run.Err.find("Script loaded."), std::string::npos) << run.Err;
@@ -197,7 +198,8 @@ TEST(DbCompareScriptSide, ScriptArgumentsThatCannotWorkAreRefused) {
         {"--run-script " + release + " " + broken, "--run-script needs a database as TARGET"},
         {"--run-script " + dir + "/missing.sql " + db.ConnectionString(), "File not found: " + dir + "/missing.sql"},
         {"--run-script " + broken + " " + db.ConnectionString(), "Line:2"},
-        {"--run-script " + failing + " " + db.ConnectionString(), "dbcompare: 1 statement(s) of the script failed"},
+        // Its drop names a table without rows to count: the gate takes them to be at stake.
+        {"--allow-data-loss --run-script " + failing + " " + db.ConnectionString(), "dbcompare: 1 statement(s) of the script failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

@@ -1,0 +1,38 @@
+// The plan of an update: one entry per object the script acts on, read from the same statement
+// list the script is rendered from, with what is done to it and why; as text lines or as JSON.
+#pragma once
+
+#include "DataLossGate.h"
+
+#include "qorDBComparer.h"
+#include "qorSQLExec.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dbcompare {
+
+struct TPlanEntry {
+    std::string Kind;    // "table", "column", "view", ... "statement" for one without an object
+    std::string Name;    // a column as TABLE.COLUMN
+    std::string Action;  // "create", "alter", "re-create", "empty and restore", "empty", "drop"
+    std::string What;    // the first line of its first statement
+    std::string Why;
+    int Statements = 0;
+};
+
+// Whether the master has an object of this kind and name (a column as TABLE.COLUMN).
+using TMasterHas = std::function<bool(const std::string& aKind, const std::string& aName)>;
+
+std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std::vector<qor::TWrnLine>& aWarnings,
+                                  const TMasterHas& aMasterHas);
+
+// "re-create view V_TOTALS: DROP VIEW V_TOTALS -- because column ORDERS.AMOUNT is altered"
+std::string PlanText(const std::vector<TPlanEntry>& aPlan, const std::vector<std::string>& aWarnings,
+                     const std::vector<TDataLoss>& aLosses);
+// The same as one JSON object (tools/dbcompare/plan.schema.json).
+std::string PlanJson(const std::vector<TPlanEntry>& aPlan, const std::vector<std::string>& aWarnings,
+                     const std::vector<TDataLoss>& aLosses);
+
+}  // namespace dbcompare
