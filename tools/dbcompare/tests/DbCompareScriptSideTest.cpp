@@ -146,14 +146,7 @@ TEST(DbCompareScriptSide, AReleaseKeptAsAScriptGivesTheScriptOfTheDatabaseMadeFr
 }
 
 TEST(DbCompareScriptSide, SavedScriptsRunAgainWithTheResultOfTheirStatementList) {
-    struct Direction {
-        const char* master;
-        const char* target;
-    } const directions[] = {{"catalog_new.sql", "catalog_old.sql"},
-                            {"catalog_old.sql", "catalog_new.sql"},
-                            {"code_new.sql", "code_old.sql"},
-                            {"code_old.sql", "code_new.sql"}};
-    for (const Direction& d : directions) {
+    for (const FixtureDirection& d : kFixtureDirections) {
         SCOPED_TRACE(std::string(d.target) + " -> " + d.master);
         ScratchDatabase master, executed, loaded, replayed;
         LoadFixture(master, d.master);

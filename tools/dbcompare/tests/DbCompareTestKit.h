@@ -65,4 +65,14 @@ inline std::vector<std::string> ErrorLines(const std::string& aLog) {
     return errors;
 }
 
+// The two fixture releases, each updated into the other: master and target of every direction.
+struct FixtureDirection {
+    const char* master;
+    const char* target;
+};
+inline constexpr FixtureDirection kFixtureDirections[] = {{"catalog_new.sql", "catalog_old.sql"},
+                                                          {"catalog_old.sql", "catalog_new.sql"},
+                                                          {"code_new.sql", "code_old.sql"},
+                                                          {"code_old.sql", "code_new.sql"}};
+
 }  // namespace dbcompare::testkit
