@@ -79,12 +79,12 @@ TTaken TakeAdminOption(const std::vector<std::string>& aArgs, std::size_t& aInde
         if (!ParseKinds(list, kinds, aError)) return TTaken::Error;
         aOptions.Kinds = kinds;
     } else if (IsOption(arg, "--data")) {
-        std::string spec;
-        if (value("--data", spec) == TTaken::Error) return TTaken::Error;
+        std::string entry;
+        if (value("--data", entry) == TTaken::Error) return TTaken::Error;
         TDataTable table;
-        const std::size_t colon = spec.find(':');
-        table.Table = spec.substr(0, colon);
-        if (colon != std::string::npos) table.Key = spec.substr(colon + 1);
+        const std::size_t colon = entry.find(':');
+        table.Table = entry.substr(0, colon);
+        if (colon != std::string::npos) table.Key = entry.substr(colon + 1);
         if (table.Table.empty() || table.Key.empty()) {
             aError = "option --data needs TABLE or TABLE:KEY";
             return TTaken::Error;
