@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "ProgramVersion.h"
 #include "UpdateText.h"
 
 #include "qorProcessMessages.h"

@@ -62,11 +62,6 @@ std::string UpdateScriptName(const std::string& aStamp) { return UnusedFileName(
 
 std::string RunLogName(const std::string& aStamp) { return UnusedFileName(InBackup("run_" + aStamp + ".log")); }
 
-std::string GetAppVersion() {
-    return std::to_string(VELMORA_VERSION_MAJOR) + "." + std::to_string(VELMORA_VERSION_MINOR) + "." +
-           std::to_string(VELMORA_VERSION_RELEASE) + "." + std::to_string(VELMORA_VERSION_BUILD);
-}
-
 bool IsValidServerName(const std::string& aServer) {
     const std::size_t slash = aServer.find('/');
     const std::string host = aServer.substr(0, slash);

@@ -1,5 +1,5 @@
 // Text and file-name rules of the update tool: replace-all, password masking, time stamps,
-// backup and script names, pane text, the program version and the server field.
+// backup and script names, pane text and the server field (the version: ProgramVersion.h).
 #pragma once
 
 #include <ctime>
@@ -32,9 +32,6 @@ std::string RunLogName(const std::string& aStamp);
 std::string UnusedFileName(const std::string& aName);
 // The backup folder of the working directory.
 std::string BackupDirectory();
-
-// The tool's own version as four numbers joined by "." (major, minor, release, build).
-std::string GetAppVersion();
 
 // True when aServer names only a server: a host name or IPv4 address, or an IPv6 address in
 // brackets, optionally followed by "/" and a port or service name. Anything else would change

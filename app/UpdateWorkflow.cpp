@@ -1,10 +1,10 @@
 #include "UpdateWorkflow.h"
 
 #include "BackupCopy.h"
-#include "ScriptFile.h"
 #include "UpdateText.h"
 
 #include "qorScriptCheck.h"
+#include "qorScriptFile.h"
 #include "qorStatement.h"
 
 #include <filesystem>
@@ -39,7 +39,7 @@ std::string JoinedLines(const std::vector<std::string>& aLines) {
 
 TUpdateWorkflow::TUpdateWorkflow(const TConnectionSettings& aSettings, TWorkflowHost aHost)
     : fHost(std::move(aHost)), fDM(std::make_unique<TDM>(aSettings)) {
-    TUpdateEngineEvents events;
+    qor::TUpdateEngineEvents events;
     events.LogNextLine = [this](qor::TObject* aSender, const std::string& aText) { LogNextLine(aSender, aText); };
     events.ProgressUpdate = [this](qor::TObject* aSender, int aValue, int aMax) {
         ProgressUpdate(aSender, aValue, aMax);
@@ -76,7 +76,7 @@ void TUpdateWorkflow::ControlsChanged() {
     if (fHost.ControlsChanged) fHost.ControlsChanged();
 }
 
-TUpdateEngine& TUpdateWorkflow::Engine() { return *fEngine; }
+qor::TUpdateEngine& TUpdateWorkflow::Engine() { return *fEngine; }
 
 bool TUpdateWorkflow::Guarded(const std::function<void()>& aStep) {
     try {
@@ -167,7 +167,7 @@ bool TUpdateWorkflow::Compare() {
         saved.reserve(script.size());
         for (const std::string& line : script) saved.push_back(qor::qorMaskPassword(line, Settings().Password));
         const std::string name = UpdateScriptName(TimeStampNow());
-        SaveScriptFile(name, saved);
+        qor::SaveScriptFile(name, saved);
         fLastScriptName = name;
         SetScriptPane({});
         LogNextLine(this, "< Compare finished. >");

@@ -111,7 +111,7 @@ private:
     void ClearLog();
     void SetScriptPane(const std::vector<std::string>& aLines);
     void ControlsChanged();
-    TUpdateEngine& Engine();
+    qor::TUpdateEngine& Engine();
     // Copies a file into Backup and proves the copy; an error naming both files and the cause.
     void BackUp(const std::string& aSource, const std::string& aDestination, const std::string& aConfirmation);
     // After a run of the executor: logs how many statements failed and which; true when none.
@@ -119,7 +119,7 @@ private:
 
     TWorkflowHost fHost;
     std::unique_ptr<TDM> fDM;
-    std::unique_ptr<TUpdateEngine> fEngine;
+    std::unique_ptr<qor::TUpdateEngine> fEngine;
     TStepControls fControls;
     bool fStatementsFailed = false;
     std::string fFailureReason;

@@ -3,6 +3,7 @@
 #include "IBTestAttachment.h"
 
 #include "MainWindow.h"
+#include "ProgramVersion.h"
 #include "UpdateText.h"
 
 #include <QApplication>

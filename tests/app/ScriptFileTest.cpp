@@ -1,13 +1,13 @@
 // Saved scripts are written in the encoding their own SET NAMES names.
 #include "AppTestSupport.h"
 
-#include "ScriptFile.h"
+#include "qorScriptFile.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-using namespace velmora;
+using namespace qor;
 using namespace velmora::test;
 
 TEST(ScriptFileTest, TheScriptsSetNamesChoosesTheBytesOfTheFile) {

@@ -1,5 +1,6 @@
 // Replace-all, masking, stamps and names, the check rule, connection strings, the database selector.
 #include "DataModule.h"
+#include "ProgramVersion.h"
 #include "UpdateText.h"
 #include "UpdateWorkflow.h"
 

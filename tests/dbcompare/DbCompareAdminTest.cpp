@@ -24,6 +24,7 @@ using velmora::test::IsqlExtract;
 using velmora::test::ScratchDatabase;
 using velmora::test::WitnessOf;
 using namespace dbcompare;
+using qor::CatalogueName;
 using namespace dbcompare::testkit;
 using Lines = std::vector<std::string>;
 
@@ -180,7 +181,7 @@ namespace {
 std::vector<TPlanEntry> CheckedPlan(const ScratchDatabase& aMaster, const ScratchDatabase& aTarget) {
     auto masterDb = velmora::test::NewAttachment(aMaster.ConnectionString(), "");
     auto targetDb = velmora::test::NewAttachment(aTarget.ConnectionString(), "");
-    velmora::TEngineComponents engine(*masterDb, *targetDb);
+    qor::TEngineComponents engine(*masterDb, *targetDb);
     EXPECT_TRUE(engine.ExtractAndCompareDatabases());
     std::set<std::pair<std::string, std::string>> acted, planned;
     const std::vector<TPlanEntry> plan = ScriptPlan(engine);

@@ -1,8 +1,8 @@
 // How the plan reads a statement list: one entry per object, what is done to it, and why an
 // object is taken apart and put back (the change made while it is gone).
-#include "DataLossGate.h"
 #include "PlanReport.h"
 
+#include "qorDataLossGate.h"
 #include "qorSQLExec.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <optional>
 
 using namespace dbcompare;
+using qor::DataLossLine, qor::FindDataLoss, qor::TDataLoss;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 namespace dbcompare {
 
-void ApplySelection(velmora::TEngineComponents& aEngine, const TAdminOptions& aOptions) {
+void ApplySelection(qor::TEngineComponents& aEngine, const TAdminOptions& aOptions) {
     for (qor::TCustomExtract* extractor : {aEngine.aDBComparer.ExtractorMaster(), aEngine.aDBComparer.ExtractorTarget()}) {
         if (!extractor) continue;
         extractor->SetIncludeObjsNames(aOptions.Include);
@@ -16,12 +16,12 @@ void ApplySelection(velmora::TEngineComponents& aEngine, const TAdminOptions& aO
     if (aOptions.Kinds) aEngine.aDBComparer.CompareObjects = *aOptions.Kinds;
 }
 
-std::vector<TDataLoss> ScriptDataLoss(velmora::TEngineComponents& aEngine, const qor::TIBDatabase* aTarget) {
-    return FindDataLoss(aEngine.aIBSQLExec, aEngine.aDBComparer.WrnScript(),
+std::vector<qor::TDataLoss> ScriptDataLoss(qor::TEngineComponents& aEngine, const qor::TIBDatabase* aTarget) {
+    return qor::FindDataLoss(aEngine.aIBSQLExec, aEngine.aDBComparer.WrnScript(),
                         [aTarget](const std::string& aTable) -> std::optional<long long> {
                             if (!aTarget) return std::nullopt;
                             try {
-                                return CountRows(*aTarget, aTable);
+                                return qor::CountRows(*aTarget, aTable);
                             } catch (const std::exception&) {
                                 return std::nullopt;
                             }
@@ -39,7 +39,7 @@ std::vector<TDataLoss> ScriptDataLoss(velmora::TEngineComponents& aEngine, const
                         });
 }
 
-std::vector<TPlanEntry> ScriptPlan(velmora::TEngineComponents& aEngine) {
+std::vector<TPlanEntry> ScriptPlan(qor::TEngineComponents& aEngine) {
     const qor::TObjs* master = aEngine.aDBComparer.MObjs();
     const auto masterHas = [master](const std::string& aKind, const std::string& aName) -> bool {
         if (!master) return false;
@@ -64,7 +64,7 @@ std::vector<TPlanEntry> ScriptPlan(velmora::TEngineComponents& aEngine) {
     return BuildPlan(aEngine.aIBSQLExec, aEngine.aDBComparer.WrnScript(), masterHas);
 }
 
-std::vector<std::string> ScriptWarnings(const velmora::TEngineComponents& aEngine) {
+std::vector<std::string> ScriptWarnings(const qor::TEngineComponents& aEngine) {
     std::vector<std::string> warnings;
     for (const qor::TWrnLine& warning : aEngine.aDBComparer.WrnScript()) warnings.push_back(warning.Text);
     return warnings;

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "AdminOptions.h"
-#include "DataLossGate.h"
 #include "PlanReport.h"
-#include "UpdateEngine.h"
+
+#include "qorDataLossGate.h"
+#include "qorEngineComponents.h"
 
 #include <string>
 #include <vector>
@@ -14,16 +15,16 @@ namespace dbcompare {
 
 // The name patterns on the comparer's extractors, of a database or of a script (an object left
 // out is absent on both sides, so the script never touches it), and the kinds on the comparer.
-void ApplySelection(velmora::TEngineComponents& aEngine, const TAdminOptions& aOptions);
+void ApplySelection(qor::TEngineComponents& aEngine, const TAdminOptions& aOptions);
 
 // The statements of the executor's list that would lose stored data of aTarget; without one (a
 // script TARGET) no rows are counted.
-std::vector<TDataLoss> ScriptDataLoss(velmora::TEngineComponents& aEngine, const qor::TIBDatabase* aTarget);
+std::vector<qor::TDataLoss> ScriptDataLoss(qor::TEngineComponents& aEngine, const qor::TIBDatabase* aTarget);
 
 // The plan of the compared script.
-std::vector<TPlanEntry> ScriptPlan(velmora::TEngineComponents& aEngine);
+std::vector<TPlanEntry> ScriptPlan(qor::TEngineComponents& aEngine);
 
 // The warnings of the last comparison.
-std::vector<std::string> ScriptWarnings(const velmora::TEngineComponents& aEngine);
+std::vector<std::string> ScriptWarnings(const qor::TEngineComponents& aEngine);
 
 }  // namespace dbcompare

@@ -1,7 +1,5 @@
 #include "DataSync.h"
 
-#include "DataModule.h"
-
 #include "qorStatement.h"
 #include "qorUtils.h"
 
@@ -15,7 +13,7 @@ namespace fs = std::filesystem;
 
 // The blob file of the aNumber-th table of a kept data script.
 fs::path KeptBlobFile(const std::string& aWrittenTo, std::size_t aNumber) {
-    const fs::path script = aWrittenTo.empty() ? fs::path(velmora::WorkingDirectory()) / "Result.SQL" : fs::absolute(aWrittenTo);
+    const fs::path script = aWrittenTo.empty() ? fs::current_path() / "Result.SQL" : fs::absolute(aWrittenTo);
     return script.parent_path() / (script.stem().string() + "." + std::to_string(aNumber) + ".LOB");
 }
 
@@ -41,7 +39,7 @@ int DataStatements(const qor::TCustomSQLExec& aList) {
 
 }  // namespace
 
-TDataSyncResult SyncReferenceData(velmora::TEngineComponents& aEngine, const std::vector<TDataTable>& aTables,
+TDataSyncResult SyncReferenceData(qor::TEngineComponents& aEngine, const std::vector<TDataTable>& aTables,
                                   bool aExecute, TConsoleReport& aReport, const std::optional<std::string>& aWrittenTo) {
     TDataSyncResult result;
     aEngine.ClearStatements();

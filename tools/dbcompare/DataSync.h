@@ -6,7 +6,8 @@
 
 #include "AdminOptions.h"
 #include "ConsoleReport.h"
-#include "UpdateEngine.h"
+
+#include "qorEngineComponents.h"
 
 #include <optional>
 #include <string>
@@ -25,7 +26,7 @@ struct TDataSyncResult {
 // (FILE's stem + ".<n>.LOB" beside FILE, or "Result.<n>.LOB" in the working directory, n the
 // table's place among aTables), and its SET BLOBFILE names that file: relative to the script
 // file, absolute for standard output. Otherwise the blob file is the data step's.
-TDataSyncResult SyncReferenceData(velmora::TEngineComponents& aEngine, const std::vector<TDataTable>& aTables,
+TDataSyncResult SyncReferenceData(qor::TEngineComponents& aEngine, const std::vector<TDataTable>& aTables,
                                   bool aExecute, TConsoleReport& aReport,
                                   const std::optional<std::string>& aWrittenTo = std::nullopt);
 

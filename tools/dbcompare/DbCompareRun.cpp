@@ -4,8 +4,8 @@
 #include "ConsoleReport.h"
 #include "DataSync.h"
 #include "ScriptSide.h"
-#include "UpdateEngine.h"
 
+#include "qorEngineComponents.h"
 #include "qorScriptCheck.h"
 #include "qorStatement.h"
 
@@ -31,8 +31,8 @@ public:
         : fOptions(aOptions), fReport(aErr, aCredentials.Password, aProgressBar) {
         SetUpAttachment(fMasterDb, aOptions.Master, aCredentials);
         SetUpAttachment(fTargetDb, aOptions.Target, aCredentials);
-        fEngine = std::make_unique<velmora::TEngineComponents>(fMasterDb, fTargetDb);
-        velmora::TEngineComponents& e = *fEngine;
+        fEngine = std::make_unique<qor::TEngineComponents>(fMasterDb, fTargetDb);
+        qor::TEngineComponents& e = *fEngine;
         e.ShowFullLog = aOptions.Verbose;
 
         auto error = [this](qor::TObject*, const std::string& t) { fReport.Error(t); };
@@ -69,9 +69,9 @@ public:
         ApplySelection(*fEngine, fOptions.Admin);
         std::vector<std::string> script;
         if (!Compare(script)) return exError;
-        const std::vector<TDataLoss> losses = DataLoss();
+        const std::vector<qor::TDataLoss> losses = DataLoss();
         if (fOptions.Admin.Plan) return Plan(script, losses, aScript);
-        for (const TDataLoss& loss : losses) fReport.Line("warning: data loss: " + DataLossLine(loss));
+        for (const qor::TDataLoss& loss : losses) fReport.Line("warning: data loss: " + qor::DataLossLine(loss));
         if (!WriteScript(script, aScript)) return exError;
         if (fOptions.Execute && Refused(losses)) return exRefused;
         // Reference rows are compared on the target as it will be: after the structure.
@@ -104,21 +104,21 @@ private:
     // that hold rows (no comparison stands behind it to warn about anything else).
     int RunSavedScript() {
         if (!LoadSavedScript(*fEngine, fOptions.RunScript, fReport)) return exError;
-        const std::vector<TDataLoss> losses = DataLoss();
-        for (const TDataLoss& loss : losses) fReport.Line("warning: data loss: " + DataLossLine(loss));
+        const std::vector<qor::TDataLoss> losses = DataLoss();
+        for (const qor::TDataLoss& loss : losses) fReport.Line("warning: data loss: " + qor::DataLossLine(loss));
         if (Refused(losses)) return exRefused;
         return Execute() ? exDone : exError;
     }
 
     // The statements of the executor's list that would lose stored data; a script TARGET holds
     // no rows to count.
-    std::vector<TDataLoss> DataLoss() {
+    std::vector<qor::TDataLoss> DataLoss() {
         if (IsScriptFile(fOptions.Target)) return ScriptDataLoss(*fEngine, nullptr);
         return ScriptDataLoss(*fEngine, &fTargetDb);
     }
 
     // Nothing runs when data would be lost, unless the user allows it.
-    bool Refused(const std::vector<TDataLoss>& aLosses) {
+    bool Refused(const std::vector<qor::TDataLoss>& aLosses) {
         if (aLosses.empty() || fOptions.Admin.AllowDataLoss) return false;
         fReport.Line("dbcompare: nothing executed: " + std::to_string(aLosses.size()) +
                      " statement(s) would lose stored data (--allow-data-loss runs them)");
@@ -159,7 +159,7 @@ private:
     }
 
     // The plan instead of the script; the exit status as for --check.
-    int Plan(const std::vector<std::string>& aScript, const std::vector<TDataLoss>& aLosses, std::ostream& aStdout) {
+    int Plan(const std::vector<std::string>& aScript, const std::vector<qor::TDataLoss>& aLosses, std::ostream& aStdout) {
         std::vector<TPlanEntry> plan = ScriptPlan(*fEngine);
         if (HoldsOnlyHeader(aScript)) plan.clear();  // only the header: nothing acted on
         for (const TDataTable& table : fOptions.Admin.Data) {
@@ -200,7 +200,7 @@ private:
     TConsoleReport fReport;
     qor::TIBDatabase fMasterDb;
     qor::TIBDatabase fTargetDb;
-    std::unique_ptr<velmora::TEngineComponents> fEngine;
+    std::unique_ptr<qor::TEngineComponents> fEngine;
     std::unique_ptr<TScriptSides> fScriptSides;
 };
 

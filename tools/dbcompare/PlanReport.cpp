@@ -58,13 +58,13 @@ bool SaysFunction(const std::string& aFirstLine) {
 }
 
 TObjectKey KeyOf(const qor::TStatement& aStatement, int aIndex) {
-    const std::string kind = aStatement.ObjType == qor::dboProcedure && SaysFunction(FirstLine(aStatement))
+    const std::string kind = aStatement.ObjType == qor::dboProcedure && SaysFunction(qor::FirstLine(aStatement))
                                  ? "function"
                                  : KindName(aStatement.ObjType);
-    std::string name = CatalogueName(aStatement.ObjName);
+    std::string name = qor::CatalogueName(aStatement.ObjName);
     if (aStatement.ObjType == qor::dboField || aStatement.ObjType == qor::dboParam)
-        name = CatalogueName(aStatement.OwnName) + "." + name;
-    if (aStatement.ObjType == qor::dboUnknown || name.empty()) name = "#" + std::to_string(aIndex + 1) + " " + FirstLine(aStatement);
+        name = qor::CatalogueName(aStatement.OwnName) + "." + name;
+    if (aStatement.ObjType == qor::dboUnknown || name.empty()) name = "#" + std::to_string(aIndex + 1) + " " + qor::FirstLine(aStatement);
     return {kind, name};
 }
 
@@ -142,7 +142,7 @@ std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std:
     std::vector<TPlanEntry> plan;
     for (const TObjectKey& key : order) {
         const TObjectOps& o = objects[key];
-        TPlanEntry e{key.Kind, key.Name, action(o), FirstLine(*aScript.Statement(o.Indices.front())), {},
+        TPlanEntry e{key.Kind, key.Name, action(o), qor::FirstLine(*aScript.Statement(o.Indices.front())), {},
                      static_cast<int>(o.Indices.size())};
         if (!o.Warnings.empty()) {
             for (const std::string& w : o.Warnings) e.Why += (e.Why.empty() ? "" : "; ") + w;
@@ -186,16 +186,16 @@ std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std:
 }
 
 std::string PlanText(const std::vector<TPlanEntry>& aPlan, const std::vector<std::string>& aWarnings,
-                     const std::vector<TDataLoss>& aLosses) {
+                     const std::vector<qor::TDataLoss>& aLosses) {
     std::string text;
     for (const TPlanEntry& e : aPlan) text += e.Action + " " + e.Kind + " " + e.Name + ": " + e.What + " -- " + e.Why + "\n";
     for (const std::string& w : aWarnings) text += "warning: " + w + "\n";
-    for (const TDataLoss& loss : aLosses) text += "warning: data loss: " + DataLossLine(loss) + "\n";
+    for (const qor::TDataLoss& loss : aLosses) text += "warning: data loss: " + qor::DataLossLine(loss) + "\n";
     return text;
 }
 
 std::string PlanJson(const std::vector<TPlanEntry>& aPlan, const std::vector<std::string>& aWarnings,
-                     const std::vector<TDataLoss>& aLosses) {
+                     const std::vector<qor::TDataLoss>& aLosses) {
     std::string json = "{\n  \"objects\": [";
     for (std::size_t i = 0; i < aPlan.size(); ++i) {
         const TPlanEntry& e = aPlan[i];
@@ -207,7 +207,7 @@ std::string PlanJson(const std::vector<TPlanEntry>& aPlan, const std::vector<std
     for (std::size_t i = 0; i < aWarnings.size(); ++i) json += std::string(i ? ", " : "") + JsonString(aWarnings[i]);
     json += "],\n  \"dataLoss\": [";
     for (std::size_t i = 0; i < aLosses.size(); ++i) {
-        const TDataLoss& l = aLosses[i];
+        const qor::TDataLoss& l = aLosses[i];
         json += std::string(i ? "," : "") + "\n    {\"statement\": " + JsonString(l.Statement) +
                 ", \"table\": " + JsonString(l.Table) + ", \"rows\": " + (l.Rows ? std::to_string(*l.Rows) : "null") +
                 ", \"reason\": " + JsonString(l.Reason) + "}";

@@ -2,9 +2,8 @@
 // list the script is rendered from, with what is done to it and why; as text lines or as JSON.
 #pragma once
 
-#include "DataLossGate.h"
-
 #include "qorDBComparer.h"
+#include "qorDataLossGate.h"
 #include "qorSQLExec.h"
 
 #include <functional>
@@ -30,9 +29,9 @@ std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std:
 
 // "re-create view V_TOTALS: DROP VIEW V_TOTALS -- because column ORDERS.AMOUNT is altered"
 std::string PlanText(const std::vector<TPlanEntry>& aPlan, const std::vector<std::string>& aWarnings,
-                     const std::vector<TDataLoss>& aLosses);
+                     const std::vector<qor::TDataLoss>& aLosses);
 // The same as one JSON object (tools/dbcompare/plan.schema.json).
 std::string PlanJson(const std::vector<TPlanEntry>& aPlan, const std::vector<std::string>& aWarnings,
-                     const std::vector<TDataLoss>& aLosses);
+                     const std::vector<qor::TDataLoss>& aLosses);
 
 }  // namespace dbcompare

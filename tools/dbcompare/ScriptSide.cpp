@@ -35,7 +35,7 @@ bool CheckScriptArguments(const TDbCompareOptions& aOptions, std::string& aError
     return true;
 }
 
-TScriptSides::TScriptSides(velmora::TEngineComponents& aEngine, const TDbCompareOptions& aOptions,
+TScriptSides::TScriptSides(qor::TEngineComponents& aEngine, const TDbCompareOptions& aOptions,
                            TConsoleReport& aReport, const std::string& aUser)
     : fEngine(aEngine), fOptions(aOptions), fReport(aReport), fUser(qor::qorUpperCase(aUser)) {
     if (IsScriptFile(aOptions.Master)) {
@@ -89,7 +89,7 @@ bool ScriptTargetMatches(const std::vector<std::string>& aScript, const std::vec
     });
 }
 
-bool LoadSavedScript(velmora::TEngineComponents& aEngine, const std::string& aFile, TConsoleReport& aReport) {
+bool LoadSavedScript(qor::TEngineComponents& aEngine, const std::string& aFile, TConsoleReport& aReport) {
     qor::TIBSQLExec& exec = aEngine.aIBSQLExec;
     const int reported = aReport.ErrorCount();
     exec.LoadFromFile(aFile);

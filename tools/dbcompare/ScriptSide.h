@@ -4,8 +4,8 @@
 
 #include "ConsoleReport.h"
 #include "DbCompareOptions.h"
-#include "UpdateEngine.h"
 
+#include "qorEngineComponents.h"
 #include "qorScriptExtract.h"
 
 #include <memory>
@@ -27,7 +27,7 @@ bool CheckScriptArguments(const TDbCompareOptions& aOptions, std::string& aError
 // as nobody is owned by aUser, the user the script is run as.
 class TScriptSides {
 public:
-    TScriptSides(velmora::TEngineComponents& aEngine, const TDbCompareOptions& aOptions, TConsoleReport& aReport,
+    TScriptSides(qor::TEngineComponents& aEngine, const TDbCompareOptions& aOptions, TConsoleReport& aReport,
                  const std::string& aUser);
 
 private:
@@ -37,7 +37,7 @@ private:
     // Roles of a script side without an owner are given the user the script is run as.
     void TakeRoleOwner(qor::TIBScriptExtract* aExtract, qor::TDBStructure& aSide) const;
 
-    velmora::TEngineComponents& fEngine;
+    qor::TEngineComponents& fEngine;
     const TDbCompareOptions& fOptions;
     TConsoleReport& fReport;
     std::string fUser;
@@ -51,6 +51,6 @@ bool ScriptTargetMatches(const std::vector<std::string>& aScript, const std::vec
 
 // Loads the saved script into the engine's executor; false (reported, each parse error with
 // its line) when the file is missing or a statement could not be read.
-bool LoadSavedScript(velmora::TEngineComponents& aEngine, const std::string& aFile, TConsoleReport& aReport);
+bool LoadSavedScript(qor::TEngineComponents& aEngine, const std::string& aFile, TConsoleReport& aReport);
 
 }  // namespace dbcompare

@@ -4,7 +4,8 @@
 #include "DbCompareRun.h"
 
 #include "ProgramSetup.h"
-#include "UpdateText.h"
+#include "ProgramVersion.h"
+#include "UpdateSettings.h"
 
 #include "qorComponent.h"
 #include "qorStatement.h"

@@ -1,4 +1,4 @@
-#include "DataLossGate.h"
+#include "qorDataLossGate.h"
 
 #include "qorFieldConversion.h"
 #include "qorIBAttachment.h"
@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-namespace dbcompare {
+namespace qor {
 
 namespace {
 
@@ -135,4 +135,4 @@ long long CountRows(const qor::TIBDatabase& aLike, const std::string& aTable) {
     return n;
 }
 
-}  // namespace dbcompare
+}  // namespace qor

@@ -13,10 +13,8 @@
 #include <vector>
 
 namespace qor {
-class TIBDatabase;
-}
 
-namespace dbcompare {
+class TIBDatabase;
 
 struct TDataLoss {
     std::string Statement;          // the statement's first line
@@ -54,4 +52,4 @@ std::string FirstLine(const qor::TStatement& aStatement);
 // A name as the catalogue has it: the double quotes of a quoted name removed and inner pairs undone.
 std::string CatalogueName(const std::string& aName);
 
-}  // namespace dbcompare
+}  // namespace qor

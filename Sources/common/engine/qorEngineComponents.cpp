@@ -1,17 +1,14 @@
-#include "UpdateEngine.h"
-
-#include "DataModule.h"
-
-#include "ScriptFile.h"
+#include "qorEngineComponents.h"
 
 #include "qorProcessMessages.h"
 #include "qorScriptCheck.h"
+#include "qorScriptFile.h"
 #include "qorUtils.h"
 
 #include <filesystem>
 #include <stdexcept>
 
-namespace velmora {
+namespace qor {
 
 void SetToolCompareOptions(qor::TIBCompareOptions& aOptions) {
     aOptions.DbCharsetCompare = true;
@@ -140,7 +137,7 @@ void TEngineComponents::ClearStatements() { aIBSQLExec.Clear(); }
 
 bool TEngineComponents::CompareData(const std::string& aTableName) {
     // The data script and its blob file are in the working directory at the time of use.
-    const std::filesystem::path directory = WorkingDirectory();
+    const std::filesystem::path directory = std::filesystem::current_path();
     aTableDataComparer.SetScriptFileName((directory / "Result.SQL").string());
     aTableDataComparer.BlobFileName = DataBlobFile.empty() ? (directory / "Result.LOB").string() : DataBlobFile;
     // The data script is written in the encoding of the SET NAMES it begins with.
@@ -154,10 +151,4 @@ bool TEngineComponents::CompareData(const std::string& aTableName) {
     return compared;
 }
 
-std::unique_ptr<TUpdateEngine> NewUpdateEngine(TDM& aDM, const TUpdateEngineEvents& aEvents) {
-    auto engine = std::make_unique<TEngineComponents>(aDM.IBD_SOURCE, aDM.IBD_TARGET);
-    engine->WireEvents(aEvents);
-    return engine;
-}
-
-}  // namespace velmora
+}  // namespace qor

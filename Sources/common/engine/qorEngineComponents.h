@@ -1,5 +1,6 @@
-// What steps 2 to 5 ask of the comparison engine: the comparer with its extractors and structures,
-// the executor and the data comparer, owned and wired by TEngineComponents.
+// What the update tool's steps 2 to 5 and dbcompare ask of the comparison engine: the comparer with
+// its extractors and structures, the executor and the data comparer, owned and wired by
+// TEngineComponents.
 #pragma once
 
 #include "qorConnectionIBX.h"
@@ -10,19 +11,16 @@
 #include "qorIBSQLExec.h"
 #include "qorTableDataComparer.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
-namespace velmora {
+namespace qor {
 
 // The compare options with which the update tool's executor and comparer run.
 void SetToolCompareOptions(qor::TIBCompareOptions& aOptions);
 // A structure's options: Firebird 3.0, the tool's compare options, descriptions kept in the
 // system tables' mode.
 void SetToolStructureOptions(qor::TIBServerOptions& aOptions);
-
-class TDM;
 
 // Where the engine's events go: the window's (or the console's) log and progress handlers.
 struct TUpdateEngineEvents {
@@ -107,8 +105,4 @@ private:
     int fErrorsBeforeStatement = 0;
 };
 
-// The engine components wired to the data module's master and target attachments and to the
-// window's handlers.
-std::unique_ptr<TUpdateEngine> NewUpdateEngine(TDM& aDM, const TUpdateEngineEvents& aEvents);
-
-}  // namespace velmora
+}  // namespace qor

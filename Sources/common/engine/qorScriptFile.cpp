@@ -1,4 +1,4 @@
-#include "ScriptFile.h"
+#include "qorScriptFile.h"
 
 #include "qorEncoding.h"
 #include "qorStatement.h"
@@ -10,7 +10,7 @@
 #include <regex>
 #include <stdexcept>
 
-namespace velmora {
+namespace qor {
 
 std::string ScriptCharacterSet(const std::vector<std::string>& aLines) {
     static const std::regex setNames(R"re(^\s*SET\s+NAMES\s+"?([A-Za-z0-9_]+)"?\s*;?\s*$)re", std::regex::icase);
@@ -55,4 +55,4 @@ bool DropByteOrderMark(const std::string& aFileName) {
     return static_cast<bool>(out);
 }
 
-}  // namespace velmora
+}  // namespace qor

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora {
+namespace qor {
 
 // The character set named by the script's first SET NAMES statement; empty when there is none.
 std::string ScriptCharacterSet(const std::vector<std::string>& aLines);
@@ -27,4 +27,4 @@ void SaveScriptFile(const std::string& aFileName, const std::vector<std::string>
 // rewritten.
 bool DropByteOrderMark(const std::string& aFileName);
 
-}  // namespace velmora
+}  // namespace qor
