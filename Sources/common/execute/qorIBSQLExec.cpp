@@ -1,6 +1,7 @@
 #include "qorIBSQLExec.h"
 
 #include "qorConnectionIBX.h"
+#include "qorDatabaseStatement.h"
 #include "qorKeywords.h"
 #include "qorProcessMessages.h"
 #include "qorUtils.h"
@@ -110,95 +111,6 @@ TDescriptionUpdate DescriptionUpdate(const TStatement& st) {
     return update;
 }
 
-// What a CREATE DATABASE statement names. The clauses follow the script language: PAGE_SIZE
-// [=] n, DEFAULT CHARACTER SET name [COLLATION name], USER 'u', PASSWORD 'p', ROLE 'r'.
-struct TCreateDatabaseSettings {
-    std::string DatabaseName;
-    std::optional<std::string> UserName, Password, RoleName;
-    std::string CharSet;
-    int PageSize = 0;
-};
-
-class TCreateDatabaseReader {
-public:
-    explicit TCreateDatabaseReader(std::string_view aText) : fText(aText) {}
-
-    // False, with the error text, for anything else than the clauses above. The error never
-    // quotes the statement: an unquoted password would show in it.
-    bool Read(TCreateDatabaseSettings& s, std::string& aError) {
-        aError = "Unknown token in DB-declaration.";
-        if (!Word("CREATE") || !(Word("DATABASE") || Word("SCHEMA")) || !String(s.DatabaseName)) return false;
-        for (;;) {
-            SkipBlanks();
-            if (fPos >= fText.size() || fText[fPos] == ';') return true;
-            std::string value;
-            if (Word("PAGE_SIZE")) {
-                Symbol('=');
-                if (!Number(s.PageSize)) return false;
-            } else if (Word("DEFAULT")) {
-                if (!Word("CHARACTER") || !Word("SET") || !Name(s.CharSet)) return false;
-            } else if (Word("COLLATION")) {
-                if (!Name(value)) return false;
-            } else if (Word("USER")) {
-                if (!String(value)) return false;
-                s.UserName = value;
-            } else if (Word("PASSWORD")) {
-                if (!String(value)) return false;
-                s.Password = value;
-            } else if (Word("ROLE")) {
-                if (!String(value)) return false;
-                s.RoleName = value;
-            } else {
-                return false;
-            }
-        }
-    }
-
-private:
-    static bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
-    void SkipBlanks() {
-        while (fPos < fText.size() && std::isspace(static_cast<unsigned char>(fText[fPos]))) ++fPos;
-    }
-    std::string_view PeekWord() {
-        SkipBlanks();
-        std::size_t end = fPos;
-        while (end < fText.size() && IsWordChar(fText[end])) ++end;
-        return fText.substr(fPos, end - fPos);
-    }
-    bool Word(std::string_view aWord) {
-        const std::string_view word = PeekWord();
-        if (!qorSameText(word, aWord)) return false;
-        fPos += word.size();
-        return true;
-    }
-    bool Name(std::string& aValue) {
-        const std::string_view word = PeekWord();
-        if (word.empty()) return false;
-        aValue = std::string(word);
-        fPos += word.size();
-        return true;
-    }
-    bool Number(int& aValue) {
-        const std::string_view word = PeekWord();
-        if (!qorTryStrToInt(word, aValue)) return false;
-        fPos += word.size();
-        return true;
-    }
-    bool String(std::string& aValue) {
-        SkipBlanks();
-        if (fPos >= fText.size() || (fText[fPos] != '\'' && fText[fPos] != '"')) return false;
-        aValue = qorReadQuoted(fText, fPos);
-        return true;
-    }
-    void Symbol(char c) {
-        SkipBlanks();
-        if (fPos < fText.size() && fText[fPos] == c) ++fPos;
-    }
-
-    std::string_view fText;
-    std::size_t fPos = 0;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -254,15 +166,10 @@ void TIBSQLExec::RememberPassword(const std::string& aPassword) {
 void TIBSQLExec::RememberScriptPasswords() {
     for (int i = 0; i < StatementsCount(); ++i) {
         const TStatement& st = *Statement(i);
-        if (st.Typ == stConnect) {
-            const std::vector<TConnectValue> values = qorConnectValues(st.TextStr());
-            if (values.size() > 2) RememberPassword(values[2].Value);
-        } else if (st.Typ == stCreateDb) {
-            TCreateDatabaseSettings settings;
-            std::string error;
-            TCreateDatabaseReader(st.TextStr()).Read(settings, error);
-            if (settings.Password) RememberPassword(*settings.Password);
-        }
+        if (st.Typ != stConnect && st.Typ != stCreateDb) continue;
+        TDatabaseStatement read;
+        qorReadDatabaseStatement(st.TextStr(), read);
+        if (read.Password) RememberPassword(*read.Password);
     }
 }
 
@@ -714,10 +621,9 @@ bool TIBSQLExec::ExecReconnect(TStatement* st) {
 // and put back when the run ends; a connection attached before the run is attached to the
 // host's database again.
 bool TIBSQLExec::ExecCreateDatabase(TStatement* st) {
-    TCreateDatabaseSettings settings;
-    std::string error;
-    if (!TCreateDatabaseReader(st->TextStr()).Read(settings, error)) {
-        ReportError(error, st);
+    TDatabaseStatement settings;
+    if (!qorReadDatabaseStatement(st->TextStr(), settings) || !settings.Create) {
+        ReportError(std::string(qorUnknownDatabaseClause), st);
         return false;
     }
     if (settings.Password) RememberPassword(*settings.Password);

@@ -13,6 +13,7 @@
 #include "qorComp_Viw.h"
 #include "qorComp_Dmn.h"
 #include "qorComp_Idx.h"
+#include "qorDatabaseStatement.h"
 #include "qorExtract.h"
 #include "qorKeywords.h"
 #include "qorObjs.h"
@@ -418,39 +419,53 @@ void TIbParser::ParseConnect(bool aCreate) {
         Expect(syString);
         return SkipToTerm();
     }
-    const std::string database = StrVal;
-    fConnectionOptions.DatabaseName = database;
-    DoLogLine("Database connect: " + database);
-    NextSymbol();
-    while (Sy != syTerm && Sy != syEOF) {
-        if (IsIdent("PAGE_SIZE")) {
-            NextSymbol();
-            if (Sy == syEqual) NextSymbol();
-            if (const std::int64_t size = TakeInteger()) IBServerOptions()->IBDatabaseOptions.PageSize = static_cast<int>(size);
-        } else if (IsIdent("DEFAULT")) {
-            NextSymbol();
-            ExpectIdent("CHARACTER");
-            NextSymbol();
-            ExpectIdent("SET");
-            NextSymbol();
-            IBServerOptions()->SetDBCharSet(qorUpperCase(TakeName()));
-        } else if (IsIdent("COLLATION")) {
-            NextSymbol();
-            TakeName();
-        } else if (IsIdent("USER") || IsIdent("PASSWORD") || IsIdent("ROLE")) {
-            const std::string word = qorUpperCase(Ident);
-            NextSymbol();
-            Expect(syString);
-            if (word == "USER") fConnectionOptions.UserName = StrVal;
-            if (word == "PASSWORD") fConnectionOptions.Password = StrVal;
-            if (word == "ROLE") fConnectionOptions.RoleName = StrVal;
-            NextSymbol();
-        } else {
-            ErrMsg("Unknown token in DB-declaration.");
-            return SkipToTerm();
+    // The parser's symbols for the grammar that every reader of these statements shares.
+    class TParserTokens final : public TDatabaseStatementTokens {
+    public:
+        explicit TParserTokens(TIbParser& aParser) : p(aParser) {}
+        bool AtEnd() override { return p.Sy == syTerm || p.Sy == syEOF; }
+        bool TakeWord(std::string_view aWord) override { return p.Accept(aWord); }
+        bool TakeString(std::string& aValue) override {
+            if (p.Sy != syString) return false;
+            aValue = p.StrVal;
+            p.NextSymbol();
+            return true;
         }
+        bool TakeName(std::string& aValue) override {
+            if (!p.IsName() && !(p.Sy == syString && p.StrQuoteCh == '"')) return false;
+            aValue = p.TakeName();
+            return true;
+        }
+        bool TakeInteger(int& aValue) override {
+            if (p.Sy != syInteger) return false;
+            aValue = static_cast<int>(p.IntVal);
+            p.NextSymbol();
+            return true;
+        }
+        void SkipEqualSign() override {
+            if (p.Sy == syEqual) p.NextSymbol();
+        }
+
+    private:
+        TIbParser& p;
+    };
+    TParserTokens tokens(*this);
+    TDatabaseStatement read;
+    read.Create = aCreate;
+    const bool complete = qorReadDatabaseClauses(tokens, read);
+    // What was read before a clause that does not fit is kept, as the clauses are read in order.
+    fConnectionOptions.DatabaseName = read.DatabaseName;
+    DoLogLine("Database connect: " + read.DatabaseName);
+    if (read.PageSize) IBServerOptions()->IBDatabaseOptions.PageSize = read.PageSize;
+    if (!read.CharSet.empty()) IBServerOptions()->SetDBCharSet(read.CharSet);
+    if (read.UserName) fConnectionOptions.UserName = *read.UserName;
+    if (read.Password) fConnectionOptions.Password = *read.Password;
+    if (read.RoleName) fConnectionOptions.RoleName = *read.RoleName;
+    if (!complete) {
+        ErrMsg(std::string(qorUnknownDatabaseClause));
+        return SkipToTerm();
     }
-    Report(aCreate ? stCreateDb : stConnect, database, odbSet, dboUnknown);
+    Report(aCreate ? stCreateDb : stConnect, read.DatabaseName, odbSet, dboUnknown);
 }
 
 void TIbParser::ParseInput() {

@@ -1,6 +1,7 @@
 #include "qorSQLExec.h"
 
 #include "qorConnection.h"
+#include "qorDatabaseStatement.h"
 #include "qorEncoding.h"
 #include "qorUtils.h"
 
@@ -336,11 +337,14 @@ TStatement* TSQLExec::AddReConnect() {
 }
 
 void TSQLExec::ParseConnect(const std::string& Str) {
+    // What stands before a clause that cannot be read counts all the same.
+    TDatabaseStatement read;
+    qorReadDatabaseStatement(Str, read);
     TConnectionOptions& o = ConnectionOptions;
-    std::string* targets[] = {&o.DatabaseName, &o.UserName, &o.Password, &o.RoleName};
-    for (std::string* target : targets) target->clear();
-    const std::vector<TConnectValue> values = qorConnectValues(Str);
-    for (std::size_t i = 0; i < values.size(); ++i) *targets[i] = values[i].Value;
+    o.DatabaseName = read.DatabaseName;
+    o.UserName = read.UserName.value_or("");
+    o.Password = read.Password.value_or("");
+    o.RoleName = read.RoleName.value_or("");
 }
 
 void TSQLExec::Clear() {

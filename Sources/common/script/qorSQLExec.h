@@ -183,7 +183,8 @@ public:
     TStatement* AddComment(const std::string& Comment) override;
     // RECONNECT when UseRECONNECT is on; else the CONNECT statement of ConnectionOptions.
     TStatement* AddReConnect() override;
-    // Database name, user, password and role of ConnectionOptions from a CONNECT statement.
+    // Database name, user, password and role of ConnectionOptions from a CONNECT statement, its
+    // clauses in any order (qorReadDatabaseStatement); what it does not name is cleared.
     void ParseConnect(const std::string& Str) override;
     // Also clears ConnectionOptions and IBServerOptions.
     void Clear() override;

@@ -1,5 +1,6 @@
 #include "qorStatement.h"
 
+#include "qorDatabaseStatement.h"
 #include "qorUtils.h"
 
 #include <algorithm>
@@ -33,21 +34,11 @@ std::size_t CommentEnd(std::string_view aText, std::size_t aPos) {
 
 // Where a value after the word PASSWORD starts: past blanks, comments and "=".
 std::size_t SkipToValue(std::string_view aText, std::size_t aPos) {
-    while (aPos < aText.size()) {
-        if (IsBlank(aText[aPos]) || aText[aPos] == '=') {
-            ++aPos;
-            continue;
-        }
-        const std::size_t end = CommentEnd(aText, aPos);
-        if (end == aPos) break;
-        aPos = end;
+    for (;;) {
+        aPos = qorSkipBlanksAndComments(aText, aPos);
+        if (aPos >= aText.size() || aText[aPos] != '=') return aPos;
+        ++aPos;
     }
-    return aPos;
-}
-
-std::size_t WordEnd(std::string_view aText, std::size_t aPos) {
-    while (aPos < aText.size() && IsWordChar(aText[aPos])) ++aPos;
-    return aPos;
 }
 
 // A part of the text to be written as the placeholder: [Begin, End).
@@ -72,7 +63,7 @@ void AddPasswordClauseValues(std::string_view aText, std::vector<TSpan>& aSpans)
             ++i;
             continue;
         }
-        const std::size_t end = WordEnd(aText, i);
+        const std::size_t end = qorWordEnd(aText, i);
         const bool password = qorSameText(aText.substr(i, end - i), "PASSWORD");
         i = end;
         if (!password) continue;
@@ -82,7 +73,7 @@ void AddPasswordClauseValues(std::string_view aText, std::vector<TSpan>& aSpans)
         if (IsQuote(aText[value]))
             qorReadQuoted(aText, valueEnd);
         else
-            valueEnd = WordEnd(aText, value);
+            valueEnd = qorWordEnd(aText, value);
         if (valueEnd == value) continue;
         aSpans.push_back({value, valueEnd});
         i = valueEnd;
@@ -90,6 +81,24 @@ void AddPasswordClauseValues(std::string_view aText, std::vector<TSpan>& aSpans)
 }
 
 }  // namespace
+
+std::size_t qorSkipBlanksAndComments(std::string_view aText, std::size_t aPos) {
+    while (aPos < aText.size()) {
+        if (IsBlank(aText[aPos])) {
+            ++aPos;
+            continue;
+        }
+        const std::size_t end = CommentEnd(aText, aPos);
+        if (end == aPos) break;
+        aPos = end;
+    }
+    return aPos;
+}
+
+std::size_t qorWordEnd(std::string_view aText, std::size_t aPos) {
+    while (aPos < aText.size() && IsWordChar(aText[aPos])) ++aPos;
+    return aPos;
+}
 
 std::vector<TConnectValue> qorConnectValues(std::string_view aText) {
     static constexpr std::string_view head = "CONNECT '";
@@ -112,8 +121,13 @@ std::vector<TConnectValue> qorConnectValues(std::string_view aText) {
 std::string qorHidePasswordValue(std::string_view aText) {
     std::vector<TSpan> spans;
     AddPasswordClauseValues(aText, spans);
-    const std::vector<TConnectValue> connect = qorConnectValues(aText);
-    if (connect.size() > 2) spans.push_back({connect[2].Begin, connect[2].End});
+    // A CONNECT whose clauses cannot be read may carry its password without the word: the third
+    // quoted value is hidden too.
+    TDatabaseStatement read;
+    if (!qorReadDatabaseStatement(aText, read)) {
+        const std::vector<TConnectValue> connect = qorConnectValues(aText);
+        if (connect.size() > 2) spans.push_back({connect[2].Begin, connect[2].End});
+    }
     std::sort(spans.begin(), spans.end(), [](const TSpan& a, const TSpan& b) { return a.Begin < b.Begin; });
     std::string result;
     result.reserve(aText.size());

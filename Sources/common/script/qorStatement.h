@@ -17,8 +17,9 @@ inline constexpr std::string_view qorPasswordPlaceholder = "********";
 // - the value that follows the word PASSWORD, quoted ('...' or "...") or a bare word, with or
 //   without "=" and with blanks or comments in between; the word inside a quoted value (a
 //   database path that holds it) is no PASSWORD clause;
-// - in a CONNECT statement, the value that qorConnectValues takes as the password, whatever
-//   words stand between the values (CONNECT 'db' 'user' 'password').
+// - in a CONNECT statement whose clauses cannot be read (qorReadDatabaseStatement), the third
+//   value that qorConnectValues finds, whatever words stand between the values
+//   (CONNECT 'db' 'user' 'password').
 std::string qorHidePasswordValue(std::string_view aText);
 
 // One apostrophe-quoted value of a CONNECT statement: where it stands in the text (quotes
@@ -29,11 +30,19 @@ struct TConnectValue {
     std::string Value;
 };
 
-// The values of a CONNECT statement in the order they stand: after the first "CONNECT '" (any
-// case) the database name, then the next three apostrophe-quoted values (user name, password,
-// role). Only the order counts, not the words between them. Empty when there is no
-// "CONNECT '"; shorter when values are missing.
+// The apostrophe-quoted values of a CONNECT statement in the order they stand: after the first
+// "CONNECT '" (any case) the database name, then the next three. Only the order counts, not
+// the words between them: this finds where a password may stand in a text that is no readable
+// statement; what a statement names is read by qorReadDatabaseStatement. Empty when there is
+// no "CONNECT '"; shorter when values are missing.
 std::vector<TConnectValue> qorConnectValues(std::string_view aText);
+
+// Where the next symbol of aText starts at or after aPos: past blanks and comments ("/* ... */",
+// "-- ..." up to the line break).
+std::size_t qorSkipBlanksAndComments(std::string_view aText, std::size_t aPos);
+// The end of the word that starts at aPos (letters, digits, "_", "$" and the bytes of characters
+// beyond ASCII); aPos when none starts there.
+std::size_t qorWordEnd(std::string_view aText, std::size_t aPos);
 
 // The text of the quoted literal or name that starts at aText[aPos] (an apostrophe or a double
 // quote), a doubled quote character read as one; aPos moves past the closing quote, or to the

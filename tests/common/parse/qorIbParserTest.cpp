@@ -11,6 +11,7 @@
 #include "qorComp_Tbl.h"
 #include "qorComp_Trg.h"
 #include "qorDBStructure.h"
+#include "qorDatabaseStatementCases.h"
 #include "qorIbParser.h"
 #include "qorObjs.h"
 #include "qorUtils.h"
@@ -233,6 +234,51 @@ TEST(IbParser, ConstraintLogLinesNameWhereTheConstraintStood) {
           "ALTER TABLE T ADD CONSTRAINT UQ_A UNIQUE (A);");
     EXPECT_TRUE(p.Errors().empty()) << p.Errors().front();
     EXPECT_EQ(leads, (Lines{"Parse Script", "Table", "Primary Key", "Constraint", "Unique"}));
+}
+
+// The parser reads these statements with the same grammar as a statement's text is read.
+TEST(IbParser, ConnectAndCreateDatabaseReadAsTheirText) {
+    for (const testkit::TDatabaseStatementCase& c : testkit::DatabaseStatementCases()) {
+        TParse p;
+        p.Run(c.Text + ";");
+        if (c.Complete) {
+            EXPECT_TRUE(p.Errors().empty()) << c.Text << ": " << p.Errors().front();
+            EXPECT_EQ(p.Statements, std::vector<Reported>{Reported(c.Create ? stCreateDb : stConnect, c.Database, odbSet,
+                                                                   dboUnknown, "")})
+                << c.Text;
+        } else {
+            EXPECT_TRUE(p.Statements.empty()) << c.Text;
+            ASSERT_FALSE(p.Errors().empty()) << c.Text;
+            if (!c.Database.empty()) {
+                EXPECT_EQ(p.Errors().front(), "Unknown token in DB-declaration.") << c.Text;
+            }
+        }
+        const TConnectionOptions& o = p.Objs()->ConnectionOptions;
+        EXPECT_EQ(o.DatabaseName, c.Database) << c.Text;
+        EXPECT_EQ(o.UserName, c.User) << c.Text;
+        EXPECT_EQ(o.Password, c.Password) << c.Text;
+        EXPECT_EQ(o.RoleName, c.Role) << c.Text;
+        EXPECT_EQ(p.Objs()->IBServerOptions.DBCharSet(), c.CharSet) << c.Text;
+        EXPECT_EQ(p.Objs()->IBServerOptions.IBDatabaseOptions.PageSize, c.PageSize) << c.Text;
+    }
+}
+
+// In dialect 3 a double-quoted text is a name, not a string: no database name.
+TEST(IbParser, ConnectTakesDoubleQuotedStringsInDialectOneOnly) {
+    TParse one;
+    one.Run("SET SQL DIALECT 1; CREATE DATABASE \"x.fdb\" USER \"U\" DEFAULT CHARACTER SET \"utf8\";");
+    EXPECT_TRUE(one.Errors().empty()) << one.Errors().front();
+    EXPECT_EQ(one.Objs()->ConnectionOptions.DatabaseName, "x.fdb");
+    EXPECT_EQ(one.Objs()->ConnectionOptions.UserName, "U");
+    EXPECT_EQ(one.Objs()->IBServerOptions.DBCharSet(), "UTF8");
+
+    TParse three;
+    three.Run("SET SQL DIALECT 3; CREATE DATABASE 'x.fdb' USER \"U\";");
+    EXPECT_EQ(three.Errors(), Lines{"Unknown token in DB-declaration."});
+    three.Run("SET SQL DIALECT 3; CONNECT \"y.fdb\";");
+    EXPECT_EQ(three.Objs()->ConnectionOptions.DatabaseName, "x.fdb") << "no database name was read";
+    three.Run("SET SQL DIALECT 3; CREATE DATABASE 'z.fdb' DEFAULT CHARACTER SET \"UTF8\";");
+    EXPECT_EQ(three.Objs()->IBServerOptions.DBCharSet(), "UTF8") << "a quoted name names the set";
 }
 
 TEST(IbParser, ScriptOptionsStayInTheCollection) {

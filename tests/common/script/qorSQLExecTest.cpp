@@ -220,8 +220,12 @@ TEST(SQLExecListTest, ParseConnect) {
     } const cases[] = {
         {"CONNECT 'srv:/d.fdb' USER 'SYSDBA' PASSWORD 's3cr3t'", "srv:/d.fdb", "SYSDBA", "s3cr3t", ""},
         {"connect 'd.fdb' user 'U' password 'P' role 'R'", "d.fdb", "U", "P", "R"},
-        // Only the order of the quoted values counts, not the words between them.
-        {"CONNECT 'd.fdb' ROLE 'U' ANYTHING 'P' X 'R'", "d.fdb", "U", "P", "R"},
+        // Each value by the word before it, in any order.
+        {"CONNECT 'd.fdb' PASSWORD 'P' USER 'U'", "d.fdb", "U", "P", ""},
+        {"CONNECT 'd.fdb' ROLE 'R' PASSWORD 'P' USER 'U'", "d.fdb", "U", "P", "R"},
+        // A value without its word is no clause: what stands before it is read, nothing after.
+        {"CONNECT 'd.fdb' ROLE 'U' ANYTHING 'P' X 'R'", "d.fdb", "", "", "U"},
+        {"CONNECT 'd.fdb' 'U' 'P'", "d.fdb", "", "", ""},
         {"CONNECT 'd.fdb'", "d.fdb", "", "", ""},
         {"SET NAMES UTF8", "", "", "", ""},
     };

@@ -87,11 +87,14 @@ TEST(StatementTest, HidePasswordValue) {
         {"create database 'db' password -- next line\r\n'secret'", "create database 'db' password -- next line\r\n'********'"},
         {"CREATE DATABASE 'db' /* don't */ PASSWORD 'secret'", "CREATE DATABASE 'db' /* don't */ PASSWORD '********'"},
         {"CREATE DATABASE 'db' PASSWORD secret PAGE_SIZE 4096", "CREATE DATABASE 'db' PASSWORD ******** PAGE_SIZE 4096"},
-        // CONNECT values count by their order, as they are read for execution: the third is the
-        // password, whatever words stand between (a role in that place is hidden too).
+        // A CONNECT whose clauses cannot be read may carry its password without the word: the
+        // third quoted value is hidden, whatever words stand between.
         {"CONNECT 'db' 'U' 'secret' 'R'", "CONNECT 'db' 'U' '********' 'R'"},
         {"connect 'db'\r\n'U'\r\n'it''s'", "connect 'db'\r\n'U'\r\n'********'"},
-        {"CONNECT 'db' USER 'U' ROLE 'R' PASSWORD 'secret'", "CONNECT 'db' USER 'U' ROLE '********' PASSWORD '********'"},
+        {"CONNECT 'db' USER 'U' x 'secret'", "CONNECT 'db' USER 'U' x '********'"},
+        // A readable CONNECT hides its password and nothing else, whatever the clauses' order.
+        {"CONNECT 'db' USER 'U' ROLE 'R' PASSWORD 'secret'", "CONNECT 'db' USER 'U' ROLE 'R' PASSWORD '********'"},
+        {"CONNECT 'db' PASSWORD 'secret' USER 'U'", "CONNECT 'db' PASSWORD '********' USER 'U'"},
     };
     for (const auto& c : cases) EXPECT_EQ(qorHidePasswordValue(c.text), c.expected) << c.text;
 }
