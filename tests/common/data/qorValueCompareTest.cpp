@@ -1,6 +1,7 @@
 // How a master value compares with a target value: exact numbers of any scale, numbers as the
 // target column would hold them, blanks and padding of texts, the key order of bytes, dates.
 #include "qorValueCompare.h"
+#include "qorValueViewKit.h"
 
 #include <gtest/gtest.h>
 
@@ -10,38 +11,7 @@ using namespace qor;
 
 namespace {
 
-TQORValueView Null() { return {}; }
-TQORValueView Exact(std::int64_t aInt, int aScale) {
-    TQORValueView v;
-    v.Kind = vkInteger;
-    v.Int = aInt;
-    v.Scale = aScale;
-    return v;
-}
-TQORValueView Floating(TQORValueKind aKind, double aValue) {
-    TQORValueView v;
-    v.Kind = aKind;
-    v.Dbl = aValue;
-    return v;
-}
-TQORValueView Text(std::string_view aText, TQORValueKind aKind = vkText) {
-    TQORValueView v;
-    v.Kind = aKind;
-    v.Text = aText;
-    return v;
-}
-TQORValueView When(TQORValueKind aKind, TQORDate aDate, TQORTime aTime = {}) {
-    TQORValueView v;
-    v.Kind = aKind;
-    v.TimeStamp = {aDate, aTime};
-    return v;
-}
-TQORValueView Flag(bool aValue) {
-    TQORValueView v;
-    v.Kind = vkBoolean;
-    v.Bool = aValue;
-    return v;
-}
+using namespace qor::testkit;
 
 TTextRule Rule(bool aOrder, bool aTrim = false, bool aMasterFixed = false, bool aTargetFixed = false) {
     TTextRule r;

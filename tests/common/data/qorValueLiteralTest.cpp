@@ -2,6 +2,7 @@
 // and times by the script options' formats.
 #include "qorValueFormat.h"
 #include "qorValueLiteral.h"
+#include "qorValueViewKit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,7 @@ using namespace qor;
 
 namespace {
 
-TQORValueView Floating(TQORValueKind aKind, double aValue) {
-    TQORValueView v;
-    v.Kind = aKind;
-    v.Dbl = aValue;
-    return v;
-}
-
-TQORValueView When(TQORValueKind aKind, TQORDate aDate, TQORTime aTime = {}) {
-    TQORValueView v;
-    v.Kind = aKind;
-    v.TimeStamp = {aDate, aTime};
-    return v;
-}
+using namespace qor::testkit;
 
 TEST(ValueLiteralTest, TextsStayOnOneLineAndBytesAreHex) {
     using namespace std::string_view_literals;
