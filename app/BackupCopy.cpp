@@ -4,6 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace velmora {
 
 namespace fs = std::filesystem;
@@ -26,6 +31,18 @@ bool SameBytes(const std::string& aLeft, const std::string& aRight) {
     return left.eof() && right.eof();
 }
 
+// Gives aCopy the owner, group and mode of aOriginal; the cause when it cannot.
+std::string KeepOwnerAndMode(const std::string& aOriginal, const std::string& aCopy) {
+    struct stat original {};
+    if (::stat(aOriginal.c_str(), &original) != 0) return std::strerror(errno);
+    if (::chown(aCopy.c_str(), original.st_uid, original.st_gid) != 0 &&
+        ::chown(aCopy.c_str(), static_cast<uid_t>(-1), original.st_gid) != 0)
+        return std::string("собственикът и групата на оригинала не могат да бъдат запазени: ") + std::strerror(errno);
+    // After chown: changing the owner may clear the set-id bits.
+    if (::chmod(aCopy.c_str(), original.st_mode & 07777) != 0) return std::strerror(errno);
+    return {};
+}
+
 }  // namespace
 
 std::string CopyVerified(const std::string& aSource, const std::string& aDestination) {
@@ -46,6 +63,8 @@ std::string CopyVerified(const std::string& aSource, const std::string& aDestina
             cause = "копието е " + std::to_string(copySize) + " байта, оригиналът " + std::to_string(sourceSize);
         else if (!SameBytes(aSource, aDestination))
             cause = "копието се различава от оригинала";
+        else
+            cause = KeepOwnerAndMode(aSource, aDestination);
     }
     if (!cause.empty()) fs::remove(aDestination, ec);
     return cause;

@@ -17,9 +17,12 @@ namespace velmora {
 namespace {
 
 const char* const kUsage =
-    "Usage: velmora-update-console [--server HOST]\n"
+    "Usage: velmora-update-console [--server HOST] [--allow-data-loss]\n"
     "Run in the directory of the application: updates Velmora.fdb from Update/Source.fdb\n"
-    "(steps 1 to 5 of the update window). HOST is the Firebird server, default 127.0.0.1.\n";
+    "(steps 1 to 5 of the update window). HOST is the Firebird server, default 127.0.0.1.\n"
+    "An update script that would lose stored data is not run (exit status 3, the statements\n"
+    "and their rows on standard error) unless --allow-data-loss is given.\n"
+    "Exit status: 0 all five steps ran, 1 a step failed, 2 bad arguments, 3 refused.\n";
 
 // Installs a message-box replacement for the lifetime of the run.
 class TMessageRoute {
@@ -34,6 +37,7 @@ public:
 
 int RunConsole(const std::vector<std::string>& aArgs, TConsoleStreams aStreams) {
     std::string server = "127.0.0.1";
+    bool allowDataLoss = false;
     for (std::size_t i = 0; i < aArgs.size(); ++i) {
         if (aArgs[i] == "--help" || aArgs[i] == "-h") {
             aStreams.Out << kUsage;
@@ -41,6 +45,10 @@ int RunConsole(const std::vector<std::string>& aArgs, TConsoleStreams aStreams) 
         }
         if (aArgs[i] == "--server" && i + 1 < aArgs.size()) {
             server = aArgs[++i];
+            continue;
+        }
+        if (aArgs[i] == "--allow-data-loss") {
+            allowDataLoss = true;
             continue;
         }
         aStreams.Err << "velmora-update-console: unexpected argument \"" << aArgs[i] << "\"\n" << kUsage;
@@ -54,6 +62,13 @@ int RunConsole(const std::vector<std::string>& aArgs, TConsoleStreams aStreams) 
         progress.Clear();
         aStreams.Out << aLine << '\n' << std::flush;
     };
+    host.StepStarted = [&](const std::string& aSeparator) {
+        if (aSeparator.empty()) return;
+        progress.Clear();
+        aStreams.Out << aSeparator << '\n' << std::flush;
+    };
+    // Nobody to ask: only the command line allows a script that loses stored data.
+    host.ConfirmDataLoss = [allowDataLoss](const std::string&) { return allowDataLoss; };
     host.Progress = [&](int aValue, int aMaxValue) { progress.Show({}, aValue, aMaxValue); };
     TUpdateWorkflow workflow(settings, host);
     workflow.Server = server;
@@ -73,11 +88,7 @@ int RunConsole(const std::vector<std::string>& aArgs, TConsoleStreams aStreams) 
         // A failed statement leaves the target short of the master: the run has failed.
         {"3", [&] { return workflow.Execute() && !workflow.StatementsFailed(); }},
         {"4", [&] { return workflow.Check(); }},
-        {"5",
-         [&] {
-             workflow.Lists();
-             return !workflow.StatementsFailed();
-         }},
+        {"5", [&] { return workflow.Lists() && !workflow.StatementsFailed(); }},
     };
     for (const auto& [number, step] : steps) {
         bool ok = false;
@@ -90,10 +101,14 @@ int RunConsole(const std::vector<std::string>& aArgs, TConsoleStreams aStreams) 
         progress.Clear();
         if (!ok) {
             // Standard output keeps the log lines; why the run stopped goes to standard error.
-            aStreams.Err << "velmora-update-console: step " << number << " failed\n";
+            const bool refused = workflow.DataLossRefused();
+            aStreams.Err << "velmora-update-console: step " << number
+                         << (refused ? " refused: the update script would lose stored data "
+                                       "(--allow-data-loss runs it)\n"
+                                     : " failed\n");
             if (!workflow.FailureReason().empty()) aStreams.Err << workflow.FailureReason() << '\n';
             aStreams.Err << std::flush;
-            return 1;
+            return refused ? 3 : 1;
         }
     }
     return 0;

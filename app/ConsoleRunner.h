@@ -18,9 +18,12 @@ struct TConsoleStreams {
 };
 
 // Arguments after the program name: "--server HOST" (the server field, default 127.0.0.1),
-// "--help". Returns the exit status: 0 when all five steps ran, 1 when a step failed (steps 1 to 3
-// failed or a statement of step 3 failed, step 4 found the database still different, step 5 could
-// not compare a table, a statement of it failed or it raised an error), 2 for bad arguments.
+// "--allow-data-loss" (step 3 runs a script that would lose stored data), "--help". Returns the
+// exit status: 0 when all five steps ran, 1 when a step failed (steps 1 to 3 failed or a statement
+// of step 3 failed, step 4 found the database still different, step 5 could not compare a table, a
+// statement of it failed or it raised an error), 2 for bad arguments, 3 when step 3 refused a
+// script that would lose stored data (the statements and their rows on standard error; the
+// target untouched).
 int RunConsole(const std::vector<std::string>& aArgs, TConsoleStreams aStreams);
 
 }  // namespace velmora

@@ -84,7 +84,10 @@ TMainF::TMainF(const TConnectionSettings& aSettings, QWidget* aParent) : QMainWi
     BuildControls();
 
     TWorkflowHost host;
-    host.ClearLog = [this] { MemoExtr->clear(); };
+    host.StepStarted = [this](const std::string& aSeparator) {
+        if (!aSeparator.empty()) AppendLogLine(aSeparator);
+    };
+    host.ConfirmDataLoss = [this](const std::string& aText) { return ConfirmDataLoss && ConfirmDataLoss(aText); };
     host.AppendLog = [this](const std::string& aLine) { AppendLogLine(aLine); };
     host.Progress = [this](int aValue, int aMax) { IBDBExtract_SOURCEProgressUpdate(nullptr, aValue, aMax); };
     host.ScriptPane = [this](const std::vector<std::string>& aLines) { SetScriptPane(aLines); };
@@ -96,6 +99,15 @@ TMainF::TMainF(const TConnectionSettings& aSettings, QWidget* aParent) : QMainWi
             QMessageBox::information(this, windowTitle(), Q(aText));
         else
             std::cerr << aText << std::endl;
+    };
+    // Yes only when clicked: the default button and a closed box are no.
+    ConfirmDataLoss = [this](const std::string& aText) {
+        if (!PlatformHasScreen()) {
+            std::cerr << aText << std::endl;
+            return false;
+        }
+        return QMessageBox::warning(this, windowTitle(), Q(aText), QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::No) == QMessageBox::Yes;
     };
     // Engine components without an error handler show their errors as modal messages.
     qor::SetShowMessageHandler([this](const std::string& aText) { ShowModalMessage(aText); });

@@ -50,6 +50,10 @@ public:
     // Shows a modal message: the default is a message box, or standard error on a platform
     // without a screen (offscreen, minimal), so that nothing waits for a click nobody can make.
     std::function<void(const std::string& aText)> MessageBox;
+    // Asks before step 3 runs a script that would lose stored data; true only for an explicit
+    // yes. The default is a question whose default answer is no (no on a platform without a
+    // screen).
+    std::function<bool(const std::string& aText)> ConfirmDataLoss;
 
     // Log handler: the password masked, the line appended, the newest line kept in view.
     void LogNextLine(qor::TObject* Sender, const std::string& LogText);

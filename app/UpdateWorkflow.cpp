@@ -7,6 +7,7 @@
 #include "qorScriptFile.h"
 #include "qorStatement.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -35,7 +36,27 @@ std::string JoinedLines(const std::vector<std::string>& aLines) {
     return text;
 }
 
+std::string Quoted(const std::string& aText) { return "\"" + aText + "\""; }
+
+// The users of the other sessions, in the order attached; a user with several as "NAME (n)".
+std::string SessionUsers(const std::vector<std::string>& aUsers) {
+    std::vector<std::pair<std::string, int>> counted;
+    for (const std::string& user : aUsers) {
+        auto it = std::find_if(counted.begin(), counted.end(), [&](const auto& c) { return c.first == user; });
+        if (it == counted.end())
+            counted.emplace_back(user, 1);
+        else
+            ++it->second;
+    }
+    std::string text;
+    for (const auto& [user, count] : counted)
+        text += (text.empty() ? "" : ", ") + user + (count > 1 ? " (" + std::to_string(count) + ")" : "");
+    return text;
+}
+
 }  // namespace
+
+std::string StepSeparator(const std::string& aStepCaption) { return "===== " + aStepCaption + " ====="; }
 
 TUpdateWorkflow::TUpdateWorkflow(const TConnectionSettings& aSettings, TWorkflowHost aHost)
     : fHost(std::move(aHost)), fDM(std::make_unique<TDM>(aSettings)) {
@@ -52,20 +73,29 @@ TUpdateWorkflow::~TUpdateWorkflow() { fEngine.reset(); }
 
 void TUpdateWorkflow::LogNextLine(qor::TObject*, const std::string& LogText) {
     const std::string line = qor::qorMaskPassword(LogText, Settings().Password);
+    fLogged = true;
     fRunLog.Append(line);
     if (fHost.AppendLog) fHost.AppendLog(line);
 }
 
 void TUpdateWorkflow::RecordMessage(const std::string& aText) {
-    fRunLog.Append(qor::qorMaskPassword(aText, Settings().Password));
+    if (fCollectMessages) {
+        fCollectedMessages.push_back(aText);
+        return;
+    }
+    // A message of several lines is several log lines.
+    for (const std::string& line : qor::qorSplitLines(aText))
+        if (!line.empty()) LogNextLine(this, line);
+}
+
+void TUpdateWorkflow::StartStep(const std::string& aCaption) {
+    const std::string separator = fLogged ? StepSeparator(aCaption) : std::string();
+    if (!separator.empty()) fRunLog.Append(separator);
+    if (fHost.StepStarted) fHost.StepStarted(separator);
 }
 
 void TUpdateWorkflow::ProgressUpdate(qor::TObject*, int Value, int MaxValue) {
     if (fHost.Progress) fHost.Progress(Value, MaxValue);
-}
-
-void TUpdateWorkflow::ClearLog() {
-    if (fHost.ClearLog) fHost.ClearLog();
 }
 
 void TUpdateWorkflow::SetScriptPane(const std::vector<std::string>& aLines) {
@@ -77,6 +107,30 @@ void TUpdateWorkflow::ControlsChanged() {
 }
 
 qor::TUpdateEngine& TUpdateWorkflow::Engine() { return *fEngine; }
+
+void TUpdateWorkflow::Attach(qor::TIBDatabase& aDatabase, const std::string& aWhich) {
+    try {
+        aDatabase.Open();
+    } catch (const std::exception& e) {
+        throw std::runtime_error("Неуспешно свързване с " + aWhich + " " + Quoted(aDatabase.DatabaseName) +
+                                 " като потребител " + Settings().UserName + " (" + CredentialSourceText(Settings()) +
+                                 "): " + e.what());
+    }
+}
+
+void TUpdateWorkflow::RefuseOtherSessions() {
+    TDM& dm = DM();
+    const bool attached = dm.IBD_TARGET.Connected();
+    if (!attached) Attach(dm.IBD_TARGET, "target");
+    std::vector<std::string> users = dm.IBDI_TARGET.UserNames();
+    if (!attached) dm.IBD_TARGET.Close();
+    // One of the entries is this tool's own attachment; any other is a workstation still in.
+    auto own = std::find_if(users.begin(), users.end(),
+                            [&](const std::string& aUser) { return qor::qorSameText(aUser, Settings().UserName); });
+    if (own == users.end() && !users.empty()) own = users.begin();
+    if (own != users.end()) users.erase(own);
+    if (!users.empty()) throw std::runtime_error("Има активни клиентски сесии към Velmora: " + SessionUsers(users));
+}
 
 bool TUpdateWorkflow::Guarded(const std::function<void()>& aStep) {
     try {
@@ -107,10 +161,12 @@ bool TUpdateWorkflow::ReportFailedStatements(bool aExecuted, std::vector<std::st
 
 bool TUpdateWorkflow::Load() {
     fFailureReason.clear();
-    ClearLog();
+    StartStep("1. Зареди");
     fControls.eServer = false;
     fControls.cbDatabase = false;
     ControlsChanged();
+    // What the administrator should mend in the settings is said before anything is attached.
+    for (const std::string& warning : Settings().Warnings) LogNextLine(this, warning);
     const bool loaded = Guarded([this] {
         if (!Server.empty() && !IsValidServerName(Server))
             throw std::runtime_error("Невалидно име на сървър: \"" + Server + "\"");
@@ -119,26 +175,29 @@ bool TUpdateWorkflow::Load() {
         dm.IBD_TARGET.Close();
         const std::string directory = WorkingDirectory();
         dm.IBD_SOURCE.DatabaseName = SourceDatabaseName(Server, DatabaseSelection, directory, sSourceDB);
-        dm.IBD_SOURCE.Open();
+        Attach(dm.IBD_SOURCE, "master");
         LogNextLine(this, "<Source> " + dm.IBD_SOURCE.DatabaseName);
         dm.IBD_TARGET.DatabaseName = TargetDatabaseName(Server, DatabaseSelection, directory, sTargetDB);
-        dm.IBD_TARGET.Open();
+        Attach(dm.IBD_TARGET, "target");
         LogNextLine(this, "<Target> " + dm.IBD_TARGET.DatabaseName);
 
-        // Our own attachment is one of the entries; any other means a workstation is still in.
-        if (dm.IBDI_TARGET.UserNames().size() > 1) throw std::runtime_error("Има активни клиентски сесии към Velmora");
+        RefuseOtherSessions();
         dm.IBD_TARGET.Close();
 
         EnsureBackupDirectory();
         // A backup name already taken gets a new one: only a copy made now is a backup.
         const std::string stamp = TimeStampNow();
-        BackUp(sTargetDB, UnusedFileName(DatabaseBackupName(sTargetDB, stamp)), "< Database backup. >");
-        BackUp(sProgramName + ".exe", UnusedFileName(ProgramBackupName(sProgramName, TimeStampNow())),
-               "< Program backup. >");
+        const std::string database = UnusedFileName(DatabaseBackupName(sTargetDB, stamp));
+        const std::string program = UnusedFileName(ProgramBackupName(sProgramName, TimeStampNow()));
+        BackUp(sTargetDB, database, "< Database backup. >");
+        BackUp(sProgramName + ".exe", program, "< Program backup. >");
+        fDatabaseBackup = database;
         // From here on every log line is also kept on disk, those of this step first.
         fRunLog.Open(RunLogName(stamp));
 
-        dm.IBD_TARGET.Open();
+        Attach(dm.IBD_TARGET, "target");
+        LogNextLine(this, "Архиви: " + Quoted(database) + ", " + Quoted(program) + "; дневник: " +
+                              Quoted(fRunLog.FileName()));
         fControls.CompareBtn = true;
         fControls.ConnectBtn = false;
     });
@@ -150,27 +209,26 @@ bool TUpdateWorkflow::Load() {
     return loaded;
 }
 
-bool TUpdateWorkflow::Compare() {
+bool TUpdateWorkflow::CompareAndSave(bool aSummary) {
     fFailureReason.clear();
     fLastScriptName.clear();
-    ClearLog();
+    fDataAtStake.clear();
     SetScriptPane({});
-    const bool compared = Guarded([this] {
+    const bool compared = Guarded([this, aSummary] {
         // Without both databases read there is no update script to save or to execute.
         if (!Engine().ExtractAndCompareDatabases()) throw std::runtime_error("< Compare error. >");
         const std::vector<std::string> script = Engine().GetScript();
         SetScriptPane(script);
         EnsureBackupDirectory();
-        // The rendered script shows a placeholder for the password; masking the saved lines as
-        // well keeps the password out of the file whatever a statement holds.
-        std::vector<std::string> saved;
-        saved.reserve(script.size());
-        for (const std::string& line : script) saved.push_back(qor::qorMaskPassword(line, Settings().Password));
         const std::string name = UpdateScriptName(TimeStampNow());
-        qor::SaveScriptFile(name, saved);
+        qor::SaveScriptFile(name, qor::ScriptLinesToSave(script, Settings().Password));
         fLastScriptName = name;
         SetScriptPane({});
         LogNextLine(this, "< Compare finished. >");
+        if (aSummary)
+            LogNextLine(this, "Скрипт за обновяване: " + Quoted(name) +
+                                  ", команди: " + std::to_string(Engine().ChangingStatements()) +
+                                  ", със загуба на данни: " + std::to_string(fDataAtStake.size()));
         fControls.CompareBtn = false;
         fControls.UpdateBtn = true;
     });
@@ -178,33 +236,63 @@ bool TUpdateWorkflow::Compare() {
     return compared;
 }
 
+bool TUpdateWorkflow::Compare() {
+    StartStep("2. Сравни");
+    return CompareAndSave(true);
+}
+
 bool TUpdateWorkflow::Execute() {
-    const bool executed = Guarded([this] {
-        ClearLog();
+    StartStep("3. Изпълни");
+    fDataLossRefused = false;
+    bool ran = false;
+    const bool executed = Guarded([this, &ran] {
         fFailureReason.clear();
+        // A workstation that came in after step 1 must not see its tables change under it.
+        RefuseOtherSessions();
+        if (!fDataAtStake.empty()) {
+            std::string question = "Скриптът ще загуби съхранени данни:";
+            for (const std::string& line : fDataAtStake) question += "\n" + line;
+            question += "\n\nАрхив на базата от стъпка 1: " + fDatabaseBackup + "\nДа се изпълни ли скриптът?";
+            if (!fHost.ConfirmDataLoss || !fHost.ConfirmDataLoss(question)) {
+                fDataLossRefused = true;
+                fFailureReason = "Скриптът ще загуби съхранени данни:\n" + JoinedLines(fDataAtStake);
+                LogNextLine(this, "Скриптът не е изпълнен: загубата на данни не е потвърдена");
+                return;
+            }
+            LogNextLine(this, "Загубата на данни е потвърдена (" + std::to_string(fDataAtStake.size()) + " команди)");
+        }
+        const int statements = Engine().ChangingStatements();
         // Each failure is logged by the executor as it happens; the step ends with the summary.
-        const bool ran = Engine().ExecuteScript();
+        const bool succeeded = Engine().ExecuteScript();
+        ran = true;
         std::vector<std::string> failed;
-        fStatementsFailed = !ReportFailedStatements(ran, failed);
+        fStatementsFailed = !ReportFailedStatements(succeeded, failed);
         if (fStatementsFailed) {
             const std::vector<std::string> lines = FailedStatementLines(failed);
             for (const std::string& line : lines) LogNextLine(this, line);
             fFailureReason = JoinedLines(lines);
         }
+        const int failedCount = static_cast<int>(Engine().FailedStatements().size());
+        // A run that broke off outside the statements (the attachment, the final commit) does
+        // not say how far it came.
+        const std::string executedCount =
+            succeeded || failedCount > 0 ? std::to_string(std::max(0, statements - failedCount)) : "?";
+        LogNextLine(this, "Изпълнени команди: " + executedCount + " от " + std::to_string(statements) +
+                              ", неуспешни: " + std::to_string(failedCount));
         fControls.UpdateBtn = false;
         fControls.CheckBtn = true;
     });
     ControlsChanged();
-    return executed;
+    return executed && ran;
 }
 
 bool TUpdateWorkflow::Check() {
-    const bool compared = Compare();
+    StartStep("4. Провери");
+    const bool compared = CompareAndSave(false);
     fControls.UpdateBtn = false;
     bool upToDate = false;
     // A comparison that failed proves nothing: its error lines stay in the log.
     if (compared) {
-        ClearLog();
         SetScriptPane({});
         const std::vector<std::string> script = Engine().GetScript();
         SetScriptPane(script);
@@ -213,56 +301,100 @@ bool TUpdateWorkflow::Check() {
         upToDate = qor::ScriptHoldsOnlyHeader(text, Engine().GetScriptHeader());
     }
     LogNextLine(this, upToDate ? "< Check finished. >" : "< Check error. >");
-    if (compared && !upToDate) {
+    std::string summary;
+    if (upToDate) {
+        summary = sTargetDB + " съответства на " + sSourceDB;
+    } else if (compared) {
         // What still differs is in the script the check saved.
-        const std::string saved = "Скриптът на проверката: \"" + fLastScriptName + "\", команди: " +
-                                  std::to_string(Engine().ChangingStatements());
-        LogNextLine(this, saved);
-        fFailureReason = saved;
+        summary = sTargetDB + " се различава от " + sSourceDB + ": скриптът на проверката " +
+                  Quoted(fLastScriptName) + ", команди: " + std::to_string(Engine().ChangingStatements());
+        fFailureReason = summary;
+    } else {
+        summary = "Не е известно дали " + sTargetDB + " съответства на " + sSourceDB + ": сравнението не завърши";
+        fFailureReason = summary;
     }
+    LogNextLine(this, summary);
     fControls.CheckBtn = false;
     fControls.btnDataCompare = true;
     ControlsChanged();
     return upToDate;
 }
 
-void TUpdateWorkflow::Lists() {
-    Engine().ClearStatements();
+bool TUpdateWorkflow::Lists() {
+    StartStep("5. Списъци");
     fStatementsFailed = false;
     fFailureReason.clear();
-    std::vector<std::string> failed, reasons;
+    try {
+        RefuseOtherSessions();
+    } catch (const std::exception& e) {
+        fStatementsFailed = true;
+        fFailureReason = qor::qorMaskPassword(e.what(), Settings().Password);
+        LogNextLine(this, e.what());
+        return false;
+    }
+    Engine().ClearStatements();
+    std::vector<std::string> failed, reasons, kept;
+    int brought = 0;
+    bool ended = true;
     for (const std::string& table : ListTables) {
         SetScriptPane({});
-        // What the data comparer could not compare it has reported; what it could is executed,
-        // the table's statements as one transaction.
-        const bool compared = Engine().CompareData(table);
-        if (!compared || Engine().DataCompareErrors() > 0) {
-            fStatementsFailed = true;
-            const std::string line = "Таблица " + table + ": данните не са сравнени" + (compared ? " изцяло" : "");
-            LogNextLine(this, line);
-            reasons.push_back(line);
+        // The data comparer's messages about this table are logged once, under its line.
+        fCollectMessages = true;
+        fCollectedMessages.clear();
+        std::string line;
+        bool broughtThis = false;
+        try {
+            // What the data comparer could not compare it has reported; what it could is
+            // executed when the whole table was compared, its statements as one transaction.
+            const bool compared = Engine().CompareData(table);
+            if (!compared || Engine().DataCompareErrors() > 0) {
+                line = "Таблица " + table + ": данните не са сравнени" + (compared ? " изцяло" : "") +
+                       ", оставена без промяна";
+            } else {
+                const std::size_t before = failed.size();
+                if (ReportFailedStatements(Engine().ExecuteScript(true), failed)) {
+                    line = "Таблица " + table + ": данните са приведени към " + sSourceDB;
+                    broughtThis = true;
+                    ++brought;
+                } else {
+                    line = "Таблица " + table + ": оставена без промяна (неуспешни команди: " +
+                           std::to_string(failed.size() - before) + ")";
+                }
+            }
+        } catch (const std::exception& e) {
+            // An error raised here ends the step at this table.
+            line = "Таблица " + table + ": оставена без промяна (" + e.what() + ")";
+            ended = false;
         }
-        if (!compared) continue;
-        const std::size_t before = failed.size();
-        const bool executed = ReportFailedStatements(Engine().ExecuteScript(true), failed);
-        if (executed) {
-            LogNextLine(this, "Таблица " + table + ": данните са приведени към " + sSourceDB);
-        } else {
+        fCollectMessages = false;
+        LogNextLine(this, line);
+        for (const std::string& message : fCollectedMessages)
+            for (const std::string& messageLine : qor::qorSplitLines(message))
+                if (!messageLine.empty()) LogNextLine(this, "  " + messageLine);
+        if (!broughtThis) {
             fStatementsFailed = true;
-            const std::string line = "Таблица " + table + ": оставена без промяна (неуспешни команди: " +
-                                     std::to_string(failed.size() - before) + ")";
-            LogNextLine(this, line);
-            reasons.push_back(line);
+            reasons.push_back(qor::qorMaskPassword(line, Settings().Password));
+            kept.push_back(table);
         }
+        if (!ended) break;
     }
     if (!failed.empty()) {
         const std::vector<std::string> lines = FailedStatementLines(failed);
         for (const std::string& line : lines) LogNextLine(this, line);
         reasons.insert(reasons.end(), lines.begin() + 1, lines.end());
     }
+    std::string summary = "Таблици, приведени към " + sSourceDB + ": " + std::to_string(brought) + " от " +
+                          std::to_string(ListTables.size());
+    if (!kept.empty()) {
+        summary += "; оставени без промяна: ";
+        for (std::size_t i = 0; i < kept.size(); ++i) summary += (i ? ", " : "") + kept[i];
+    }
+    if (!ended) summary += "; стъпката спря";
+    LogNextLine(this, summary);
     fFailureReason = JoinedLines(reasons);
-    fControls.btnDataCompare = false;
+    if (ended) fControls.btnDataCompare = false;
     ControlsChanged();
+    return ended;
 }
 
 void TUpdateWorkflow::ExecuteAgain() {

@@ -33,12 +33,21 @@ struct TStepControls {
 
 // What the workflow shows: the log pane, the progress bar, the script pane and modal messages.
 struct TWorkflowHost {
-    std::function<void()> ClearLog;
+    // A step begins. The lines of the steps before it stay in the log; aSeparator is the line that
+    // stands between them and names the step (empty when nothing was logged before).
+    std::function<void(const std::string& aSeparator)> StepStarted;
     std::function<void(const std::string& aLine)> AppendLog;  // the line is already masked
     std::function<void(int aValue, int aMaxValue)> Progress;
     std::function<void(const std::vector<std::string>& aLines)> ScriptPane;
     std::function<void()> ControlsChanged;
+    // Asked by step 3 before it runs a script that would lose stored data: aText lists the
+    // statements with their tables and rows and names the backup of step 1. Only true (an
+    // explicit yes) runs the script; without a handler it is not run.
+    std::function<bool(const std::string& aText)> ConfirmDataLoss;
 };
+
+// The line that stands in the log between two steps and names the next: "===== 2. Сравни =====".
+std::string StepSeparator(const std::string& aStepCaption);
 
 // The reference tables synchronised by step 5, in this order; key column "ID" on both sides.
 inline const std::array<std::string, 4> ListTables = {"BANKTYPESTATEMENTSTATUSES", "INCOMING_PAYMENTS_STATUSES",
@@ -68,28 +77,43 @@ public:
     // Log handler: masks every occurrence of the password and appends the line to the log pane and
     // to the run's log file in Backup.
     void LogNextLine(qor::TObject* Sender, const std::string& LogText);
-    // A modal message (an engine component's error without a handler): kept in the run's log file
-    // too, password masked, as the host shows it.
+    // A modal message (an engine component's error without a handler) or an error that reached
+    // the host: also a line of the log and of the run's log file, password masked, as the host
+    // shows it. During step 5 it is logged under the line of the table it concerns.
     void RecordMessage(const std::string& aText);
     // Progress handler.
     void ProgressUpdate(qor::TObject* Sender, int Value, int MaxValue);
 
+    // Each step's log begins with the separator naming it (after the first) and ends with one
+    // summary line.
+
     // Step 1: attach both databases, refuse while other sessions use the target, back up the
     // target database and the program, open the run's log file. True when it succeeded: both
-    // backups are new files with the bytes of their originals.
+    // backups are new files with the bytes, owner, group and mode of their originals. Summary:
+    // both backups and the run's log file.
     bool Load();
-    // Step 2: compare and save the update script in Backup. True when it succeeded.
+    // Step 2: compare and save the update script in Backup. True when it succeeded. Summary: the
+    // saved script, its number of statements and how many of them would lose stored data.
     bool Compare();
-    // Step 3: execute the update script. True when the step ran (failed statements are logged).
+    // Step 3: execute the update script. Refused while another session is attached to the target,
+    // and, when the script would lose stored data, unless the host confirms it (the step can then
+    // be started again). True when the script ran (failed statements are logged). Summary: the
+    // statements executed and failed.
     bool Execute();
     // Step 4: compare again; true when the comparison succeeded and the new script holds only its
-    // header ("< Check finished. >"). Otherwise "< Check error. >", followed by the saved check
-    // script's name and its number of statements when there is one.
+    // header ("< Check finished. >"). Otherwise "< Check error. >". Summary: whether the target
+    // matches the master, and else the saved check script's name and its number of statements.
     bool Check();
-    // Step 5: synchronise the reference tables, each table's statements in one transaction (the
-    // log says which tables were brought to the master's rows and which were left as they were).
-    // Not guarded: an error raised here ends the step at that table and reaches the caller.
-    void Lists();
+    // Step 5: synchronise the reference tables, each table's statements in one transaction. Each
+    // table is reported once: brought to the master's rows, or left as it was and why (the data
+    // comparer's messages under it). Refused while another session is attached to the target.
+    // An error raised for a table ends the step there. True when the step ran to its end.
+    bool Lists();
+    // The last step 3 was not run because the script would lose stored data and that was not
+    // confirmed.
+    bool DataLossRefused() const { return fDataLossRefused; }
+    // What the last comparison's script would lose: one line per statement (its table and rows).
+    const std::vector<std::string>& DataAtStake() const { return fDataAtStake; }
     // After step 3 or 5: a statement failed, or a reference table could not be compared (the
     // window's steps still count as done; the console runner's exit status tells it).
     bool StatementsFailed() const { return fStatementsFailed; }
@@ -108,7 +132,16 @@ public:
 private:
     // The error guard of steps 1 to 3: an error's message becomes one log line; false then.
     bool Guarded(const std::function<void()>& aStep);
-    void ClearLog();
+    // Begins a step: the separator between it and what was logged before.
+    void StartStep(const std::string& aCaption);
+    // Opens an attachment; a failure names the database (aWhich: master or target), the user and
+    // where the credentials came from.
+    void Attach(qor::TIBDatabase& aDatabase, const std::string& aWhich);
+    // Refuses ("Има активни клиентски сесии към Velmora" and the users) while any session but
+    // this tool's own is attached to the target; the target's attachment is left as it was.
+    void RefuseOtherSessions();
+    // Steps 2 and 4: compare and save the script; with aSummary the step's summary line.
+    bool CompareAndSave(bool aSummary);
     void SetScriptPane(const std::vector<std::string>& aLines);
     void ControlsChanged();
     qor::TUpdateEngine& Engine();
@@ -122,8 +155,15 @@ private:
     std::unique_ptr<qor::TUpdateEngine> fEngine;
     TStepControls fControls;
     bool fStatementsFailed = false;
+    bool fDataLossRefused = false;
+    bool fLogged = false;  // a line has been logged in this run
     std::string fFailureReason;
     std::string fLastScriptName;  // the update script saved by the last comparison
+    std::string fDatabaseBackup;  // the database backup of step 1
+    std::vector<std::string> fDataAtStake;
+    // Step 5 keeps the data comparer's messages for the line of their table.
+    bool fCollectMessages = false;
+    std::vector<std::string> fCollectedMessages;
     TRunLog fRunLog;
 };
 

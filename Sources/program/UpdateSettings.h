@@ -7,7 +7,8 @@
 //   3. the SYSDBA.password file of Debian's firebird3.0 package (/etc/firebird/3.0/SYSDBA.password,
 //      or the file named by VELMORA_SYSDBA_FILE), its ISC_USER and ISC_PASSWORD lines
 // A user name found nowhere is "SYSDBA"; a password found nowhere stays empty and the server
-// refuses the attachment.
+// refuses the attachment. A settings file that holds the password and can be read by its group
+// or by others is warned about.
 #pragma once
 
 #include <optional>
@@ -19,7 +20,19 @@ namespace velmora {
 struct TConnectionSettings {
     std::string UserName;
     std::string Password;
+    // Where each was taken from, as a failed attachment names it: "ISC_USER", "ISC_PASSWORD" (the
+    // environment), the settings file's path, the SYSDBA.password file's path; empty when found
+    // nowhere.
+    std::string UserSource;
+    std::string PasswordSource;
+    // What the administrator should mend: a settings file holding the password that other users
+    // can read.
+    std::vector<std::string> Warnings;
 };
+
+// Where the credentials came from, for a failed attachment's message: "потребител от ..., парола
+// от ..." (one source named once when both came from it).
+std::string CredentialSourceText(const TConnectionSettings& aSettings);
 
 // Where the settings are looked for; DefaultSettingsSources() fills it from the process.
 struct TSettingsSources {

@@ -5,6 +5,8 @@
 #include "ConsoleRunner.h"
 #include "UpdateWorkflow.h"
 
+#include "qorUtils.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,7 +35,8 @@ TEST(ConsoleRunnerTest, StopsWithStatusOneWhenLoadIsRefused) {
     std::ostringstream out, err;
     EXPECT_EQ(RunConsole({"--server", "127.0.0.1"}, {out, err}), 1);
     EXPECT_EQ(out.str(), "<Source> " + sample.SourceConnectionString() + "\n<Target> " +
-                             sample.TargetConnectionString() + "\nИма активни клиентски сесии към Velmora\n");
+                             sample.TargetConnectionString() + "\nИма активни клиентски сесии към Velmora: " +
+                             qor::qorUpperCase(TestCredentials().user) + "\n");
     EXPECT_NE(err.str().find("step 1 failed"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(sample.Path() / "Backup"));
 }
@@ -163,7 +166,12 @@ TEST(ConsoleRunnerTest, DataComparerErrorsGoToStandardErrorAndFailTheRun) {
               TableRows(sample.SourceConnectionString(), "TYPEOFTRANSACTION", "*"));
     EXPECT_NE(err.str().find("Error: "), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("BANKTYPESTATEMENTSTATUSES"), std::string::npos) << err.str();
-    EXPECT_EQ(out.str().find("Error: "), std::string::npos) << out.str();
+    // In the log the table is reported once, the data comparer's error under its line.
+    const std::string log = out.str();
+    const std::size_t line = log.find("Таблица BANKTYPESTATEMENTSTATUSES: данните не са сравнени, оставена без промяна\n  Error: ");
+    EXPECT_NE(line, std::string::npos) << log;
+    EXPECT_EQ(log.find("Таблица BANKTYPESTATEMENTSTATUSES", line + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error: ", log.find("Error: ") + 1), std::string::npos) << log;
 }
 
 // A folder with a Cyrillic name, as the tool's users have them: the program takes its locale from

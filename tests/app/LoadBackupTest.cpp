@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -111,3 +112,29 @@ TEST(LoadBackupTest, AnExistingDestinationIsKeptAndTheCopyTakesANewName) {
     EXPECT_NE(fresh[1].find("_2.fdb"), std::string::npos) << fresh[1];
     EXPECT_NE(fresh[2].find(".log"), std::string::npos) << fresh[2];
 }
+
+// The database copy keeps the owner, group and mode of the original, so that the server, which
+// runs as its own user, opens it as it is: a copy made by root would otherwise be root's alone.
+TEST(LoadBackupTest, TheServerOpensTheDatabaseCopyAsItIs) {
+    SampleDirectory sample;
+    RecordingHost shown;
+    TUpdateWorkflow workflow(Settings(), shown.Host());
+    ASSERT_TRUE(workflow.Load()) << ::testing::PrintToString(shown.Log);
+    std::vector<fs::path> copies;
+    for (const std::string& name : sample.BackupFiles())
+        if (name.ends_with(".fdb") || name.ends_with(".exe")) copies.push_back(sample.Path() / "Backup" / name);
+    ASSERT_EQ(copies.size(), 2u);
+    for (const fs::path& copy : copies) {
+        const fs::path original = sample.Path() / ("Velmora" + copy.extension().string());
+        struct stat a {}, b {};
+        ASSERT_EQ(::stat(original.c_str(), &a), 0);
+        ASSERT_EQ(::stat(copy.c_str(), &b), 0);
+        EXPECT_EQ(b.st_uid, a.st_uid) << copy;
+        EXPECT_EQ(b.st_gid, a.st_gid) << copy;
+        EXPECT_EQ(b.st_mode, a.st_mode) << copy;
+    }
+    const fs::path database = copies[0].extension() == ".fdb" ? copies[0] : copies[1];
+    EXPECT_EQ(TableRows("127.0.0.1:" + database.string(), "CUSTOMERS", "ID, NAME, CITY"),
+              TableRows(sample.TargetConnectionString(), "CUSTOMERS", "ID, NAME, CITY"));
+}
+

@@ -6,20 +6,29 @@
 #include "ProgramVersion.h"
 #include "UpdateText.h"
 
+#include "qorStatement.h"
+#include "qorUtils.h"
+
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
+#include <regex>
+#include <sstream>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -130,7 +139,8 @@ TEST(MainWindowTest, RefusedLoadKeepsStepOneAndEnablesTheSelector) {
         other->Open();
         w.F.ConnectBtn->click();
         EXPECT_EQ(w.Log(), "<Source> " + sample.SourceConnectionString() + "\n<Target> " +
-                               sample.TargetConnectionString() + "\nИма активни клиентски сесии към Velmora");
+                               sample.TargetConnectionString() + "\nИма активни клиентски сесии към Velmora: " +
+                               qor::qorUpperCase(TestCredentials().user));
         EXPECT_EQ(w.States(), "1000011");
     }
     w.F.ConnectBtn->click();
@@ -144,20 +154,26 @@ TEST(MainWindowTest, EnableStatesFollowAFullRun) {
     struct Step {
         QPushButton* button;
         const char* states;  // ConnectBtn CompareBtn UpdateBtn CheckBtn btnDataCompare eServer cbDatabase
-        const char* lastLine;
+        const char* closing;  // the step's last two lines: its bracketed end and its summary
     } steps[] = {
-        {w.F.ConnectBtn, "0100000", "< Program backup. >"},
-        {w.F.CompareBtn, "0010000", "< Compare finished. >"},
-        {w.F.UpdateBtn, "0001000", "< Script executed succesfully! >"},
-        {w.F.CheckBtn, "0000100", "< Check finished. >"},
-        {w.F.btnDataCompare, "0000000", nullptr},
+        {w.F.ConnectBtn, "0100000", R"(< Program backup. >\nАрхиви: "Backup/Velmora_\d{6}_\d{6}\.fdb", "Backup/Velmora_\d{6}_\d{6}\.exe"; дневник: "Backup/run_\d{6}_\d{6}\.log")"},
+        {w.F.CompareBtn, "0010000", R"(< Compare finished. >\nСкрипт за обновяване: "Backup/update_\d{6}_\d{6}\.sql", команди: \d+, със загуба на данни: 0)"},
+        {w.F.UpdateBtn, "0001000", R"(< Script executed succesfully! >\nИзпълнени команди: (\d+) от \1, неуспешни: 0)"},
+        {w.F.CheckBtn, "0000100", R"(< Check finished. >\nVelmora\.fdb съответства на Source\.fdb)"},
+        {w.F.btnDataCompare, "0000000", R"(Таблица TYPEOFTRANSACTION: данните са приведени към Source\.fdb\nТаблици, приведени към Source\.fdb: 4 от 4)"},
     };
+    std::string before;
     for (const Step& step : steps) {
         step.button->click();
         EXPECT_EQ(w.States(), step.states) << step.button->objectName().toStdString() << "\n" << w.Log();
-        if (step.lastLine) {
-            EXPECT_EQ(w.Log().substr(w.Log().rfind('\n') + 1), step.lastLine) << w.Log();
-        }
+        // The log keeps what the steps before showed; the step's own lines follow its separator.
+        const std::string log = w.Log();
+        ASSERT_EQ(log.substr(0, before.size()), before) << log;
+        if (!before.empty())
+            EXPECT_EQ(log.substr(before.size(), log.find('\n', before.size() + 1) - before.size()),
+                      "\n" + StepSeparator(step.button->text().toStdString()));
+        EXPECT_TRUE(std::regex_search(log, std::regex(std::string("(^|\n)") + step.closing + "$"))) << log;
+        before = log;
     }
     EXPECT_TRUE(w.Messages.empty()) << ::testing::PrintToString(w.Messages);
     EXPECT_TRUE(w.F.MemoResult->toPlainText().isEmpty());
@@ -197,3 +213,80 @@ TEST(MainWindowTest, AtItsMinimumSizeTheWholeFolderAndEveryCaptionAreShown) {
         EXPECT_GE(button->width(), button->sizeHint().width()) << button->objectName().toStdString();
     }
 }
+
+namespace {
+
+// The lines of a text file with CR LF line ends.
+std::vector<std::string> LinesOf(const std::filesystem::path& aFile) {
+    std::vector<std::string> lines;
+    std::istringstream in(FileContent(aFile));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// True when the log pane shows its last line whole: scrolled to it, and neither cut at the right
+// nor below.
+bool LastLineShownWhole(const QTextEdit& aPane) {
+    QTextDocument* document = aPane.document();
+    QRectF line = document->documentLayout()->blockBoundingRect(document->lastBlock());
+    line.translate(-aPane.horizontalScrollBar()->value(), -aPane.verticalScrollBar()->value());
+    return QRectF(aPane.viewport()->rect()).contains(line);
+}
+
+}  // namespace
+
+// A whole run in the window at its default size, with a reference table that neither database
+// has: after each step its summary line is in view, and a picture of the window is written to
+// build/screenshots/step-N.png. The table that cannot be compared is reported once, in the log and
+// in the run's log file, which holds the log pane's lines.
+TEST(MainWindowTest, EachStepEndsWithItsSummaryInViewAtTheDefaultSize) {
+    SampleDirectory sample;
+    for (const std::string& database : {sample.TargetConnectionString(), sample.SourceConnectionString()}) {
+        AttachedStatement db(database);
+        db.Exec("DROP TABLE BANKTYPESTATEMENTSTATUSES");
+    }
+    Window w;
+    w.F.showMaximized();
+    QApplication::processEvents();
+    const std::filesystem::path pictures = VELMORA_SCREENSHOT_DIR;
+    std::filesystem::create_directories(pictures);
+    const struct {
+        QPushButton* button;
+        const char* summary;  // the start of the step's last line
+    } steps[] = {
+        {w.F.ConnectBtn, "Архиви: \"Backup/Velmora_"},
+        {w.F.CompareBtn, "Скрипт за обновяване: \"Backup/update_"},
+        {w.F.UpdateBtn, "Изпълнени команди: "},
+        {w.F.CheckBtn, "Velmora.fdb съответства на Source.fdb"},
+        {w.F.btnDataCompare, "Таблици, приведени към Source.fdb: 3 от 4; оставени без промяна: BANKTYPESTATEMENTSTATUSES"},
+    };
+    int number = 0;
+    for (const auto& step : steps) {
+        ++number;
+        step.button->click();
+        QApplication::processEvents();
+        const std::string log = w.Log();
+        EXPECT_TRUE(log.substr(log.rfind('\n') + 1).starts_with(step.summary)) << log;
+        EXPECT_TRUE(LastLineShownWhole(*w.F.MemoExtr)) << number;
+        const std::filesystem::path picture = pictures / ("step-" + std::to_string(number) + ".png");
+        EXPECT_TRUE(w.F.grab().save(QString::fromStdString(picture.string()), "PNG")) << picture;
+    }
+
+    const std::string log = w.Log();
+    const std::string table = "Таблица BANKTYPESTATEMENTSTATUSES";
+    const std::size_t line = log.find("\n" + table + ": данните не са сравнени, оставена без промяна\n  Error: ");
+    EXPECT_NE(line, std::string::npos) << log;
+    EXPECT_EQ(log.find(table, line + 2), std::string::npos) << log;
+    ASSERT_EQ(w.Messages.size(), 1u) << ::testing::PrintToString(w.Messages);  // the message box as well
+    for (const std::string& messageLine : qor::qorSplitLines(w.Messages[0]))
+        EXPECT_NE(log.find("\n  " + messageLine + "\n"), std::string::npos) << messageLine << "\n" << log;
+
+    std::string pane;
+    for (const std::string& fileLine : LinesOf(sample.Path() / w.F.Workflow().RunLogFileName()))
+        pane += (pane.empty() ? "" : "\n") + fileLine;
+    EXPECT_EQ(pane, log);
+}
+

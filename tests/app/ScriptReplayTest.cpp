@@ -71,3 +71,41 @@ TEST(ScriptReplayTest, SavedUpdateAndDataScriptsReplayWithIsql) {
     EXPECT_EQ(TableRows(replayed.TargetConnectionString(), table, "*"),
               TableRows(sample.TargetConnectionString(), table, "*"));
 }
+
+// The saved update script carries no password and replays as it was saved: Firebird's isql, given
+// the file with ISC_USER and ISC_PASSWORD set, on step 1's backup put back in the target's place,
+// makes what the tool's own run made. The backup itself is opened by the server as it was copied.
+TEST(ScriptReplayTest, TheSavedUpdateScriptReplaysAsSavedOnTheBackupOfStepOne) {
+    SampleDirectory sample;
+    {
+        RecordingHost shown;
+        TUpdateWorkflow workflow({TestCredentials().user, TestCredentials().password}, shown.Host());
+        ASSERT_TRUE(workflow.Load()) << ::testing::PrintToString(shown.AllLines);
+        ASSERT_TRUE(workflow.Compare()) << ::testing::PrintToString(shown.AllLines);
+        ASSERT_TRUE(workflow.Execute() && !workflow.StatementsFailed()) << ::testing::PrintToString(shown.AllLines);
+    }  // the tool's attachments end with it
+    fs::path script, backup;
+    for (const std::string& name : sample.BackupFiles()) {
+        if (name.rfind("update_", 0) == 0) script = fs::path("Backup") / name;
+        if (name.ends_with(".fdb")) backup = sample.Path() / "Backup" / name;
+    }
+    ASSERT_FALSE(script.empty());
+    ASSERT_FALSE(backup.empty());
+    const std::string saved = FileContent(sample.Path() / script);
+    EXPECT_NE(saved.find("CONNECT '" + sample.TargetConnectionString() + "' USER '" + TestCredentials().user + "';"),
+              std::string::npos)
+        << saved;
+    EXPECT_EQ(saved.find("PASSWORD"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find(TestCredentials().password), std::string::npos);
+
+    const std::string target = sample.TargetConnectionString();
+    const std::string updated = WitnessOf(target);
+    fs::rename(backup, sample.Path() / "Velmora.fdb");
+    ASSERT_NE(WitnessOf(target), updated) << "the backup holds the target as it was before the update";
+    // As the administrator would: in the application's folder, the credentials in the environment.
+    const std::string command = "cd '" + sample.Path().string() + "' && isql-fb -q -b -i '" + script.string() +
+                                "' >isql.txt 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << FileContent(sample.Path() / "isql.txt");
+    EXPECT_EQ(WitnessOf(target), updated);
+}
+

@@ -61,3 +61,43 @@ TEST_F(UpdateSettingsTest, TheLastLineOfANameWinsAndCommentsAreSkipped) {
     EXPECT_EQ(ReadSettingsValue(file, "password"), "two");
     EXPECT_EQ(ReadSettingsValue(file, "user"), std::nullopt);
 }
+
+// A failed attachment names where the user name and the password came from; a settings file that
+// holds a password and that others may read is warned about, whichever source won.
+TEST_F(UpdateSettingsTest, SourcesAreNamedAndAPasswordOthersCanReadIsWarnedAbout) {
+    const std::string open = Write("open.conf", "user=conf_user\npassword=secret\n");
+    const std::string closed = Write("closed.conf", "password=secret\n");
+    const std::string userOnly = Write("user-only.conf", "user=someone\n");
+    fs::permissions(open, fs::perms(0640));
+    fs::permissions(closed, fs::perms(0600));
+    fs::permissions(userOnly, fs::perms(0644));
+    const std::string sysdba = Write("SYSDBA.password", "ISC_USER=sysdba\nISC_PASSWORD=pw\n");
+    const std::string none = (fDir / "none").string();
+    auto warning = [](const std::string& aFile) {
+        return "Файлът с настройки \"" + aFile + "\" съдържа парола и може да се чете от други потребители (chmod 600 \"" +
+               aFile + "\")";
+    };
+    struct Case {
+        TSettingsSources sources;
+        std::string credentials;
+        std::vector<std::string> warnings;
+    } const cases[] = {
+        {{std::nullopt, std::nullopt, {open}, none},
+         "потребител и парола от файла с настройки \"" + open + "\"",
+         {warning(open)}},
+        {{"env_user", "from env", {open, closed}, none},
+         "потребител от променливата ISC_USER, парола от променливата ISC_PASSWORD",
+         {warning(open)}},
+        {{std::nullopt, std::nullopt, {userOnly, closed}, none},
+         "потребител от файла с настройки \"" + userOnly + "\", парола от файла с настройки \"" + closed + "\"",
+         {}},
+        {{std::nullopt, std::nullopt, {}, sysdba}, "потребител и парола от файла на сървъра \"" + sysdba + "\"", {}},
+        {{std::nullopt, std::nullopt, {}, none}, "потребител по подразбиране, без парола", {}},
+    };
+    for (const Case& c : cases) {
+        const TConnectionSettings s = ReadConnectionSettings(c.sources);
+        EXPECT_EQ(CredentialSourceText(s), c.credentials);
+        EXPECT_EQ(s.Warnings, c.warnings) << c.credentials;
+    }
+}
+

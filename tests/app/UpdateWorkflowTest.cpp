@@ -6,6 +6,8 @@
 #include "UpdateSettings.h"
 #include "UpdateWorkflow.h"
 
+#include "qorUtils.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,9 @@ using namespace velmora::test;
 namespace {
 
 TConnectionSettings Settings() { return {TestCredentials().user, TestCredentials().password}; }
+
+// The user that a test's own second attachment shows in the target's list of sessions.
+std::string OtherSessionUser() { return qor::qorUpperCase(TestCredentials().user); }
 
 // The lines of a text file with CR LF line ends.
 std::vector<std::string> FileLines(const std::filesystem::path& aFile) {
@@ -52,14 +57,17 @@ TEST(UpdateWorkflowTest, LoadAttachesBothDatabasesAndBacksUpTargetAndProgram) {
     TUpdateWorkflow workflow(Settings(), shown.Host());
     ASSERT_TRUE(workflow.Load()) << ::testing::PrintToString(shown.Log);
 
-    EXPECT_EQ(shown.Log, (std::vector<std::string>{"<Source> " + sample.SourceConnectionString(),
-                                                   "<Target> " + sample.TargetConnectionString(),
-                                                   "< Database backup. >", "< Program backup. >"}));
     const std::vector<std::string> backups = sample.BackupFiles();
     ASSERT_EQ(backups.size(), 3u);
     EXPECT_TRUE(std::regex_match(backups[0], std::regex(R"(Velmora_\d{6}_\d{6}\.exe)"))) << backups[0];
     EXPECT_TRUE(std::regex_match(backups[1], std::regex(R"(Velmora_\d{6}_\d{6}\.fdb)"))) << backups[1];
     EXPECT_EQ(backups[2], "run_" + backups[1].substr(8, 13) + ".log");  // the run's log, by the same stamp
+    // The step ends saying where its files are.
+    EXPECT_EQ(shown.Log, (std::vector<std::string>{"<Source> " + sample.SourceConnectionString(),
+                                                   "<Target> " + sample.TargetConnectionString(),
+                                                   "< Database backup. >", "< Program backup. >",
+                                                   "Архиви: \"Backup/" + backups[1] + "\", \"Backup/" + backups[0] +
+                                                       "\"; дневник: \"Backup/" + backups[2] + "\""}));
     EXPECT_EQ(std::filesystem::file_size(sample.Path() / "Backup" / backups[1]),
               std::filesystem::file_size(sample.Path() / "Velmora.fdb"));
 
@@ -82,7 +90,7 @@ TEST(UpdateWorkflowTest, LoadRefusesWhileAnotherSessionIsAttachedAndCanBeRetried
         other->Open();
         EXPECT_FALSE(workflow.Load());
         ASSERT_FALSE(shown.Log.empty());
-        EXPECT_EQ(shown.Log.back(), "Има активни клиентски сесии към Velmora");
+        EXPECT_EQ(shown.Log.back(), "Има активни клиентски сесии към Velmora: " + OtherSessionUser());
         EXPECT_FALSE(std::filesystem::exists(sample.Path() / "Backup"));
         TStepControls expected;  // step 1 stays available, the selector becomes usable
         expected.cbDatabase = true;
@@ -136,18 +144,31 @@ TEST(UpdateWorkflowTest, FullRunBringsTheTargetUpToTheMaster) {
         TableRows(sample.TargetConnectionString(), "CUSTOMERS", "ID, NAME, CITY");
 
     ASSERT_TRUE(workflow.Compare()) << ::testing::PrintToString(shown.Log);
-    EXPECT_EQ(shown.Log.back(), "< Compare finished. >");
+    ASSERT_GE(shown.Log.size(), 2u);
+    EXPECT_EQ(shown.Log[shown.Log.size() - 2], "< Compare finished. >");
     EXPECT_TRUE(shown.ScriptPane.empty());
     std::vector<std::string> scripts;
     for (const std::string& name : sample.BackupFiles())
         if (std::regex_match(name, std::regex(R"(update_\d{6}_\d{6}\.sql)"))) scripts.push_back(name);
     ASSERT_EQ(scripts.size(), 1u);
+    // The summary names the saved script and counts its statements (the sample's release adds
+    // tables, columns and constraints: several).
+    std::smatch summary;
+    ASSERT_TRUE(std::regex_match(shown.Log.back(), summary,
+                                 std::regex(R"re(Скрипт за обновяване: "Backup/(update_\d{6}_\d{6}\.sql)", команди: (\d+), със загуба на данни: 0)re")))
+        << shown.Log.back();
+    EXPECT_EQ(summary[1].str(), scripts[0]);
+    const std::string statements = summary[2].str();
+    EXPECT_GT(std::stoi(statements), 1);
 
     ASSERT_TRUE(workflow.Execute());
-    EXPECT_EQ(shown.Log.back(), "< Script executed succesfully! >") << ::testing::PrintToString(shown.Log);
+    EXPECT_TRUE(shown.Logged("< Script executed succesfully! >")) << ::testing::PrintToString(shown.Log);
+    EXPECT_EQ(shown.Log.back(), "Изпълнени команди: " + statements + " от " + statements + ", неуспешни: 0");
 
     EXPECT_TRUE(workflow.Check()) << ::testing::PrintToString(shown.AllLines);
-    EXPECT_EQ(shown.Log, std::vector<std::string>{"< Check finished. >"});
+    ASSERT_GE(shown.Log.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(shown.Log.end() - 2, shown.Log.end()),
+              (std::vector<std::string>{"< Check finished. >", "Velmora.fdb съответства на Source.fdb"}));
     // The check reads the databases through the engine; Firebird's own extractor witnesses it.
     EXPECT_EQ(WitnessOf(sample.TargetConnectionString()), WitnessOf(sample.SourceConnectionString()));
     // The check saved its own script; the update script executed in step 3 is still there.
@@ -174,6 +195,10 @@ TEST(UpdateWorkflowTest, FullRunBringsTheTargetUpToTheMaster) {
     for (const std::string& line : shown.AllLines)
         EXPECT_EQ(line.find(TestCredentials().password), std::string::npos) << line;
 
+    // Every step's lines stay, each step after the first behind a separator naming it.
+    for (const char* step : {"2. Сравни", "3. Изпълни", "4. Провери", "5. Списъци"})
+        EXPECT_EQ(std::count(shown.AllLines.begin(), shown.AllLines.end(), StepSeparator(step)), 1) << step;
+    EXPECT_EQ(shown.AllLines.back(), "Таблици, приведени към Source.fdb: 4 от 4");
     // The run's log file, named by step 1's stamp, holds every line every step showed.
     std::string stamp;
     for (const std::string& name : sample.BackupFiles())
@@ -188,22 +213,23 @@ TEST(UpdateWorkflowTest, CheckErrorsSayWhy) {
     LoadedSample run;
     ASSERT_TRUE(run.Loaded);
     EXPECT_FALSE(run.Workflow.Check());  // nothing executed: the structure still differs
-    ASSERT_EQ(run.Shown.Log.size(), 2u) << ::testing::PrintToString(run.Shown.Log);
-    EXPECT_EQ(run.Shown.Log[0], "< Check error. >");
+    ASSERT_GE(run.Shown.Log.size(), 2u) << ::testing::PrintToString(run.Shown.Log);
+    EXPECT_EQ(run.Shown.Log[run.Shown.Log.size() - 2], "< Check error. >");
     std::smatch saved;
-    ASSERT_TRUE(std::regex_match(run.Shown.Log[1], saved,
-                                 std::regex(R"re(Скриптът на проверката: "(Backup/update_\d{6}_\d{6}\.sql)", команди: (\d+))re")))
-        << run.Shown.Log[1];
+    ASSERT_TRUE(std::regex_match(run.Shown.Log.back(), saved,
+                                 std::regex(R"re(Velmora.fdb се различава от Source.fdb: скриптът на проверката "(Backup/update_\d{6}_\d{6}\.sql)", команди: (\d+))re")))
+        << run.Shown.Log.back();
     EXPECT_TRUE(std::filesystem::exists(run.Sample.Path() / saved[1].str()));
     EXPECT_GT(std::stoi(saved[2].str()), 0);
-    EXPECT_EQ(run.Workflow.FailureReason(), run.Shown.Log[1]);
+    EXPECT_EQ(run.Workflow.FailureReason(), run.Shown.Log.back());
 
     const std::string shut = "gfix -shut full -force 0 '" + run.Sample.SourceConnectionString() + "'";
     ASSERT_EQ(std::system(shut.c_str()), 0);
     EXPECT_FALSE(run.Workflow.Check());
-    ASSERT_GE(run.Shown.Log.size(), 2u);
-    EXPECT_EQ(run.Shown.Log[run.Shown.Log.size() - 2], "< Compare error. >") << ::testing::PrintToString(run.Shown.Log);
-    EXPECT_EQ(run.Shown.Log.back(), "< Check error. >");
+    ASSERT_GE(run.Shown.Log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(run.Shown.Log.end() - 3, run.Shown.Log.end()),
+              (std::vector<std::string>{"< Compare error. >", "< Check error. >",
+                                        "Не е известно дали Velmora.fdb съответства на Source.fdb: сравнението не завърши"}));
     EXPECT_TRUE(run.Workflow.Controls().btnDataCompare);
 }
 
@@ -244,7 +270,8 @@ TEST(UpdateWorkflowTest, ExecuteReportsThroughTheExecutorsLog) {
     LoadedSample run;
     ASSERT_TRUE(run.Loaded);
     EXPECT_TRUE(run.Workflow.Execute());
-    EXPECT_EQ(run.Shown.Log, std::vector<std::string>{"Update script is empty."});
+    EXPECT_EQ(run.Shown.Log,
+              (std::vector<std::string>{"Update script is empty.", "Изпълнени команди: 0 от 0, неуспешни: 0"}));
     EXPECT_TRUE(run.Workflow.Controls().CheckBtn);
     EXPECT_FALSE(run.Workflow.Controls().UpdateBtn);
 }
@@ -297,3 +324,88 @@ TEST(UpdateWorkflowTest, ListsSynchroniseTheReferenceTablesAndShowTheDataCompare
     EXPECT_TRUE(FilesHolding(run.Sample.Path(), TestCredentials().password).empty());
     EXPECT_FALSE(run.Workflow.Controls().btnDataCompare);
 }
+
+// A workstation that attaches after step 1 stops steps 3 and 5 before they change anything; the
+// refusal names its user, and the step can be started again once the session has gone.
+TEST(UpdateWorkflowTest, StepsThreeAndFiveRefuseASessionAttachedAfterStepOne) {
+    LoadedSample run;
+    ASSERT_TRUE(run.Loaded);
+    ASSERT_TRUE(run.Workflow.Compare()) << ::testing::PrintToString(run.Shown.Log);
+    const std::string target = run.Sample.TargetConnectionString();
+    const std::string refusal = "Има активни клиентски сесии към Velmora: " + OtherSessionUser();
+    const std::string before = WitnessOf(target);
+    {
+        auto other = NewAttachment(target);
+        other->Open();
+        EXPECT_FALSE(run.Workflow.Execute());
+        EXPECT_EQ(run.Shown.Log, std::vector<std::string>{refusal});
+        EXPECT_EQ(run.Workflow.FailureReason(), refusal);
+        EXPECT_TRUE(run.Workflow.Controls().UpdateBtn);
+        EXPECT_FALSE(run.Workflow.Controls().CheckBtn);
+    }
+    EXPECT_EQ(WitnessOf(target), before) << "nothing of the script ran";
+    ASSERT_TRUE(run.Workflow.Execute()) << ::testing::PrintToString(run.Shown.Log);
+    EXPECT_FALSE(run.Workflow.StatementsFailed()) << ::testing::PrintToString(run.Shown.Log);
+    ASSERT_TRUE(run.Workflow.Check()) << ::testing::PrintToString(run.Shown.Log);
+
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& table : ListTables) rows.push_back(TableRows(target, table, "*"));
+    {
+        auto first = NewAttachment(target), second = NewAttachment(target);
+        first->Open();
+        second->Open();
+        EXPECT_FALSE(run.Workflow.Lists());
+        EXPECT_EQ(run.Shown.Log, std::vector<std::string>{refusal + " (2)"});
+        EXPECT_TRUE(run.Workflow.Controls().btnDataCompare);
+    }
+    for (std::size_t i = 0; i < ListTables.size(); ++i)
+        EXPECT_EQ(TableRows(target, ListTables[i], "*"), rows[i]) << ListTables[i];
+    EXPECT_TRUE(run.Workflow.Lists());
+    EXPECT_FALSE(run.Workflow.StatementsFailed()) << ::testing::PrintToString(run.Shown.Log);
+    EXPECT_EQ(TableRows(target, ListTables[0], "*"), TableRows(run.Sample.SourceConnectionString(), ListTables[0], "*"));
+}
+
+// An attachment that fails says what to fix: which database, which user, and where the user name
+// and the password were taken from. A settings file with a password that others can read is
+// warned about before anything is attached.
+TEST(UpdateWorkflowTest, AFailedAttachmentNamesTheDatabaseTheUserAndWhereTheCredentialsCameFrom) {
+    struct Case {
+        const char* what;
+        std::filesystem::perms mode;    // of the settings file holding the password
+        bool rightPassword;             // else one the server refuses
+        const char* failingDatabase;    // master or target
+    } const cases[] = {
+        {"wrong password, file readable by others", std::filesystem::perms(0644), false, "master"},
+        {"wrong password, file of its owner only", std::filesystem::perms(0600), false, "master"},
+        {"target missing", std::filesystem::perms(0600), true, "target"},
+    };
+    for (const Case& c : cases) {
+        SampleDirectory sample;
+        const std::string conf = (sample.Path() / "velmora-update.conf").string();
+        std::ofstream(conf) << "password=" << (c.rightPassword ? TestCredentials().password : "not-the-password") << "\n";
+        std::filesystem::permissions(conf, c.mode);
+        if (c.rightPassword) std::filesystem::remove(sample.Path() / "Velmora.fdb");
+        const TSettingsSources sources{TestCredentials().user, std::nullopt, {conf}, (sample.Path() / "none").string()};
+        RecordingHost shown;
+        TUpdateWorkflow workflow(ReadConnectionSettings(sources), shown.Host());
+        EXPECT_FALSE(workflow.Load()) << c.what;
+
+        std::vector<std::string> expected;
+        if (c.mode == std::filesystem::perms(0644))
+            expected.push_back("Файлът с настройки \"" + conf +
+                               "\" съдържа парола и може да се чете от други потребители (chmod 600 \"" + conf + "\")");
+        const bool master = std::string(c.failingDatabase) == "master";
+        if (!master) expected.push_back("<Source> " + sample.SourceConnectionString());
+        const std::string failure =
+            "Неуспешно свързване с " + std::string(c.failingDatabase) + " \"" +
+            (master ? sample.SourceConnectionString() : sample.TargetConnectionString()) + "\" като потребител " +
+            TestCredentials().user + " (потребител от променливата ISC_USER, парола от файла с настройки \"" + conf + "\"): ";
+        ASSERT_EQ(shown.Log.size(), expected.size() + 1) << c.what << ::testing::PrintToString(shown.Log);
+        EXPECT_EQ(std::vector<std::string>(shown.Log.begin(), shown.Log.end() - 1), expected) << c.what;
+        EXPECT_EQ(shown.Log.back().substr(0, failure.size()), failure) << c.what;
+        EXPECT_GT(shown.Log.back().size(), failure.size()) << c.what << ": the client's own reason follows";
+        EXPECT_EQ(shown.Log.back().find(TestCredentials().password), std::string::npos);
+        EXPECT_TRUE(workflow.Controls().ConnectBtn) << c.what;
+    }
+}
+

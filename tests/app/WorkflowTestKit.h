@@ -9,14 +9,17 @@
 namespace velmora::test {
 
 struct RecordingHost {
-    std::vector<std::string> Log;  // the log pane since it was last emptied
-    std::vector<std::string> AllLines;  // every line shown during the test
+    std::vector<std::string> Log;  // the lines of the current step (its separator not included)
+    std::vector<std::string> AllLines;  // every line shown during the test, separators included
     std::vector<std::string> ScriptPane;
     int LastProgress = -1, LastMax = -1;
 
     TWorkflowHost Host() {
         TWorkflowHost host;
-        host.ClearLog = [this] { Log.clear(); };
+        host.StepStarted = [this](const std::string& aSeparator) {
+            Log.clear();
+            if (!aSeparator.empty()) AllLines.push_back(aSeparator);
+        };
         host.AppendLog = [this](const std::string& aLine) {
             Log.push_back(aLine);
             AllLines.push_back(aLine);

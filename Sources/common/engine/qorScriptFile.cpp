@@ -20,6 +20,17 @@ std::string ScriptCharacterSet(const std::vector<std::string>& aLines) {
     return {};
 }
 
+std::vector<std::string> ScriptLinesToSave(const std::vector<std::string>& aLines, const std::string& aPassword) {
+    static const std::regex connect(R"re(^\s*CONNECT\s)re", std::regex::icase);
+    std::vector<std::string> saved;
+    saved.reserve(aLines.size());
+    for (const std::string& line : aLines) {
+        const std::string masked = qor::qorMaskPassword(line, aPassword);
+        saved.push_back(std::regex_search(masked, connect) ? qor::qorDropPasswordClause(masked) : masked);
+    }
+    return saved;
+}
+
 qor::TqorEncode ScriptEncoding(const std::string& aCharset) {
     const std::string charset = qor::qorUpperCase(aCharset);
     if (charset.empty() || charset == "UTF8" || charset == "UNICODE_FSS" || charset == "NONE") return qor::encUTF8;

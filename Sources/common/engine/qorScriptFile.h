@@ -18,6 +18,11 @@ std::string ScriptCharacterSet(const std::vector<std::string>& aLines);
 // file would not say what the tool executed.
 qor::TqorEncode ScriptEncoding(const std::string& aCharset);
 
+// A rendered script as it is saved for others: every occurrence of aPassword masked, and each
+// CONNECT without its PASSWORD clause, so that Firebird's isql replays the file with the password
+// of its own settings (ISC_PASSWORD) instead of stopping at the placeholder.
+std::vector<std::string> ScriptLinesToSave(const std::vector<std::string>& aLines, const std::string& aPassword);
+
 // Writes the lines with CR LF line ends in the encoding of their SET NAMES, without a byte-order
 // mark; std::runtime_error naming the file when it cannot be written whole.
 void SaveScriptFile(const std::string& aFileName, const std::vector<std::string>& aLines);

@@ -47,8 +47,9 @@ struct TSpan {
     std::size_t End;
 };
 
-// The values that follow the word PASSWORD outside quoted values and comments.
-void AddPasswordClauseValues(std::string_view aText, std::vector<TSpan>& aSpans) {
+// The values that follow the word PASSWORD outside quoted values and comments; with aClauses,
+// also each whole clause: the blanks before the word, the word and its value.
+void AddPasswordClauseValues(std::string_view aText, std::vector<TSpan>& aSpans, std::vector<TSpan>* aClauses = nullptr) {
     std::size_t i = 0;
     while (i < aText.size()) {
         if (IsQuote(aText[i])) {
@@ -65,6 +66,8 @@ void AddPasswordClauseValues(std::string_view aText, std::vector<TSpan>& aSpans)
         }
         const std::size_t end = qorWordEnd(aText, i);
         const bool password = qorSameText(aText.substr(i, end - i), "PASSWORD");
+        std::size_t clause = i;
+        while (clause > 0 && IsBlank(aText[clause - 1])) --clause;
         i = end;
         if (!password) continue;
         const std::size_t value = SkipToValue(aText, i);
@@ -76,6 +79,7 @@ void AddPasswordClauseValues(std::string_view aText, std::vector<TSpan>& aSpans)
             valueEnd = qorWordEnd(aText, value);
         if (valueEnd == value) continue;
         aSpans.push_back({value, valueEnd});
+        if (aClauses) aClauses->push_back({clause, valueEnd});
         i = valueEnd;
     }
 }
@@ -144,6 +148,21 @@ std::string qorHidePasswordValue(std::string_view aText) {
         result += qorPasswordPlaceholder;
         if (IsQuote(first)) result += first;
         pos = span.End;
+    }
+    result.append(aText.substr(pos));
+    return result;
+}
+
+std::string qorDropPasswordClause(std::string_view aText) {
+    std::vector<TSpan> values, clauses;
+    AddPasswordClauseValues(aText, values, &clauses);
+    std::string result;
+    result.reserve(aText.size());
+    std::size_t pos = 0;
+    for (const TSpan& clause : clauses) {
+        if (clause.Begin < pos) continue;
+        result.append(aText.substr(pos, clause.Begin - pos));
+        pos = clause.End;
     }
     result.append(aText.substr(pos));
     return result;

@@ -22,6 +22,12 @@ inline constexpr std::string_view qorPasswordPlaceholder = "********";
 //   (CONNECT 'db' 'user' 'password').
 std::string qorHidePasswordValue(std::string_view aText);
 
+// aText without its PASSWORD clauses (the word, its value and the blanks before the word), found
+// as qorHidePasswordValue finds them: a CONNECT statement that others may replay, whose client
+// then takes the password from its own settings (ISC_PASSWORD). A password given only by its
+// position (CONNECT 'db' 'user' 'password') is not a clause and stays.
+std::string qorDropPasswordClause(std::string_view aText);
+
 // One apostrophe-quoted value of a CONNECT statement: where it stands in the text (quotes
 // included) and what it says.
 struct TConnectValue {

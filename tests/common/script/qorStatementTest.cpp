@@ -99,6 +99,24 @@ TEST(StatementTest, HidePasswordValue) {
     for (const auto& c : cases) EXPECT_EQ(qorHidePasswordValue(c.text), c.expected) << c.text;
 }
 
+// A CONNECT that others replay names no password at all: the clause goes, whatever its form, and
+// nothing else of the statement.
+TEST(StatementTest, DropPasswordClause) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } const cases[] = {
+        {"CONNECT 'db' USER 'U' PASSWORD '********' ROLE 'R';", "CONNECT 'db' USER 'U' ROLE 'R';"},
+        {"CONNECT 'db' USER 'U' PASSWORD 'it''s secret';", "CONNECT 'db' USER 'U';"},
+        {"CONNECT 'db' USER 'U' password = /* c */ \"pw\";", "CONNECT 'db' USER 'U';"},
+        {"CONNECT 'db'\r\n  PASSWORD\r\n'pw'\r\n  USER 'U'", "CONNECT 'db'\r\n  USER 'U'"},
+        {"CONNECT '/data/PASSWORD ''x''.fdb' USER 'PASSWORD';", "CONNECT '/data/PASSWORD ''x''.fdb' USER 'PASSWORD';"},
+        {"CONNECT 'db' USER 'U';", "CONNECT 'db' USER 'U';"},
+        {"CONNECT 'db' 'U' 'secret'", "CONNECT 'db' 'U' 'secret'"},  // positional: no clause
+    };
+    for (const auto& c : cases) EXPECT_EQ(qorDropPasswordClause(c.text), c.expected) << c.text;
+}
+
 TEST(StatementTest, ConnectValuesStandInOrder) {
     const std::string text = "connect 'd''b' USER 'U' x 'P' 'R' 'more'";
     const std::vector<TConnectValue> values = qorConnectValues(text);
