@@ -173,7 +173,9 @@ void TMainF::BuildControls() {
     MemoExtr = Named(new QTextEdit(Splitter1), "MemoExtr");
     MemoExtr->setReadOnly(true);
     MemoExtr->setAcceptRichText(false);
-    MemoExtr->setLineWrapMode(QTextEdit::NoWrap);
+    // Lines wrap at the pane's width: paths and summaries are read whole at any window size.
+    MemoExtr->setLineWrapMode(QTextEdit::WidgetWidth);
+    MemoExtr->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     MemoExtr->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoResult = Named(new QPlainTextEdit(Splitter1), "MemoResult");
     MemoResult->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -6,6 +6,7 @@
 #include "qorScriptCheck.h"
 #include "qorScriptFile.h"
 #include "qorStatement.h"
+#include "qorUtils.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -348,8 +349,7 @@ bool TUpdateWorkflow::Lists() {
             // executed when the whole table was compared, its statements as one transaction.
             const bool compared = Engine().CompareData(table);
             if (!compared || Engine().DataCompareErrors() > 0) {
-                line = "Таблица " + table + ": данните не са сравнени" + (compared ? " изцяло" : "") +
-                       ", оставена без промяна";
+                line = "Таблица " + table + ": данните не са сравнени, оставена без промяна";
             } else {
                 const std::size_t before = failed.size();
                 if (ReportFailedStatements(Engine().ExecuteScript(true), failed)) {

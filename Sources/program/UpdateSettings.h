@@ -13,11 +13,16 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
 
 struct TConnectionSettings {
+    TConnectionSettings() = default;
+    TConnectionSettings(std::string aUserName, std::string aPassword)
+        : UserName(std::move(aUserName)), Password(std::move(aPassword)) {}
+
     std::string UserName;
     std::string Password;
     // Where each was taken from, as a failed attachment names it: "ISC_USER", "ISC_PASSWORD" (the

@@ -169,10 +169,11 @@ TEST(MainWindowTest, EnableStatesFollowAFullRun) {
         // The log keeps what the steps before showed; the step's own lines follow its separator.
         const std::string log = w.Log();
         ASSERT_EQ(log.substr(0, before.size()), before) << log;
-        if (!before.empty())
+        if (!before.empty()) {
             EXPECT_EQ(log.substr(before.size(), log.find('\n', before.size() + 1) - before.size()),
                       "\n" + StepSeparator(step.button->text().toStdString()));
-        EXPECT_TRUE(std::regex_search(log, std::regex(std::string("(^|\n)") + step.closing + "$"))) << log;
+        }
+        EXPECT_TRUE(std::regex_search(log, std::regex(std::string("(?:^|\n)") + step.closing + "$"))) << log;
         before = log;
     }
     EXPECT_TRUE(w.Messages.empty()) << ::testing::PrintToString(w.Messages);
