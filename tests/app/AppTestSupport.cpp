@@ -39,6 +39,22 @@ std::vector<std::string> SampleDirectory::BackupFiles() const {
     return names;
 }
 
+void LoseCustomerDataInTheRelease(const SampleDirectory& aSample) {
+    {
+        AttachedStatement master(aSample.SourceConnectionString());
+        master.Exec("ALTER TABLE CUSTOMERS DROP CITY");
+    }
+    AttachedStatement target(aSample.TargetConnectionString());
+    target.Exec("CREATE TABLE NOTES (ID INTEGER NOT NULL PRIMARY KEY, TEXT VARCHAR(60))");
+    target.Exec("INSERT INTO NOTES (ID, TEXT) VALUES (1, 'Обади се в понеделник')");
+    target.Exec("INSERT INTO NOTES (ID, TEXT) VALUES (2, 'Отстъпка 5%')");
+}
+
+std::vector<std::string> CustomerDataAtStake() {
+    return {"Загуба на данни: DROP TABLE NOTES: table dropped while it holds rows (NOTES: 2 rows)",
+            "Загуба на данни: ALTER TABLE CUSTOMERS DROP CITY: column dropped while its table holds rows (CUSTOMERS: 3 rows)"};
+}
+
 std::string FileContent(const fs::path& aFile) {
     std::ifstream in(aFile, std::ios::binary);
     std::stringstream content;

@@ -35,6 +35,12 @@ private:
     std::filesystem::path fPrevious;
 };
 
+// A release that loses customer data: the master drops the column CUSTOMERS.CITY (3 rows in the
+// target) and lacks the customer's own table NOTES (2 rows), which the target is given.
+void LoseCustomerDataInTheRelease(const SampleDirectory& aSample);
+// What step 2 lists for that release, one line per statement.
+std::vector<std::string> CustomerDataAtStake();
+
 // The bytes of a file; empty when it cannot be read.
 std::string FileContent(const std::filesystem::path& aFile);
 

@@ -198,3 +198,33 @@ TEST(ConsoleRunnerTest, WholeRunInAFolderWithACyrillicName) {
     else
         ::unsetenv("LANG");
 }
+
+// A release that drops a column and a table holding the customer's rows: the console runner
+// refuses the script with status 3, the statements and their rows on standard error, and changes
+// nothing; with --allow-data-loss it runs to the end.
+TEST(ConsoleRunnerTest, AScriptThatLosesDataIsRefusedWithStatusThreeUnlessAllowed) {
+    SampleDirectory sample;
+    LoseCustomerDataInTheRelease(sample);
+    const std::string target = sample.TargetConnectionString();
+    const std::string before = WitnessOf(target);
+    const auto customers = TableRows(target, "CUSTOMERS", "ID, NAME, CITY");
+    const auto notes = TableRows(target, "NOTES", "ID, TEXT");
+
+    std::ostringstream out, err;
+    EXPECT_EQ(RunConsole({}, {out, err}), 3) << out.str() << err.str();
+    std::string expected = "velmora-update-console: step 3 refused: the update script would lose stored data "
+                           "(--allow-data-loss runs it)\nСкриптът ще загуби съхранени данни:\n";
+    for (const std::string& line : CustomerDataAtStake()) expected += line.substr(line.find(": ") + 2) + "\n";
+    EXPECT_TRUE(err.str().ends_with(expected)) << err.str();
+    EXPECT_EQ(WitnessOf(target), before);
+    EXPECT_EQ(TableRows(target, "CUSTOMERS", "ID, NAME, CITY"), customers);
+    EXPECT_EQ(TableRows(target, "NOTES", "ID, TEXT"), notes);
+    for (const std::string& line : CustomerDataAtStake()) EXPECT_NE(out.str().find(line + "\n"), std::string::npos) << line;
+    EXPECT_EQ(out.str().find("< Exec SQL >"), std::string::npos) << out.str();
+
+    std::ostringstream out2, err2;
+    EXPECT_EQ(RunConsole({"--allow-data-loss"}, {out2, err2}), 0) << out2.str() << err2.str();
+    EXPECT_NE(out2.str().find("Загубата на данни е потвърдена (2 команди)\n"), std::string::npos) << out2.str();
+    EXPECT_EQ(WitnessOf(target), WitnessOf(sample.SourceConnectionString()));
+}
+

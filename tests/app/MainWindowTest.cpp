@@ -291,3 +291,59 @@ TEST(MainWindowTest, EachStepEndsWithItsSummaryInViewAtTheDefaultSize) {
     EXPECT_EQ(pane, log);
 }
 
+// A release that drops a column and a table holding the customer's rows: step 2 lists both with
+// their rows, step 3 asks naming them and the backup; "no" leaves the target as it was and step 3
+// available, "yes" runs the script, and the run's log file holds the list.
+TEST(MainWindowTest, StepThreeAsksBeforeLosingDataAndOnlyYesRunsTheScript) {
+    SampleDirectory sample;
+    LoseCustomerDataInTheRelease(sample);
+    Window w;
+    std::vector<std::string> questions;
+    bool answer = false;
+    w.F.ConfirmDataLoss = [&](const std::string& aText) {
+        questions.push_back(aText);
+        return answer;
+    };
+    w.F.showMaximized();
+    w.F.ConnectBtn->click();
+    w.F.CompareBtn->click();
+    const std::vector<std::string> atStake = CustomerDataAtStake();
+    const std::string log = w.Log();
+    for (const std::string& line : atStake) EXPECT_NE(log.find("\n" + line + "\n"), std::string::npos) << line << "\n" << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(, със загуба на данни: 2$)"))) << log;
+    std::smatch backup;
+    ASSERT_TRUE(std::regex_search(log, backup, std::regex(R"re(Архиви: "(Backup/Velmora_\d{6}_\d{6}\.fdb)")re"))) << log;
+    const std::filesystem::path pictures = VELMORA_SCREENSHOT_DIR;
+    std::filesystem::create_directories(pictures);
+    EXPECT_TRUE(w.F.grab().save(QString::fromStdString((pictures / "data-loss-step-2.png").string()), "PNG"));
+
+    const std::string target = sample.TargetConnectionString();
+    const std::string before = WitnessOf(target);
+    const auto customers = TableRows(target, "CUSTOMERS", "ID, NAME, CITY");
+    const auto notes = TableRows(target, "NOTES", "ID, TEXT");
+    w.F.UpdateBtn->click();
+    ASSERT_EQ(questions.size(), 1u);
+    for (const std::string& line : atStake)
+        EXPECT_NE(questions[0].find(line.substr(line.find(": ") + 2)), std::string::npos) << line << "\n" << questions[0];
+    EXPECT_NE(questions[0].find(backup[1].str()), std::string::npos) << questions[0];
+    EXPECT_TRUE(w.Log().ends_with("\nСкриптът не е изпълнен: загубата на данни не е потвърдена")) << w.Log();
+    EXPECT_EQ(WitnessOf(target), before);
+    EXPECT_EQ(TableRows(target, "CUSTOMERS", "ID, NAME, CITY"), customers);
+    EXPECT_EQ(TableRows(target, "NOTES", "ID, TEXT"), notes);
+    EXPECT_TRUE(w.F.UpdateBtn->isEnabled());
+    EXPECT_FALSE(w.F.CheckBtn->isEnabled());
+    EXPECT_TRUE(w.F.grab().save(QString::fromStdString((pictures / "data-loss-refused.png").string()), "PNG"));
+
+    answer = true;
+    w.F.UpdateBtn->click();
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_TRUE(std::regex_search(w.Log(), std::regex(R"(\nИзпълнени команди: (\d+) от \1, неуспешни: 0$)"))) << w.Log();
+    EXPECT_EQ(WitnessOf(target), WitnessOf(sample.SourceConnectionString()));
+    std::vector<std::string> kept;  // the customers without the dropped city
+    for (const std::string& row : customers) kept.push_back(row.substr(0, row.rfind('|')));
+    EXPECT_EQ(TableRows(target, "CUSTOMERS", "ID, NAME"), kept);
+    const std::string file = FileContent(sample.Path() / w.F.Workflow().RunLogFileName());
+    for (const std::string& line : atStake) EXPECT_NE(file.find(line + "\r\n"), std::string::npos) << line;
+    EXPECT_NE(file.find("Загубата на данни е потвърдена (2 команди)\r\n"), std::string::npos) << file;
+}
+
