@@ -210,12 +210,12 @@ bool TUpdateWorkflow::Load() {
     return loaded;
 }
 
-bool TUpdateWorkflow::CompareAndSave(bool aSummary) {
+bool TUpdateWorkflow::CompareAndSave(bool aUpdate) {
     fFailureReason.clear();
     fLastScriptName.clear();
     fDataAtStake.clear();
     SetScriptPane({});
-    const bool compared = Guarded([this, aSummary] {
+    const bool compared = Guarded([this, aUpdate] {
         // Without both databases read there is no update script to save or to execute.
         if (!Engine().ExtractAndCompareDatabases()) throw std::runtime_error("< Compare error. >");
         const std::vector<std::string> script = Engine().GetScript();
@@ -226,10 +226,18 @@ bool TUpdateWorkflow::CompareAndSave(bool aSummary) {
         fLastScriptName = name;
         SetScriptPane({});
         LogNextLine(this, "< Compare finished. >");
-        if (aSummary)
-            LogNextLine(this, "Скрипт за обновяване: " + Quoted(name) +
-                                  ", команди: " + std::to_string(Engine().ChangingStatements()) +
+        if (aUpdate) {
+            // What the update would cost: every warning of the comparison, and each statement that
+            // would lose stored data with its table and rows (step 3 asks before running those).
+            for (const std::string& warning : Engine().ComparisonWarnings())
+                LogNextLine(this, "Предупреждение: " + warning);
+            fDataAtStake = Engine().DataAtStake();
+            if (fDataAtStake.empty()) LogNextLine(this, "Загуба на данни: няма");
+            for (const std::string& line : fDataAtStake) LogNextLine(this, "Загуба на данни: " + line);
+            LogNextLine(this, "Скрипт за обновяване: " + Quoted(name) + ", команди: " +
+                                  std::to_string(Engine().ChangingStatements()) +
                                   ", със загуба на данни: " + std::to_string(fDataAtStake.size()));
+        }
         fControls.CompareBtn = false;
         fControls.UpdateBtn = true;
     });

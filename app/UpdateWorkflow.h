@@ -140,8 +140,10 @@ private:
     // Refuses ("Има активни клиентски сесии към Velmora" and the users) while any session but
     // this tool's own is attached to the target; the target's attachment is left as it was.
     void RefuseOtherSessions();
-    // Steps 2 and 4: compare and save the script; with aSummary the step's summary line.
-    bool CompareAndSave(bool aSummary);
+    // Steps 2 and 4: compare and save the script. With aUpdate (step 2) also what the script would
+    // cost (the comparison's warnings, the statements that would lose stored data) and the step's
+    // summary line.
+    bool CompareAndSave(bool aUpdate);
     void SetScriptPane(const std::vector<std::string>& aLines);
     void ControlsChanged();
     qor::TUpdateEngine& Engine();

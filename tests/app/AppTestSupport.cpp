@@ -51,8 +51,8 @@ void LoseCustomerDataInTheRelease(const SampleDirectory& aSample) {
 }
 
 std::vector<std::string> CustomerDataAtStake() {
-    return {"Загуба на данни: DROP TABLE NOTES: table dropped while it holds rows (NOTES: 2 rows)",
-            "Загуба на данни: ALTER TABLE CUSTOMERS DROP CITY: column dropped while its table holds rows (CUSTOMERS: 3 rows)"};
+    return {"Загуба на данни: ALTER TABLE CUSTOMERS DROP CITY: column dropped while its table holds rows (CUSTOMERS: 3 rows)",
+            "Загуба на данни: DROP TABLE NOTES: table dropped while it holds rows (NOTES: 2 rows)"};
 }
 
 std::string FileContent(const fs::path& aFile) {

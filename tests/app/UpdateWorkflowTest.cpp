@@ -144,8 +144,10 @@ TEST(UpdateWorkflowTest, FullRunBringsTheTargetUpToTheMaster) {
         TableRows(sample.TargetConnectionString(), "CUSTOMERS", "ID, NAME, CITY");
 
     ASSERT_TRUE(workflow.Compare()) << ::testing::PrintToString(shown.Log);
-    ASSERT_GE(shown.Log.size(), 2u);
-    EXPECT_EQ(shown.Log[shown.Log.size() - 2], "< Compare finished. >");
+    // Nothing of the customer's data is at stake in the sample's release: one line says so.
+    ASSERT_GE(shown.Log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(shown.Log.end() - 3, shown.Log.end() - 1),
+              (std::vector<std::string>{"< Compare finished. >", "Загуба на данни: няма"}));
     EXPECT_TRUE(shown.ScriptPane.empty());
     std::vector<std::string> scripts;
     for (const std::string& name : sample.BackupFiles())

@@ -16,29 +16,6 @@ void ApplySelection(qor::TEngineComponents& aEngine, const TAdminOptions& aOptio
     if (aOptions.Kinds) aEngine.aDBComparer.CompareObjects = *aOptions.Kinds;
 }
 
-std::vector<qor::TDataLoss> ScriptDataLoss(qor::TEngineComponents& aEngine, const qor::TIBDatabase* aTarget) {
-    return qor::FindDataLoss(aEngine.aIBSQLExec, aEngine.aDBComparer.WrnScript(),
-                        [aTarget](const std::string& aTable) -> std::optional<long long> {
-                            if (!aTarget) return std::nullopt;
-                            try {
-                                return qor::CountRows(*aTarget, aTable);
-                            } catch (const std::exception&) {
-                                return std::nullopt;
-                            }
-                        },
-                        [target = aEngine.aDBComparer.TObjs()](const std::string& aTable, const std::string& aColumn) {
-                            const qor::TFldData* column = target ? target->GetTableField(aTable, aColumn) : nullptr;
-                            return !column || !column->Computed();
-                        },
-                        [master = aEngine.aDBComparer.MObjs(), target = aEngine.aDBComparer.TObjs()](
-                            const std::string& aTable, const std::string& aColumn) {
-                            qor::TFldData* to = master ? master->GetTableField(aTable, aColumn) : nullptr;
-                            qor::TFldData* from = target ? target->GetTableField(aTable, aColumn) : nullptr;
-                            // The engine's own rating, by which it alters a type in place.
-                            return to && from && !to->Computed() && !from->Computed() && qor::CompareDataTypes(to, from) >= 0;
-                        });
-}
-
 std::vector<TPlanEntry> ScriptPlan(qor::TEngineComponents& aEngine) {
     const qor::TObjs* master = aEngine.aDBComparer.MObjs();
     const auto masterHas = [master](const std::string& aKind, const std::string& aName) -> bool {
@@ -62,12 +39,6 @@ std::vector<TPlanEntry> ScriptPlan(qor::TEngineComponents& aEngine) {
         return master->GetConstraint(aName);
     };
     return BuildPlan(aEngine.aIBSQLExec, aEngine.aDBComparer.WrnScript(), masterHas);
-}
-
-std::vector<std::string> ScriptWarnings(const qor::TEngineComponents& aEngine) {
-    std::vector<std::string> warnings;
-    for (const qor::TWrnLine& warning : aEngine.aDBComparer.WrnScript()) warnings.push_back(warning.Text);
-    return warnings;
 }
 
 }  // namespace dbcompare

@@ -113,8 +113,8 @@ private:
     // The statements of the executor's list that would lose stored data; a script TARGET holds
     // no rows to count.
     std::vector<qor::TDataLoss> DataLoss() {
-        if (IsScriptFile(fOptions.Target)) return ScriptDataLoss(*fEngine, nullptr);
-        return ScriptDataLoss(*fEngine, &fTargetDb);
+        if (IsScriptFile(fOptions.Target)) return qor::ScriptDataLoss(*fEngine, nullptr);
+        return qor::ScriptDataLoss(*fEngine, &fTargetDb);
     }
 
     // Nothing runs when data would be lost, unless the user allows it.
@@ -169,7 +169,7 @@ private:
                 plan.push_back({"data", table.Table, "synchronise rows", std::to_string(data.Changes) + " row statement(s)",
                                 "rows differ from MASTER by " + table.Key, data.Changes});
         }
-        const std::vector<std::string> warnings = ScriptWarnings(*fEngine);
+        const std::vector<std::string> warnings = fEngine->ComparisonWarnings();
         const std::string text = fOptions.Admin.Json ? PlanJson(plan, warnings, aLosses) : PlanText(plan, warnings, aLosses);
         if (!WriteText(text, aStdout, false)) return exError;
         return plan.empty() ? exMatch : exDiffers;

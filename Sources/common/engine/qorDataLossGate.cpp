@@ -1,5 +1,7 @@
 #include "qorDataLossGate.h"
 
+#include "qorComp_Fld.h"
+#include "qorEngineComponents.h"
 #include "qorFieldConversion.h"
 #include "qorIBAttachment.h"
 #include "qorIBSQL.h"
@@ -102,6 +104,29 @@ std::vector<TDataLoss> FindDataLoss(const qor::TCustomSQLExec& aScript, const st
         listed.insert(st);
     }
     return losses;
+}
+
+std::vector<TDataLoss> ScriptDataLoss(TEngineComponents& aEngine, const qor::TIBDatabase* aTarget) {
+    return FindDataLoss(aEngine.aIBSQLExec, aEngine.aDBComparer.WrnScript(),
+                        [aTarget](const std::string& aTable) -> std::optional<long long> {
+                            if (!aTarget) return std::nullopt;
+                            try {
+                                return CountRows(*aTarget, aTable);
+                            } catch (const std::exception&) {
+                                return std::nullopt;
+                            }
+                        },
+                        [target = aEngine.aDBComparer.TObjs()](const std::string& aTable, const std::string& aColumn) {
+                            const qor::TFldData* column = target ? target->GetTableField(aTable, aColumn) : nullptr;
+                            return !column || !column->Computed();
+                        },
+                        [master = aEngine.aDBComparer.MObjs(), target = aEngine.aDBComparer.TObjs()](
+                            const std::string& aTable, const std::string& aColumn) {
+                            qor::TFldData* to = master ? master->GetTableField(aTable, aColumn) : nullptr;
+                            qor::TFldData* from = target ? target->GetTableField(aTable, aColumn) : nullptr;
+                            // The engine's own rating, by which it alters a type in place.
+                            return to && from && !to->Computed() && !from->Computed() && qor::CompareDataTypes(to, from) >= 0;
+                        });
 }
 
 std::string DataLossLine(const TDataLoss& aLoss) {

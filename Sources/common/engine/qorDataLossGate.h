@@ -38,6 +38,13 @@ std::vector<TDataLoss> FindDataLoss(const qor::TCustomSQLExec& aScript, const st
                                     const TRowCounter& aRows, const TStoresValues& aStoresValues,
                                     const TKeepsValues& aKeepsValues);
 
+class TEngineComponents;
+
+// The statements of aEngine's executor list that would lose stored data of aTarget, judged by the
+// last comparison's warnings and the columns of both structures it read; without aTarget (a script
+// target) no rows are counted.
+std::vector<TDataLoss> ScriptDataLoss(TEngineComponents& aEngine, const qor::TIBDatabase* aTarget);
+
 // "DROP TABLE T: table dropped while it holds rows (T: 3 rows)".
 std::string DataLossLine(const TDataLoss& aLoss);
 

@@ -1,5 +1,6 @@
 #include "qorEngineComponents.h"
 
+#include "qorDataLossGate.h"
 #include "qorProcessMessages.h"
 #include "qorScriptCheck.h"
 #include "qorScriptFile.h"
@@ -25,7 +26,7 @@ void SetToolStructureOptions(qor::TIBServerOptions& aOptions) {
     aOptions.IBCompareOptions.UpdateDescriptionMode = qor::udSysTables;
 }
 
-TEngineComponents::TEngineComponents(qor::TIBDatabase& aMaster, qor::TIBDatabase& aTarget) {
+TEngineComponents::TEngineComponents(qor::TIBDatabase& aMaster, qor::TIBDatabase& aTarget) : fTarget(aTarget) {
     QORConnectionIBX_SOURCE.Name = "QORConnectionIBX_SOURCE";
     QORConnectionIBX_TARGET.Name = "QORConnectionIBX_TARGET";
     QORConnectionIBX_SOURCE.SetDatabase(&aMaster);
@@ -134,6 +135,18 @@ int TEngineComponents::ChangingStatements() {
 }
 
 void TEngineComponents::ClearStatements() { aIBSQLExec.Clear(); }
+
+std::vector<std::string> TEngineComponents::DataAtStake() {
+    std::vector<std::string> lines;
+    for (const TDataLoss& loss : ScriptDataLoss(*this, &fTarget)) lines.push_back(DataLossLine(loss));
+    return lines;
+}
+
+std::vector<std::string> TEngineComponents::ComparisonWarnings() const {
+    std::vector<std::string> warnings;
+    for (const qor::TWrnLine& warning : aDBComparer.WrnScript()) warnings.push_back(warning.Text);
+    return warnings;
+}
 
 bool TEngineComponents::CompareData(const std::string& aTableName) {
     // The data script and its blob file are in the working directory at the time of use.

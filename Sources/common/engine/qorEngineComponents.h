@@ -57,6 +57,11 @@ public:
     // The errors the data comparer reported in its last CompareData (rows or a table it could
     // not compare).
     virtual int DataCompareErrors() = 0;
+    // The statements of the last comparison's script that would lose the target's stored data,
+    // each as the data-loss gate names it, with its table and rows.
+    virtual std::vector<std::string> DataAtStake() = 0;
+    // The warnings of the last comparison: changes made with a risk, or refused.
+    virtual std::vector<std::string> ComparisonWarnings() const = 0;
 };
 
 // The engine components of one master and one target, named, configured for this tool and wired
@@ -87,6 +92,8 @@ public:
     void ClearStatements() override;
     bool CompareData(const std::string& aTableName) override;
     int DataCompareErrors() override { return aTableDataComparer.Errors(); }
+    std::vector<std::string> DataAtStake() override;
+    std::vector<std::string> ComparisonWarnings() const override;
 
     // Components refer to each other without owning one another; removal notification clears
     // every reference whatever the order of destruction.
@@ -101,6 +108,7 @@ public:
     qor::TTableDataComparer aTableDataComparer;
 
 private:
+    qor::TIBDatabase& fTarget;  // the host's target attachment: its rows are counted
     std::vector<std::string> fFailedStatements;
     int fErrorsBeforeStatement = 0;
 };
