@@ -411,3 +411,37 @@ TEST(UpdateWorkflowTest, AFailedAttachmentNamesTheDatabaseTheUserAndWhereTheCred
     }
 }
 
+// A release that narrows a column (a conversion the script refuses: only a warning) and makes a
+// stored column computed (its values dropped): step 2 shows the warning and names the drop with
+// its rows; without a host that confirms it, step 3 runs nothing and can be started again.
+TEST(UpdateWorkflowTest, StepTwoListsTheWarningsAndTheRowsAtStakeAndStepThreeRunsNothingUnconfirmed) {
+    LoadedSample run;
+    ASSERT_TRUE(run.Loaded);
+    {
+        AttachedStatement master(run.Sample.SourceConnectionString());
+        master.Exec("ALTER TABLE CUSTOMERS DROP CITY");
+        master.Exec("ALTER TABLE CUSTOMERS ADD CITY VARCHAR(20)");
+        master.Exec("ALTER TABLE CUSTOMERS ALTER CITY POSITION 3");
+        master.Exec("ALTER TABLE INVOICES DROP ISSUED");
+        master.Exec("ALTER TABLE INVOICES ADD ISSUED COMPUTED BY (CURRENT_DATE)");
+    }
+    ASSERT_TRUE(run.Workflow.Compare()) << ::testing::PrintToString(run.Shown.Log);
+    EXPECT_TRUE(run.Shown.Logged("Предупреждение: DataType conversion: VARCHAR(60) -> VARCHAR(20) /CUSTOMERS(CITY)/"))
+        << ::testing::PrintToString(run.Shown.Log);
+    ASSERT_EQ(run.Workflow.DataAtStake().size(), 1u) << ::testing::PrintToString(run.Shown.Log);
+    const std::string atStake = run.Workflow.DataAtStake()[0];
+    EXPECT_EQ(atStake, "ALTER TABLE INVOICES DROP ISSUED: column dropped while its table holds rows (INVOICES: 3 rows)");
+    EXPECT_TRUE(run.Shown.Logged("Загуба на данни: " + atStake));
+    EXPECT_TRUE(run.Shown.Log.back().ends_with(", със загуба на данни: 1")) << run.Shown.Log.back();
+
+    const std::string target = run.Sample.TargetConnectionString();
+    const std::string before = WitnessOf(target);
+    EXPECT_FALSE(run.Workflow.Execute());
+    EXPECT_TRUE(run.Workflow.DataLossRefused());
+    EXPECT_EQ(run.Shown.Log, std::vector<std::string>{"Скриптът не е изпълнен: загубата на данни не е потвърдена"});
+    EXPECT_EQ(run.Workflow.FailureReason(), "Скриптът ще загуби съхранени данни:\n" + atStake);
+    EXPECT_EQ(WitnessOf(target), before);
+    EXPECT_TRUE(run.Workflow.Controls().UpdateBtn);
+    EXPECT_FALSE(run.Workflow.Controls().CheckBtn);
+}
+
