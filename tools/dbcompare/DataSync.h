@@ -1,7 +1,8 @@
 // Reference tables on the command line: after the structure, the rows of each named table are
-// compared by key and, when asked, made equal to the master's, through the update tool's own
-// data step (TEngineComponents::CompareData with its data script and blob file, each table's
-// statements executed as one transaction).
+// compared by key and, when asked, made equal to the master's, through the engine's data
+// synchronisation (qorTableDataSync.h: each table's
+// statements executed as one transaction, or kept as a script with a blob file per table); the
+// lines here say what became of each table.
 #pragma once
 
 #include "AdminOptions.h"
@@ -22,10 +23,8 @@ struct TDataSyncResult {
 };
 
 // aWrittenTo, when the data script is kept (not executed): the file it is written to, empty for
-// standard output. Each table's blobs then go to a file of their own, named for the script
-// (FILE's stem + ".<n>.LOB" beside FILE, or "Result.<n>.LOB" in the working directory, n the
-// table's place among aTables), and its SET BLOBFILE names that file: relative to the script
-// file, absolute for standard output. Otherwise the blob file is the data step's.
+// standard output; each table's blobs then go to a file of their own (TDataSyncOptions::KeptScript).
+// Otherwise the blob file is the data step's.
 TDataSyncResult SyncReferenceData(qor::TEngineComponents& aEngine, const std::vector<TDataTable>& aTables,
                                   bool aExecute, TConsoleReport& aReport,
                                   const std::optional<std::string>& aWrittenTo = std::nullopt);

@@ -10,6 +10,7 @@
 #include "qorIBDBExtract.h"
 #include "qorIBSQLExec.h"
 #include "qorTableDataComparer.h"
+#include "qorTableDataSync.h"
 
 #include <string>
 #include <vector>
@@ -62,6 +63,9 @@ public:
     virtual std::vector<std::string> DataAtStake() = 0;
     // The warnings of the last comparison: changes made with a risk, or refused.
     virtual std::vector<std::string> ComparisonWarnings() const = 0;
+    // The reference tables' rows made equal to the master's, table by table (qorTableDataSync.h).
+    virtual std::vector<TTableSyncResult> SyncData(const std::vector<TDataSyncTable>& aTables,
+                                                   const TDataSyncOptions& aOptions) = 0;
 };
 
 // The engine components of one master and one target, named, configured for this tool and wired
@@ -94,6 +98,10 @@ public:
     int DataCompareErrors() override { return aTableDataComparer.Errors(); }
     std::vector<std::string> DataAtStake() override;
     std::vector<std::string> ComparisonWarnings() const override;
+    std::vector<TTableSyncResult> SyncData(const std::vector<TDataSyncTable>& aTables,
+                                           const TDataSyncOptions& aOptions) override {
+        return SyncTableData(*this, aTables, aOptions);
+    }
 
     // Components refer to each other without owning one another; removal notification clears
     // every reference whatever the order of destruction.
