@@ -1,14 +1,26 @@
 // Saved scripts are written in the encoding their own SET NAMES names.
-#include "AppTestSupport.h"
+#include "ScratchDatabase.h"
 
 #include "qorScriptFile.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 using namespace qor;
-using namespace velmora::test;
+using velmora::test::UniqueScratchPath;
+
+namespace {
+
+std::string FileContent(const std::string& aFile) {
+    std::ifstream in(aFile, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
 
 TEST(ScriptFileTest, TheScriptsSetNamesChoosesTheBytesOfTheFile) {
     const std::string path = UniqueScratchPath("script") + ".sql";
