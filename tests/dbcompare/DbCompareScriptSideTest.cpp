@@ -1,7 +1,8 @@
 // dbcompare with script files on the real server: a database's isql-fb -x script compares equal to
 // the database, both ways round; a release kept as a script updates a target as the database made
 // from it does; saved update scripts run again through --run-script and through isql-fb -i with
-// the result of the statement list they were saved from; the rules for script arguments.
+// the result of the statement list they were saved from, their texts in the encoding of their
+// SET NAMES; the rules for script arguments.
 #include "DbCompareRows.h"
 #include "DbCompareTestKit.h"
 
@@ -170,6 +171,31 @@ TEST(DbCompareScriptSide, SavedScriptsRunAgainWithTheResultOfTheirStatementList)
         EXPECT_EQ(velmora::test::IsqlExtract(replayed), witness);
         for (const std::string& file : {saved, replay, log}) std::filesystem::remove(file);
     }
+}
+
+// The script of -o holds its texts in the character set its SET NAMES names (the one the engine
+// executes them in): isql, replaying it, stores the texts of a WIN1251 database as the master
+// holds them.
+TEST(DbCompareScriptSide, SavedScriptIsWrittenInTheEncodingOfItsSetNames) {
+    ScratchDatabase master("WIN1251"), target("WIN1251");
+    for (const ScratchDatabase* db : {&master, &target}) db->Execute("CREATE TABLE TERMS (ID INTEGER)");
+    master.Execute("COMMENT ON TABLE TERMS IS 'Условия на плащане'");
+    master.Execute("ALTER TABLE TERMS ADD NOTE VARCHAR(20) DEFAULT 'няма'");
+    const std::string saved = velmora::test::UniqueScratchPath("win1251") + ".sql";
+    const ToolResult update = RunTool("-o " + saved + " " + master.ConnectionString() + " " + target.ConnectionString());
+    ASSERT_EQ(update.Exit, 0) << update.Err;
+    const std::string text = ReadFile(saved);
+    EXPECT_NE(text.find("SET NAMES WIN1251"), std::string::npos) << text;
+    EXPECT_NE(text.find("'\xD3\xF1\xEB\xEE\xE2\xE8\xFF \xED\xE0 \xEF\xEB\xE0\xF9\xE0\xED\xE5'"), std::string::npos)
+        << "the description in WIN1251";
+    EXPECT_NE(text.find("'\xED\xFF\xEC\xE0'"), std::string::npos) << "the default in WIN1251";
+    EXPECT_EQ(text.find("Условия"), std::string::npos) << "no UTF-8 under SET NAMES WIN1251";
+
+    const std::string replay = PointedAt(saved, target);
+    const std::string log = velmora::test::UniqueScratchPath("isql-log");
+    EXPECT_EQ(Shell("isql-fb -q -b -i " + replay + " >" + log + " 2>&1"), 0) << ReadFile(log);
+    EXPECT_EQ(velmora::test::IsqlExtract(target), velmora::test::IsqlExtract(master));
+    for (const std::string& file : {saved, replay, log}) std::filesystem::remove(file);
 }
 
 TEST(DbCompareScriptSide, ScriptArgumentsThatCannotWorkAreRefused) {
