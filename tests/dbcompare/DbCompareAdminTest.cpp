@@ -30,21 +30,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// The rows of a query, one line each, in the query's order.
-Lines Rows(const std::string& aConnectionString, const std::string& aQuery) {
-    AttachedStatement st(aConnectionString);
-    st.SQL.SQL().SetText(aQuery);
-    st.SQL.ExecQuery();
-    Lines rows;
-    while (st.SQL.Next()) {
-        std::string row;
-        for (int i = 0; i < st.SQL.Fields().Count(); ++i)
-            row += (i ? "|" : "") + (st.SQL.Fields()[i].IsNull() ? std::string("<null>") : st.SQL.Fields()[i].AsString());
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 std::string Dbs(const ScratchDatabase& aMaster, const ScratchDatabase& aTarget) {
     return aMaster.ConnectionString() + " " + aTarget.ConnectionString();
 }
@@ -175,6 +160,23 @@ TEST(DbCompareDataLossGate, TypeChangesThatKeepEveryValuePass) {
 
 namespace {
 
+// Every statement of the list that changes the database belongs to exactly one plan entry, and
+// an entry holds nothing else.
+void ExpectOneEntryPerStatement(const qor::TCustomSQLExec& aList, const std::vector<TPlanEntry>& aPlan) {
+    std::vector<int> owners(static_cast<std::size_t>(aList.StatementsCount()), 0);
+    for (const TPlanEntry& e : aPlan) {
+        EXPECT_EQ(e.Statements, static_cast<int>(e.Indices.size())) << e.Name;
+        for (int i : e.Indices) {
+            ASSERT_TRUE(i >= 0 && i < aList.StatementsCount()) << e.Name;
+            ++owners[static_cast<std::size_t>(i)];
+            EXPECT_TRUE(qor::qorChangesDatabase(aList.Statement(i)->Typ)) << e.Name << ": " << aList.Statement(i)->TextStr();
+        }
+    }
+    for (int i = 0; i < aList.StatementsCount(); ++i)
+        if (qor::qorChangesDatabase(aList.Statement(i)->Typ))
+            EXPECT_EQ(owners[static_cast<std::size_t>(i)], 1) << aList.Statement(i)->TextStr();
+}
+
 // The plan of a pair, checked against the statement list the script is rendered from (read in
 // this process through the same engine wiring the tool uses): each object the list acts on is
 // named once, and nothing else; each entry's statement is in the script the tool writes.
@@ -197,6 +199,7 @@ std::vector<TPlanEntry> CheckedPlan(const ScratchDatabase& aMaster, const Scratc
     std::set<std::pair<std::string, std::string>> plannedNames;
     for (const auto& [kind, name] : planned) plannedNames.insert({kind == "column" ? "column" : "", name});
     EXPECT_EQ(plannedNames, acted);
+    ExpectOneEntryPerStatement(engine.aIBSQLExec, plan);
     const ToolResult script = RunTool(Dbs(aMaster, aTarget));
     EXPECT_EQ(script.Exit, 0) << script.Err;
     for (const TPlanEntry& e : plan) {
@@ -207,6 +210,67 @@ std::vector<TPlanEntry> CheckedPlan(const ScratchDatabase& aMaster, const Scratc
 }
 
 }  // namespace
+
+// Plan entries and script statements one to one on every pair of releases the tests load, both
+// ways round: the fixture releases (packages among their code), the update tool's sample with
+// its code layers; a package body change is an entry of its own.
+TEST(DbComparePlan, EveryStatementOfEveryFixturePairBelongsToOneEntry) {
+    const std::string sample = std::string(SOURCE_DIR) + "/app/sample/";
+    const std::vector<std::string> oldSample = {sample + "old-release.sql", std::string(FIXTURES_DIR) + "/sample_code_old.sql"};
+    const std::vector<std::string> newSample = {sample + "new-release.sql", std::string(FIXTURES_DIR) + "/sample_code_new.sql"};
+    std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> pairs;
+    for (const FixtureDirection& d : kFixtureDirections)
+        pairs.push_back({{std::string(FIXTURES_DIR) + "/" + d.master}, {std::string(FIXTURES_DIR) + "/" + d.target}});
+    pairs.push_back({newSample, oldSample});
+    pairs.push_back({oldSample, newSample});
+    for (const auto& [masterFiles, targetFiles] : pairs) {
+        SCOPED_TRACE(targetFiles.front() + " -> " + masterFiles.front());
+        ScratchDatabase master("UTF8"), target("UTF8");
+        for (const auto& [db, files] : {std::pair{&master, masterFiles}, std::pair{&target, targetFiles}})
+            for (const std::string& file : files) {
+                std::string output;
+                ASSERT_TRUE(velmora::test::RunIsqlScript(*db, file, "", output)) << output;
+            }
+        const std::vector<TPlanEntry> plan = CheckedPlan(master, target);
+        EXPECT_FALSE(plan.empty());
+    }
+    ScratchDatabase master, target;
+    for (const ScratchDatabase* db : {&master, &target})
+        db->Execute("create package PK_A as begin function F returns integer; end");
+    master.Execute("create package body PK_A as begin function F returns integer as begin return 2; end end");
+    target.Execute("create package body PK_A as begin function F returns integer as begin return 1; end end");
+    const std::vector<TPlanEntry> plan = CheckedPlan(master, target);
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_EQ(plan[0].Name, "PK_A");
+    const ToolResult text = RunTool("--plan " + Dbs(master, target));
+    EXPECT_EQ(text.Exit, 1) << text.Err;
+    EXPECT_NE(text.Out.find("PK_A"), std::string::npos) << text.Out;
+}
+
+// A thousand tables that each gain a column: one entry per changed object, no column moved.
+TEST(DbComparePlan, AThousandTablesGainingAColumnGiveOneEntryEach) {
+    ScratchDatabase master, target;
+    const std::string create =
+        "execute block as declare i integer = 0; begin while (i < 1000) do begin "
+        "execute statement 'create table T_' || i || ' (ID integer not null, A varchar(10), B integer)'; "
+        "i = i + 1; end end";
+    for (const ScratchDatabase* db : {&master, &target}) db->Execute(create);
+    master.Execute(
+        "execute block as declare i integer = 0; begin while (i < 1000) do begin "
+        "execute statement 'alter table T_' || i || ' add C integer'; i = i + 1; end end");
+    const std::vector<TPlanEntry> plan = CheckedPlan(master, target);
+    EXPECT_EQ(plan.size(), 1000u);
+    for (const TPlanEntry& e : plan) {
+        EXPECT_EQ(e.Kind + " " + e.Action, "column create") << e.Name;
+        EXPECT_EQ(e.What.find("POSITION"), std::string::npos) << e.What;
+    }
+    // A column that does move is moved, and only that one.
+    ScratchDatabase moved, order;
+    moved.Execute("create table M (A integer, B integer, C integer)");
+    order.Execute("create table M (B integer, A integer, C integer)");
+    const ToolResult script = RunTool(Dbs(order, moved));
+    EXPECT_EQ(Count(script.Out, " POSITION "), 1u) << script.Out;
+}
 
 // Code and security objects: procedures and functions emptied and restored, triggers taken apart,
 // grants revoked and given, each named by its own kind.

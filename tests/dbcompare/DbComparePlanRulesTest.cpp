@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace dbcompare;
@@ -22,7 +23,10 @@ struct Step {
     const char* Own = "";
 };
 
-std::vector<std::string> PlanLines(const std::vector<Step>& aSteps, const std::vector<int>& aWarned = {}) {
+// Which object uses which, by plan name (a column as TABLE.COLUMN).
+using Uses = std::vector<std::pair<std::string, std::string>>;
+
+std::vector<std::string> PlanLines(const std::vector<Step>& aSteps, const std::vector<int>& aWarned, const Uses& aUses) {
     qor::TSQLExec list;
     list.AddComment("/* a comment acts on nothing */");
     std::vector<qor::TWrnLine> warnings;
@@ -33,8 +37,11 @@ std::vector<std::string> PlanLines(const std::vector<Step>& aSteps, const std::v
             if (w == static_cast<int>(i)) warnings.push_back({"risky", st});
     }
     const auto masterHas = [](const std::string&, const std::string& aName) { return aName.rfind("KEPT", 0) == 0; };
+    const auto uses = [&aUses](const std::string&, const std::string& aName, const std::string&, const std::string& aUsed) {
+        return std::find(aUses.begin(), aUses.end(), std::pair{aName, aUsed}) != aUses.end();
+    };
     std::vector<std::string> lines;
-    for (const TPlanEntry& e : BuildPlan(list, warnings, masterHas))
+    for (const TPlanEntry& e : BuildPlan(list, warnings, masterHas, uses))
         lines.push_back(e.Action + " " + e.Kind + " " + e.Name + " (" + std::to_string(e.Statements) + ") -- " + e.Why);
     return lines;
 }
@@ -48,6 +55,7 @@ TEST(DbComparePlanRules, ActionsAndReasonsFromTheStatementList) {
         const char* Name;
         std::vector<Step> Steps;
         std::vector<int> Warned;
+        Uses Uses;
         std::vector<std::string> Plan;
     } cases[] = {
         {"a view taken apart for a column type change",
@@ -55,6 +63,7 @@ TEST(DbComparePlanRules, ActionsAndReasonsFromTheStatementList) {
           {"ALTER TABLE T ALTER A TYPE BIGINT", dboField, odbAlter, "A", "T"},
           {"CREATE VIEW V AS SELECT A FROM T", dboView, odbCreate, "V"}},
          {1},
+         {{"V", "T.A"}},
          {"re-create view V (2) -- because column T.A is altered", "alter column T.A (1) -- risky"}},
         {"a chain of views: the inner one changed itself",
          {{"DROP VIEW V2", dboView, odbDrop, "V2"},
@@ -62,6 +71,7 @@ TEST(DbComparePlanRules, ActionsAndReasonsFromTheStatementList) {
           {"CREATE VIEW V1 AS SELECT 2 X FROM RDB$DATABASE", dboView, odbCreate, "V1"},
           {"CREATE VIEW V2 AS SELECT X FROM V1", dboView, odbCreate, "V2"}},
          {},
+         {{"V2", "V1"}},
          {"re-create view V2 (2) -- because view V1 is re-created", "re-create view V1 (2) -- its definition changed"}},
         {"a procedure emptied while a column goes, a new procedure created empty and filled",
          {{"ALTER PROCEDURE P AS BEGIN END", dboProcedure, odbEmpty, "P"},
@@ -70,6 +80,7 @@ TEST(DbComparePlanRules, ActionsAndReasonsFromTheStatementList) {
           {"ALTER PROCEDURE N AS BEGIN EXIT; END", dboProcedure, odbRestore, "N"},
           {"ALTER PROCEDURE P AS BEGIN EXIT; END", dboProcedure, odbRestore, "P"}},
          {},
+         {{"P", "T.D"}},
          {"empty and restore procedure P (2) -- because column T.D is dropped",
           "create procedure N (2) -- not in TARGET", "drop column T.D (1) -- not in MASTER"}},
         {"a dependent dropped for good and an object dropped by its master's absence",
@@ -77,6 +88,7 @@ TEST(DbComparePlanRules, ActionsAndReasonsFromTheStatementList) {
           {"ALTER TABLE T DROP D", dboField, odbDrop, "D", "T"},
           {"DROP TABLE GONE", dboTable, odbDrop, "GONE"}},
          {},
+         {{"KEPT_V", "T.D"}},
          {"drop view KEPT_V (1) -- because column T.D is dropped", "drop column T.D (1) -- not in MASTER",
           "drop table GONE (1) -- not in MASTER"}},
         {"a column re-created, then moved after another column moves",
@@ -85,17 +97,26 @@ TEST(DbComparePlanRules, ActionsAndReasonsFromTheStatementList) {
           {"ALTER TABLE T ALTER COLUMN ID POSITION 1", dboField, odbAlter, "ID", "T"},
           {"ALTER TABLE T ALTER COLUMN C POSITION 2", dboField, odbAlter, "C", "T"}},
          {},
+         {{"T.C", "T.ID"}},
          {"re-create column T.C (3) -- its definition changed", "alter column T.ID (1) -- differs from MASTER"}},
+        {"a view re-created while a column it does not read is dropped",
+         {{"DROP VIEW PHONE_LIST", dboView, odbDrop, "PHONE_LIST"},
+          {"ALTER TABLE SALES DROP AGED", dboField, odbDrop, "AGED", "SALES"},
+          {"CREATE VIEW PHONE_LIST AS SELECT PHONE_EXT FROM EMPLOYEE", dboView, odbCreate, "PHONE_LIST"}},
+         {},
+         {{"PHONE_LIST", "EMPLOYEE.PHONE_EXT"}},
+         {"re-create view PHONE_LIST (2) -- its definition changed", "drop column SALES.AGED (1) -- not in MASTER"}},
         {"a statement without an object and a quoted name",
          {{"ALTER DATABASE SET DEFAULT CHARACTER SET UTF8", dboUnknown, odbUnknown, ""},
           {"CREATE TABLE \"a\"\"b\" (ID INTEGER)", dboTable, odbCreate, "\"a\"\"b\""}},
+         {},
          {},
          {"alter statement #2 ALTER DATABASE SET DEFAULT CHARACTER SET UTF8 (1) -- differs from MASTER",
           "create table a\"b (1) -- not in TARGET"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(PlanLines(c.Steps, c.Warned), c.Plan);
+        EXPECT_EQ(PlanLines(c.Steps, c.Warned, c.Uses), c.Plan);
     }
 }
 

@@ -21,6 +21,21 @@ using Lines = std::vector<std::string>;
 using velmora::test::AttachedStatement;
 using velmora::test::ScratchDatabase;
 
+// The rows of a query, one line each, in the query's order.
+inline Lines Rows(const std::string& aConnectionString, const std::string& aQuery) {
+    AttachedStatement st(aConnectionString);
+    st.SQL.SQL().SetText(aQuery);
+    st.SQL.ExecQuery();
+    Lines rows;
+    while (st.SQL.Next()) {
+        std::string row;
+        for (int i = 0; i < st.SQL.Fields().Count(); ++i)
+            row += (i ? "|" : "") + (st.SQL.Fields()[i].IsNull() ? std::string("<null>") : st.SQL.Fields()[i].AsString());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 inline void LoadFixture(const ScratchDatabase& aDb, const std::string& aFile) {
     std::string output;
     ASSERT_TRUE(velmora::test::RunIsqlScript(aDb, std::string(FIXTURES_DIR) + "/" + aFile, "", output)) << output;

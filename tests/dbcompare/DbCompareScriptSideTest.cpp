@@ -15,8 +15,6 @@ using namespace dbcompare::testkit;
 
 namespace {
 
-const char* const kEmployeeScript = "/usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz";
-
 // isql-fb -x of the database as it writes it, in a file whose name is returned. Firebird 3's isql
 // does not write whether an index is inactive: every index is made active first.
 std::string IsqlScriptOf(const ScratchDatabase& aDb) {
@@ -25,16 +23,6 @@ std::string IsqlScriptOf(const ScratchDatabase& aDb) {
     const std::string file = velmora::test::UniqueScratchPath("isql-x") + ".sql";
     EXPECT_EQ(Shell("isql-fb -x -ch UTF8 " + aDb.ConnectionString() + " >" + file + " 2>&1"), 0) << ReadFile(file);
     return file;
-}
-
-void LoadEmployee(const ScratchDatabase& aDb) {
-    ASSERT_TRUE(std::filesystem::exists(kEmployeeScript)) << "package firebird3.0-examples";
-    const std::string log = velmora::test::UniqueScratchPath("isql-log");
-    ASSERT_EQ(Shell(std::string("zcat ") + kEmployeeScript + " | grep -v -i '^create database' | isql-fb -q -b " +
-                    aDb.ConnectionString() + " >" + log + " 2>&1"),
-              0)
-        << ReadFile(log);
-    std::filesystem::remove(log);
 }
 
 // A saved script pointed at another database: only its CONNECT changes (isql takes the user and

@@ -4,6 +4,7 @@
 #include "IsqlExtract.h"
 #include "ScratchDatabase.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -63,6 +64,20 @@ inline std::vector<std::string> ErrorLines(const std::string& aLog) {
         if (line.rfind("error:", 0) == 0 || line.find("statement(s) of the script failed") != std::string::npos)
             errors.push_back(line);
     return errors;
+}
+
+// Firebird's employee sample as its package ships it.
+inline const char* const kEmployeeScript = "/usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz";
+
+// The employee sample loaded into aDb (its CREATE DATABASE left out).
+inline void LoadEmployee(const velmora::test::ScratchDatabase& aDb) {
+    ASSERT_TRUE(std::filesystem::exists(kEmployeeScript)) << "package firebird3.0-examples";
+    const std::string log = velmora::test::UniqueScratchPath("isql-log");
+    ASSERT_EQ(Shell(std::string("zcat ") + kEmployeeScript + " | grep -v -i '^create database' | isql-fb -q -b " +
+                    aDb.ConnectionString() + " >" + log + " 2>&1"),
+              0)
+        << ReadFile(log);
+    std::filesystem::remove(log);
 }
 
 // The two fixture releases, each updated into the other: master and target of every direction.

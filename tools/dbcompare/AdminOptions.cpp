@@ -43,8 +43,18 @@ bool ParseKinds(const std::string& aList, qor::TCmpObjSetType& aKinds, std::stri
             aError = "unknown kind \"" + word + "\" in --kinds";
             return false;
         }
+        if (word == "rule" || word == "default" || word == "ctrdefault") {
+            // Objects of other database dialects: a Firebird database holds none to compare.
+            aError = "kind \"" + word + "\" cannot be selected: Firebird databases have no such objects";
+            return false;
+        }
         if (comma == std::string::npos) break;
         start = comma + 1;
+    }
+    if (aKinds == qor::TCmpObjSetType{qor::coDescription}) {
+        // Descriptions are compared with the objects they describe.
+        aError = "kind \"description\" cannot be selected alone: add the kinds whose descriptions to compare";
+        return false;
     }
     return true;
 }

@@ -1,44 +1,88 @@
 #include "AdminSteps.h"
 
+#include "qorComp_Clt.h"
+#include "qorComp_Ctr.h"
+#include "qorComp_Dmn.h"
+#include "qorComp_Exc.h"
 #include "qorComp_Fld.h"
+#include "qorComp_Gnr.h"
+#include "qorComp_Idx.h"
+#include "qorComp_Pkg.h"
+#include "qorComp_Prc.h"
+#include "qorComp_Rol.h"
+#include "qorComp_Tbl.h"
+#include "qorComp_Trg.h"
+#include "qorComp_Udf.h"
+#include "qorComp_Viw.h"
 #include "qorFieldConversion.h"
+#include "qorObjs.h"
 
 #include <exception>
 
 namespace dbcompare {
 
 void ApplySelection(qor::TEngineComponents& aEngine, const TAdminOptions& aOptions) {
-    for (qor::TCustomExtract* extractor : {aEngine.aDBComparer.ExtractorMaster(), aEngine.aDBComparer.ExtractorTarget()}) {
-        if (!extractor) continue;
-        extractor->SetIncludeObjsNames(aOptions.Include);
-        extractor->SetExcludeObjsNames(aOptions.Exclude);
-    }
+    // Both databases are read whole: the selection decides what the script acts on.
+    aEngine.aDBComparer.IncludeObjsNames = aOptions.Include;
+    aEngine.aDBComparer.ExcludeObjsNames = aOptions.Exclude;
     if (aOptions.Kinds) aEngine.aDBComparer.CompareObjects = *aOptions.Kinds;
 }
 
+namespace {
+
+// The object of a plan entry's kind and name in a collection (a column named TABLE.COLUMN).
+const qor::TDbObj* FindObject(const qor::TObjs* aObjs, const std::string& aKind, const std::string& aName) {
+    if (!aObjs) return nullptr;
+    if (aKind == "column") {
+        const std::size_t dot = aName.find('.');
+        return dot == std::string::npos ? nullptr : aObjs->GetTableField(aName.substr(0, dot), aName.substr(dot + 1));
+    }
+    if (aKind == "table") return aObjs->GetTable(aName);
+    if (aKind == "view") return aObjs->GetView(aName);
+    if (aKind == "procedure" || aKind == "function") {
+        if (const qor::TDbObj* routine = aObjs->GetProcedure(aName)) return routine;
+        return aKind == "function" ? aObjs->GetFunction(aName) : nullptr;
+    }
+    if (aKind == "trigger") return aObjs->GetTrigger(aName);
+    if (aKind == "domain") return aObjs->GetDomain(aName);
+    if (aKind == "generator") return aObjs->GetGenerator(aName);
+    if (aKind == "exception") return aObjs->GetException(aName);
+    if (aKind == "index") return aObjs->GetIndex(aName);
+    if (aKind == "package" || aKind == "package body") return aObjs->GetPackage(aName);
+    if (aKind == "collation") return aObjs->GetCollation(aName);
+    if (aKind == "role") return aObjs->GetRole(aName);
+    return aObjs->GetConstraint(aName);
+}
+
+// Whether a dependency link's object is the plan's object of aKind and aName: a column by its
+// table and name; a table also through any of its columns.
+bool IsPlanObject(const qor::TDbObj* aUsed, const std::string& aKind, const std::string& aName) {
+    if (!aUsed) return false;
+    if (const auto* column = dynamic_cast<const qor::TFldData*>(aUsed)) {
+        if (aKind == "column") return qor::CatalogueName(column->OwnName) + "." + column->ObjName() == aName;
+        return aKind == "table" && column->OwnName == aName;
+    }
+    return aKind != "column" && aUsed->ObjName() == aName;
+}
+
+}  // namespace
+
 std::vector<TPlanEntry> ScriptPlan(qor::TEngineComponents& aEngine) {
     const qor::TObjs* master = aEngine.aDBComparer.MObjs();
-    const auto masterHas = [master](const std::string& aKind, const std::string& aName) -> bool {
-        if (!master) return false;
-        if (aKind == "column") {
-            const std::size_t dot = aName.find('.');
-            return dot != std::string::npos && master->GetTableField(aName.substr(0, dot), aName.substr(dot + 1));
-        }
-        if (aKind == "table") return master->GetTable(aName);
-        if (aKind == "view") return master->GetView(aName);
-        if (aKind == "procedure") return master->GetProcedure(aName);
-        if (aKind == "trigger") return master->GetTrigger(aName);
-        if (aKind == "domain") return master->GetDomain(aName);
-        if (aKind == "generator") return master->GetGenerator(aName);
-        if (aKind == "exception") return master->GetException(aName);
-        if (aKind == "index") return master->GetIndex(aName);
-        if (aKind == "function") return master->GetFunction(aName) || master->GetProcedure(aName);
-        if (aKind == "package") return master->GetPackage(aName);
-        if (aKind == "collation") return master->GetCollation(aName);
-        if (aKind == "role") return master->GetRole(aName);
-        return master->GetConstraint(aName);
+    const qor::TObjs* target = aEngine.aDBComparer.TObjs();
+    const auto masterHas = [master](const std::string& aKind, const std::string& aName) {
+        return FindObject(master, aKind, aName) != nullptr;
     };
-    return BuildPlan(aEngine.aIBSQLExec, aEngine.aDBComparer.WrnScript(), masterHas);
+    // What either side's version of the object uses, as the body parser and the catalogue linked it.
+    const auto uses = [master, target](const std::string& aKind, const std::string& aName, const std::string& aUsedKind,
+                                       const std::string& aUsedName) {
+        for (const qor::TObjs* side : {target, master})
+            if (const qor::TDbObj* obj = FindObject(side, aKind, aName))
+                for (const auto& link : obj->UseOf())
+                    if (IsPlanObject(link->Obj, aUsedKind, aUsedName)) return true;
+        return false;
+    };
+    return BuildPlan(aEngine.aIBSQLExec, aEngine.aDBComparer.WrnScript(), masterHas, uses);
 }
 
 }  // namespace dbcompare

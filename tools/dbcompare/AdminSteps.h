@@ -14,8 +14,8 @@
 
 namespace dbcompare {
 
-// The name patterns on the comparer's extractors, of a database or of a script (an object left
-// out is absent on both sides, so the script never touches it), and the kinds on the comparer.
+// The name patterns and the kinds on the comparer: both sides are read whole, and what lies
+// outside the selection is context the script never touches.
 void ApplySelection(qor::TEngineComponents& aEngine, const TAdminOptions& aOptions);
 
 // The plan of the compared script.

@@ -107,7 +107,11 @@ private:
         const std::vector<qor::TDataLoss> losses = DataLoss();
         for (const qor::TDataLoss& loss : losses) fReport.Line("warning: data loss: " + qor::DataLossLine(loss));
         if (Refused(losses)) return exRefused;
-        return Execute() ? exDone : exError;
+        const bool ok = Execute();
+        // What the executor does not run (SELECT, SET ...) is logged as skipped and counted.
+        if (const int skipped = fEngine->aIBSQLExec.Skipped; skipped > 0)
+            fReport.Line("dbcompare: " + std::to_string(skipped) + " statement(s) of the script skipped (not run by the executor)");
+        return ok ? exDone : exError;
     }
 
     // The statements of the executor's list that would lose stored data; a script TARGET holds
@@ -167,7 +171,7 @@ private:
             if (!data.Ok) return exError;
             if (data.Changes > 0)
                 plan.push_back({"data", table.Table, "synchronise rows", std::to_string(data.Changes) + " row statement(s)",
-                                "rows differ from MASTER by " + table.Key, data.Changes});
+                                "rows differ from MASTER by " + table.Key, data.Changes, {}});
         }
         const std::vector<std::string> warnings = fEngine->ComparisonWarnings();
         const std::string text = fOptions.Admin.Json ? PlanJson(plan, warnings, aLosses) : PlanText(plan, warnings, aLosses);

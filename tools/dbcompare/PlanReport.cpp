@@ -99,7 +99,7 @@ std::string JsonString(const std::string& aText) {
 }  // namespace
 
 std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std::vector<qor::TWrnLine>& aWarnings,
-                                  const TMasterHas& aMasterHas) {
+                                  const TMasterHas& aMasterHas, const TUses& aUses) {
     std::map<TObjectKey, TObjectOps> objects;
     std::vector<TObjectKey> order;
     std::vector<TObjectKey> keyAt(aScript.StatementsCount());
@@ -143,7 +143,7 @@ std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std:
     for (const TObjectKey& key : order) {
         const TObjectOps& o = objects[key];
         TPlanEntry e{key.Kind, key.Name, action(o), qor::FirstLine(*aScript.Statement(o.Indices.front())), {},
-                     static_cast<int>(o.Indices.size())};
+                     static_cast<int>(o.Indices.size()), o.Indices};
         if (!o.Warnings.empty()) {
             for (const std::string& w : o.Warnings) e.Why += (e.Why.empty() ? "" : "; ") + w;
         } else if (e.Action == "create") {
@@ -153,8 +153,8 @@ std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std:
         } else if (e.Action == "drop" && !aMasterHas(key.Kind, key.Name)) {
             e.Why = "not in MASTER";
         } else {
-            // Taken apart for a change made while it is gone: the first other object altered or
-            // dropped in between, else the last one in between that is taken apart itself.
+            // Taken apart for a change made while it is gone: the first object it uses that is
+            // altered or dropped in between, else the first one it uses taken apart itself.
             // A re-created object is gone from its drop to its next create only.
             const int first = o.Indices.front();
             int last = e.Action == "drop" ? aScript.StatementsCount() : o.Indices.back();
@@ -167,13 +167,14 @@ std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std:
             std::string cause, fallback;
             for (int i = first + 1; i < last && cause.empty(); ++i) {
                 if (!acts[i] || (keyAt[i].Kind == key.Kind && keyAt[i].Name == key.Name)) continue;
+                if (!aUses(key.Kind, key.Name, keyAt[i].Kind, keyAt[i].Name)) continue;
                 const TObjectOps& other = objects[keyAt[i]];
                 const std::string otherAction = action(other);
                 const std::string text = keyAt[i].Kind + " " + keyAt[i].Name + " is " + passive(otherAction);
                 // What is only created makes nobody else change.
                 if (otherAction == "alter" || otherAction == "drop")
                     cause = text;
-                else if (otherAction != "create")
+                else if (otherAction != "create" && fallback.empty())
                     fallback = text;
             }
             if (cause.empty()) cause = fallback;

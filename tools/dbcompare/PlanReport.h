@@ -19,13 +19,20 @@ struct TPlanEntry {
     std::string What;    // the first line of its first statement
     std::string Why;
     int Statements = 0;
+    std::vector<int> Indices;  // its statements' places in the statement list, in script order
 };
 
 // Whether the master has an object of this kind and name (a column as TABLE.COLUMN).
 using TMasterHas = std::function<bool(const std::string& aKind, const std::string& aName)>;
+// Whether the object of aKind and aName uses (depends on) the object of aUsedKind and aUsedName.
+using TUses = std::function<bool(const std::string& aKind, const std::string& aName, const std::string& aUsedKind,
+                                 const std::string& aUsedName)>;
 
+// Every statement of the list that changes the database belongs to exactly one entry. An object
+// taken apart and put back (or emptied, or dropped while MASTER has it) names as its reason the
+// first object it uses that the script changes meanwhile, else "its definition changed".
 std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std::vector<qor::TWrnLine>& aWarnings,
-                                  const TMasterHas& aMasterHas);
+                                  const TMasterHas& aMasterHas, const TUses& aUses);
 
 // "re-create view V_TOTALS: DROP VIEW V_TOTALS -- because column ORDERS.AMOUNT is altered"
 std::string PlanText(const std::vector<TPlanEntry>& aPlan, const std::vector<std::string>& aWarnings,

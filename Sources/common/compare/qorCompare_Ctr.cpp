@@ -70,7 +70,9 @@ void CreateConstraints(TObjs& aMaster, TObjs& aTarget, TCmpObjSetType aCompareOb
         TCompareGroup statements(exec, group.Comment, group.ClosingComment);
         for (TDbObj* obj : aMaster.Ctr) {
             auto* ctr = static_cast<TCtrData*>(obj);
-            if (!group.Types.Contains(ctr->ctType()) || !pass.Contains(ctr->ctType()) || ctr->ObjCreated()) continue;
+            if (!group.Types.Contains(ctr->ctType()) || !pass.Contains(ctr->ctType()) || ctr->ObjCreated() ||
+                ctr->CompExclude)
+                continue;
             if (statements.Enter() && group.ReconnectAfterComment && exec) exec->AddReConnect();
             ctr->CreateDependDef();
         }

@@ -17,10 +17,11 @@ namespace {
 
 bool Ready(TDBComparer& aComparer) { return aComparer.MObjs() && aComparer.TObjs(); }
 
-// A grant whose kind of grantee is not compared takes no part.
+// A grant whose kind of grantee is not compared takes no part; "grant" compares every kind.
 bool Excluded(const TGntData& aGrant, TCmpObjSetType aCompared) {
     const TCmpObjType kind = aGrant.CmpGrantType;
-    return (kind == coRoleGrant || kind == coUserGrant || kind == coObjGrant) && !aCompared.Contains(kind);
+    return (kind == coRoleGrant || kind == coUserGrant || kind == coObjGrant) && !aCompared.Contains(coGrant) &&
+           !aCompared.Contains(kind);
 }
 
 // Whether the master grants every privilege of aGrant to the same grantee on the same object and

@@ -12,7 +12,10 @@
 #include "qorSQLExec.h"
 #include "qorUtils.h"
 
+#include <algorithm>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace qor {
 
@@ -89,6 +92,61 @@ void WarnOfNotNull(TDBComparer& aComparer, TFldData* aFld, int aFrom) {
     for (int i = aFrom; i < exec->StatementsCount(); ++i)
         if (TStatement* st = exec->Statement(i); st->Operation == odbCreate && st->ObjType == dboField)
             aComparer.AddWarning(NotNullWarning("Column " + aFld->OwnName + "(" + aFld->ObjName() + ") ADD NOT NULL"), st);
+}
+
+// A name as a statement carries it: the creating statements quote it for the dialect.
+std::string StatementName(const std::string& aName) {
+    if (aName.size() < 2 || aName.front() != '"' || aName.back() != '"') return aName;
+    std::string name;
+    for (std::size_t i = 1; i + 1 < aName.size(); ++i) {
+        name += aName[i];
+        if (aName[i] == '"' && aName[i + 1] == '"') ++i;
+    }
+    return name;
+}
+
+// The columns of the table in the order the script written so far leaves them in the target:
+// the target's order, where a dropped column leaves its place and an added one goes last; a
+// table the script creates has the master's order for the columns its CREATE TABLE holds.
+std::vector<std::string> ColumnOrderSoFar(TCustomSQLExec& aExec, TTblData& aMaster) {
+    std::vector<std::string> order;
+    if (TTblData* t = Twin(&aMaster)) {
+        std::vector<const TFldData*> columns;
+        for (const auto& item : t->Flds)
+            if (item.Obj) columns.push_back(item.Obj.get());
+        std::stable_sort(columns.begin(), columns.end(),
+                         [](const TFldData* a, const TFldData* b) { return a->Position < b->Position; });
+        for (const TFldData* column : columns) order.push_back(column->ObjName());
+    }
+    const std::string& table = aMaster.ObjName();
+    const auto remove = [&order](const std::string& aName) { std::erase(order, aName); };
+    const int count = aExec.StatementsCount();
+    for (int i = 0; i < count; ++i) {
+        const TStatement& st = *aExec.Statement(i);
+        if (st.ObjType == dboTable && StatementName(st.ObjName) == table) {
+            if (st.Operation != odbDrop && st.Operation != odbCreate) continue;
+            order.clear();
+            if (st.Operation == odbDrop) continue;
+            // The columns added after the CREATE TABLE are not in it.
+            std::vector<std::string> later;
+            for (int j = i + 1; j < count; ++j)
+                if (const TStatement& next = *aExec.Statement(j);
+                    next.ObjType == dboField && next.Operation == odbCreate && next.OwnName == table)
+                    later.push_back(StatementName(next.ObjName));
+            for (int k = 0; k < aMaster.Flds.Count(); ++k)
+                if (std::find(later.begin(), later.end(), aMaster.Flds.Strings(k)) == later.end())
+                    order.push_back(aMaster.Flds.Strings(k));
+        } else if (st.ObjType == dboField && st.OwnName == table) {
+            const std::string column = StatementName(st.ObjName);
+            if (st.Operation == odbDrop) {
+                remove(column);
+            } else if (st.Operation == odbCreate) {
+                remove(column);
+                order.push_back(column);
+            }
+        }
+    }
+    return order;
 }
 
 }  // namespace
@@ -231,7 +289,7 @@ void DropTableFieldsAndTables(TDBComparer& aComparer) {
 
     any = false;
     for (TTblData* t : Tables(aComparer.TObjs())) {
-        if (t->RefObj() || !t->ObjCreated()) continue;
+        if (t->CompExclude || t->RefObj() || !t->ObjCreated()) continue;
         if (!any) {
             exec->AddReConnect();
             exec->AddComment(t->GenComment("Drop tables..."));
@@ -249,8 +307,14 @@ void UpdateFieldPositions(TDBComparer& aComparer) {
     for (TTblData* m : Tables(aComparer.MObjs())) {
         if (m->CompExclude || !m->UpdateFieldPosition()) continue;
         const std::string table = m->ObjName();
+        // Only a column that is not where the master has it moves; each move shifts the others.
+        std::vector<std::string> order = ColumnOrderSoFar(*aComparer.SQLExec(), *m);
         for (int i = 0; i < m->Flds.Count(); ++i) {
             const std::string& column = m->Flds.Strings(i);
+            const auto at = static_cast<std::size_t>(i);
+            if (at < order.size() && order[at] == column) continue;
+            std::erase(order, column);
+            order.insert(order.begin() + static_cast<std::ptrdiff_t>(std::min(at, order.size())), column);
             const std::string position = std::to_string(i + 1);
             const std::string text = old ? "UPDATE RDB$RELATION_FIELDS SET RDB$FIELD_POSITION = " + position +
                                                "\r\n WHERE RDB$RELATION_NAME = " + qorQuotedStr(table, dbInterBase) +

@@ -8,6 +8,7 @@
 #include "qorKeywords.h"
 #include "qorObjs.h"
 #include "qorQueryData.h"
+#include "qorSelection.h"
 #include "qorSQLExec.h"
 #include "qorStatement.h"
 #include "qorUtils.h"
@@ -98,6 +99,38 @@ void AlignCheckOptionTails(TCustomObjs& aMaster) {
         const std::string tTail = t.substr(t.size() - tail.size());
         if (qorUpperCase(mTail) == tail && qorUpperCase(tTail) == tail && mTail != tTail)
             twin->SetBody(t.substr(0, t.size() - tail.size()) + mTail);
+    }
+}
+
+// A computed column whose type a script leaves to the server (COMPUTED BY without a type) has
+// the type the server gave its twin: the two differ by nothing the script states.
+void TakeServerTypesOfComputedColumns(TCustomObjs& aObjs) {
+    for (TTblData* tbl : aObjs.Tbl.As<TTblData>())
+        for (const auto& item : tbl->Flds) {
+            TFldData* column = item.Obj.get();
+            const auto* twin = column ? dynamic_cast<const TFldData*>(column->RefObj()) : nullptr;
+            if (!twin || !column->Computed() || !twin->Computed() || column->FieldType != iftUnknown ||
+                twin->FieldType == iftUnknown)
+                continue;
+            const std::string body = column->Body();
+            column->AssignDataType(*twin);
+            column->SetBody(body);
+        }
+}
+
+// A view a script declares without a column list has the columns the server names after its
+// select list: those of its twin when the two select the same.
+void TakeServerColumnsOfViews(TCustomObjs& aObjs) {
+    for (TViwData* view : aObjs.Viw.As<TViwData>()) {
+        auto* twin = dynamic_cast<TViwData*>(view->RefObj());
+        if (!twin || !view->Flds.Empty() || twin->Flds.Empty() || view->Body() != twin->Body()) continue;
+        for (const auto& item : twin->Flds) {
+            if (!item.Obj) continue;
+            auto column = std::make_unique<TFldData>(&aObjs, view);
+            column->Assign(*item.Obj);
+            column->OwnName = view->ObjName();
+            Pair(view->Flds.Add(std::move(column)), item.Obj.get());
+        }
     }
 }
 
@@ -344,7 +377,7 @@ void TDBComparer::PrepareExtractor(TCustomExtract& aExtractor, TCustomDBStructur
     aExtractor.ShowFullLog = ShowFullLog();
     TCustomObjs& objs = *aStructure.Objs();
     objs.IBServerOptions.IBCompareOptions.Assign(IBCompareOptions());
-    aExtractor.ExtractObjects = IBCompareOptions().ExtractOnlyComparedObjects ? CompareObjects : AllCmpObjTypes;
+    aExtractor.ExtractObjects = IBCompareOptions().ExtractOnlyComparedObjects ? KindsToRead(CompareObjects) : AllCmpObjTypes;
     objs.CompareObjects = CompareObjects;
 }
 
@@ -419,6 +452,10 @@ void TDBComparer::PairObjects() {
     ForgetTwins(*t);
     LinkRefObjs(*m, *t);
     LinkRefObjs(*t, *m);
+    TakeServerTypesOfComputedColumns(*m);
+    TakeServerTypesOfComputedColumns(*t);
+    TakeServerColumnsOfViews(*m);
+    TakeServerColumnsOfViews(*t);
     if (m->DatabaseType() == dbInterBase && t->DatabaseType() == dbInterBase) AlignCheckOptionTails(*m);
 }
 
@@ -441,6 +478,17 @@ void TDBComparer::BeginCompare() {
     Raise(OnBeforeCompare);
 }
 
+bool TDBComparer::MarkSelection() {
+    const std::vector<std::string> unmatched =
+        qor::MarkSelection(*MObjs(), *TObjs(), IncludeObjsNames, ExcludeObjsNames, CompareObjects);
+    for (const std::string& pattern : unmatched) {
+        const std::string text = "No object of either database matches the pattern \"" + pattern + "\".";
+        DoErrorMessage(text);
+        fMsgMngr.AddMsg(text, mt_Err);
+    }
+    return unmatched.empty();
+}
+
 void TDBComparer::CompareDatabases() {
     if (!AllowCompare) return;
     if (!TObjs()) {
@@ -454,6 +502,7 @@ void TDBComparer::CompareDatabases() {
     qor::TObjs& master = *MObjs();
     qor::TObjs& target = *TObjs();
     BeginCompare();
+    if (!MarkSelection()) return;
 
     TCustomSQLExec* exec = EnsureSQLExec();
     exec->Clear();
@@ -479,7 +528,9 @@ void TDBComparer::CompareDatabases() {
 namespace {
 
 const TCmpObjSetType kConstraintKinds{coPrimaryKey, coForeignKey, coUnique, coCheck};
-const TCmpObjSetType kGrantKinds{coGrant, coRoleGrant, coUserGrant};
+// Stored functions are compared with the procedures' steps.
+const TCmpObjSetType kRoutineKinds{coProcedure, coFunction};
+const TCmpObjSetType kGrantKinds{coGrant, coRoleGrant, coUserGrant, coObjGrant};
 
 }  // namespace
 
@@ -497,7 +548,7 @@ const std::vector<TCompareStep>& TDBComparer::CompareSteps() {
         S{"CreateDomains", {coDomain}, CreateDomains},
         S{"DeclareFunctions", {coFunction}, DeclareFunctions},
         S{"EmptyTriggerBodies", {coTrigger}, EmptyTriggerBodies},
-        S{"DropProcedures", {coProcedure}, DropProcedures},
+        S{"DropProcedures", kRoutineKinds, DropProcedures},
         S{"DropTriggers", {coTrigger}, DropTriggers},
         S{"DropIndices", {coIndex}, DropIndices},
         S{"DropViews", {coView}, DropViews},
@@ -509,7 +560,7 @@ const std::vector<TCompareStep>& TDBComparer::CompareSteps() {
         S{"CreateTableFields", {coTable}, CreateTableFields},
         S{"AlterTables", {coTable}, AlterTables},
         S{"DropTableFieldsAndTables", {coTable}, DropTableFieldsAndTables},
-        S{"CreateProcedures", {coProcedure}, CreateProcedures},
+        S{"CreateProcedures", kRoutineKinds, CreateProcedures},
         S{"DropDomains", {coDomain}, DropDomains},
         // A view that cannot be created yet is reported; the second pass below retries it.
         S{"CreateViews", {coView}, CreateViews, {}, {}, true},
@@ -521,7 +572,7 @@ const std::vector<TCompareStep>& TDBComparer::CompareSteps() {
         S{"CreateExceptions", {coException}, CreateExceptions},
         S{"AlterExceptions", {coException}, AlterExceptions},
         S{"CreateConstraints", kConstraintKinds, [](TDBComparer& c) { CreateConstraints(c, kConstraintsFirstPass); }},
-        S{"AlterProcedures", {coProcedure}, AlterProcedures},
+        S{"AlterProcedures", kRoutineKinds, AlterProcedures},
         // Constraints that wait for the procedures (checks that call them).
         S{"CreateConstraints", kConstraintKinds, [](TDBComparer& c) { CreateConstraints(c, kConstraintsSecondPass); },
           {coProcedure}},
@@ -530,10 +581,10 @@ const std::vector<TCompareStep>& TDBComparer::CompareSteps() {
         S{"AlterTriggers", {coTrigger}, AlterTriggers},
         S{"AlterGenerators", {coGenerator}, AlterGenerators},
         S{"DropGenerators", {coGenerator}, DropGenerators},
-        S{"AlterProcedures", {coProcedure}, AlterProcedures},
-        S{"DropPackages", {}, DropPackages, {}, {dbInterBase, dbOracle}},
-        S{"AlterPackages", {}, AlterPackages, {}, {dbInterBase, dbOracle}},
-        S{"CreatePackages", {}, CreatePackages, {}, {dbInterBase, dbOracle}},
+        S{"AlterProcedures", kRoutineKinds, AlterProcedures},
+        S{"DropPackages", {coPackage}, DropPackages, {}, {dbInterBase, dbOracle}},
+        S{"AlterPackages", {coPackage}, AlterPackages, {}, {dbInterBase, dbOracle}},
+        S{"CreatePackages", {coPackage}, CreatePackages, {}, {dbInterBase, dbOracle}},
         S{"UpdateFieldPositions", {coTable}, UpdateFieldPositions},
         S{"DropPublications", {coTable}, DropPublications},
         S{"AlterPublications", {coTable}, AlterPublications},

@@ -76,6 +76,12 @@ public:
 
     // ---- settings ----
     TCmpObjSetType CompareObjects = AllCmpObjTypes;  // the kinds to compare
+    // Name patterns (NAME% or %NAME) of the objects compared: when any include pattern is given
+    // only objects whose name matches one, and never one whose name matches an exclude pattern.
+    // Both sides are read whole; what lies outside is context that the script never changes. A
+    // pattern that matches no object of either side is an error and nothing is compared.
+    std::vector<std::string> IncludeObjsNames;
+    std::vector<std::string> ExcludeObjsNames;
     TqorEncode Encode = encDefault;                   // stored for the host
     bool ShowFullLog() const { return fShowFullLog; }
     // Stored and handed to the extractors of both structures.
@@ -165,6 +171,9 @@ public:
     void PairObjects();
     // A paired pair and every target object are created; an unpaired master object is not.
     void InitCreatedFlags();
+    // Marks the objects outside IncludeObjsNames, ExcludeObjsNames and CompareObjects as taking
+    // no part; false (each reported) when a pattern matches no object.
+    bool MarkSelection();
 
     // The comparison steps in the order they run.
     static const std::vector<TCompareStep>& CompareSteps();

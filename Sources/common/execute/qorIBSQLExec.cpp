@@ -17,8 +17,27 @@ namespace {
 
 constexpr std::size_t kBlobChunk = 1048576;
 
-// Kinds the run attaches the connection for: those that change the database, and packages.
-bool NeedsAttachment(TStatType aTyp) { return qorChangesDatabase(aTyp) || aTyp == stPackage; }
+// Kinds the run attaches the connection for: those that change the database.
+bool NeedsAttachment(TStatType aTyp) { return qorChangesDatabase(aTyp); }
+
+// The kinds of statement the executor runs; every other one it skips.
+bool IsRun(TStatType aTyp) {
+    switch (aTyp) {
+        case stConnect:
+        case stReconnect:
+        case stCreateDb:
+        case stSetBlobFile:
+        case st_Commit: return true;
+        default: return NeedsAttachment(aTyp);
+    }
+}
+
+// The first line of a statement's text that is not empty.
+std::string FirstTextLine(const TStatement& aStatement) {
+    for (const std::string& line : qorSplitLines(qorTrim(aStatement.DisplayText())))
+        if (!qorTrim(line).empty()) return qorTrim(line);
+    return aStatement.Caption();
+}
 
 // Statements whose text the server stores in the catalogue.
 bool IsMetadataStatement(TStatType aTyp) {
@@ -276,6 +295,7 @@ bool TIBSQLExec::ExecuteScript() {
     }
     TRunGuard running(fRunning);
     Errors = 0;
+    Skipped = 0;
     fCurrentStatement = nullptr;
     fPendingData = 0;
     fSavedAttachment.reset();
@@ -376,6 +396,15 @@ bool TIBSQLExec::ExecStatement(TStatement* st) {
     }
     // Attach errors go to the connection's own handler; the statement then reports its failure.
     if (!fQORConnection->Connected() && NeedsAttachment(st->Typ)) fQORConnection->SetConnected(true);
+    if (!IsRun(st->Typ)) {
+        // A comment is no statement; SELECT and the SET statements the server takes from isql
+        // only are not run: the log says so, with the statement's first line.
+        if (st->Typ != stComment) {
+            ++Skipped;
+            DoLogNextLine("< Skipping statement >: " + FirstTextLine(*st));
+        }
+        return true;
+    }
     MatchAttachmentCharSet(*st);
     LogStatement(*st);
     switch (st->Typ) {

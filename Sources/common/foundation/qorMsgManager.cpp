@@ -13,7 +13,18 @@ void TMsgData::Assign(const TMsgData& Source) {
     Obj = Source.Obj;
 }
 
-void TMsgManager::Clear() { fMessages.clear(); }
+void TMsgManager::Clear() {
+    fMessages.clear();
+    for (int& count : fCounts) count = 0;
+}
+
+namespace {
+
+std::size_t CountSlot(TMsgType aMsgType) {
+    return aMsgType == mt_Err ? 2 : aMsgType == mt_Wrn ? 1 : 0;
+}
+
+}  // namespace
 
 TMsgData* TMsgManager::Append(const std::string& aMsg, TMsgType aMsgType, const std::string& aFileName,
                                TObject* aObj, int aPosX, int aPosY) {
@@ -25,6 +36,7 @@ TMsgData* TMsgManager::Append(const std::string& aMsg, TMsgType aMsgType, const 
     m->PosX = aPosX;
     m->PosY = aPosY;
     fMessages.push_back(std::move(m));
+    ++fCounts[CountSlot(aMsgType)];
     return fMessages.back().get();
 }
 
@@ -49,14 +61,12 @@ void TMsgManager::CopyFrom(const TMsgManager* aMsgMngr) {
     for (std::size_t i = 0; i < count; ++i) {
         auto m = std::make_unique<TMsgData>();
         m->Assign(*aMsgMngr->fMessages[i]);
+        ++fCounts[CountSlot(m->MsgType)];
         fMessages.push_back(std::move(m));
     }
 }
 
-int TMsgManager::Count(TMsgType aMsgType) const {
-    return static_cast<int>(std::count_if(fMessages.begin(), fMessages.end(),
-                                          [aMsgType](const auto& m) { return m->MsgType == aMsgType; }));
-}
+int TMsgManager::Count(TMsgType aMsgType) const { return fCounts[CountSlot(aMsgType)]; }
 
 std::string TMsgManager::ErrSummary() const {
     std::string result;

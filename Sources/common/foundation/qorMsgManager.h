@@ -62,11 +62,13 @@ public:
     std::string ErrSummary() const;
 
 private:
+    // Kept as messages are added: asked after every parse error, a count must not walk the list.
     int Count(TMsgType aMsgType) const;
     TMsgData* Append(const std::string& aMsg, TMsgType aMsgType, const std::string& aFileName, TObject* aObj,
                      int aPosX, int aPosY);
 
     std::vector<std::unique_ptr<TMsgData>> fMessages;
+    int fCounts[3] = {0, 0, 0};  // by TMsgType
 };
 
 }  // namespace qor

@@ -317,6 +317,7 @@ bool IsColumnOf(const TDbObj* aObj, const TTblData* aTable) {
 }  // namespace
 
 void TDbObj::CreateDependDef() {
+    if (CompExclude) return;  // outside what is compared: context, never changed
     const TCascadeGuard guard(fInCreateCascade);
     if (!guard.Entered()) return;  // reached again through a dependency cycle
     DoBeforeCreate();
@@ -413,7 +414,7 @@ void TDbObj::DoBeforeCreate() {
 void TDbObj::DoAfterCreate() { SetObjCreated(true); }
 
 void TDbObj::DropDependDef() {
-    if (!ObjCreated()) return;
+    if (!ObjCreated() || CompExclude) return;
     const TCascadeGuard guard(fInDropCascade);
     if (!guard.Entered()) return;  // reached again through a dependency cycle
     if (fObjType == dboTable || fObjType == dboGenerator) {
@@ -444,7 +445,7 @@ void TDbObj::DoBeforeDrop() {
     for (int i = 0; i < fUseIn.Count(); ++i) {
         TDependObj* link = fUseIn.Items(i);
         TDbObj* user = link->Obj;
-        if (!user) continue;
+        if (!user || user->CompExclude) continue;
         if (self_fld && link->ObjName() == self_fld->OwnName) link->Active = false;
         // An existing view that uses this object goes, whatever became of its link before.
         if (dynamic_cast<TViwData*>(user) && user->ObjCreated())

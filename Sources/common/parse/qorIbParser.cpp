@@ -406,10 +406,12 @@ void TIbParser::ParseDrop() {
         return Report(stStatement, "", odbDrop, dboUnknown);
     }
     NextSymbol();
-    if (kind == dboPackage) Accept("BODY");
+    const bool body = kind == dboPackage && Accept("BODY");
     const std::string name = TakeName();
     Expect(syTerm);
     Report(stStatement, name, odbDrop, kind);
+    // A package without its body keeps its header.
+    if (!body) ForgetObject(kind, name);
 }
 
 // ---- CONNECT, CREATE DATABASE, INPUT, SET ----

@@ -153,6 +153,17 @@ private:
     // collection's column, as isql -x writes computed columns that way.
     void ParseAlterColumn(const std::string& aTableName);
     void ParseArrayBounds(TFldData* aFld);
+    // ---- what DROP and ALTER do to the collection (qorIbParser_Changes.cpp), as the server
+    // does it: a script read as a database is its state after its last statement ----
+    // The object goes; a table takes its constraints, indices and triggers along.
+    void ForgetObject(TDbObject aKind, const std::string& aName);
+    void ForgetColumn(const std::string& aTable, const std::string& aColumn);
+    void ForgetConstraint(const std::string& aTable, const std::string& aName);
+    // The column moves to aPosition (counted from 1; 0 keeps its place) and takes aNewName
+    // (empty keeps its name); the table's columns are numbered again.
+    void MoveColumn(const std::string& aTable, const std::string& aColumn, int aPosition, const std::string& aNewName);
+    // The rest of one clause of ALTER TABLE: up to its comma or the terminator.
+    void SkipClause();
     // Files a constraint after the duplicate checks; the statement is reported when aReport.
     // aLogAs: the log line's lead in place of the one of the constraint's kind (CREATE TABLE
     // logs its elements its own way).

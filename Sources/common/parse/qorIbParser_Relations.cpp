@@ -397,9 +397,11 @@ void TIbParser::ParseAlterTable() {
             if (Accept("CONSTRAINT")) {
                 const std::string constraint = TakeName();
                 Report(stStatement, constraint, odbDrop, dboConstraint, name);
+                ForgetConstraint(name, constraint);
             } else if (IsName()) {
                 const std::string column = TakeName();
                 Report(stStatement, column, odbDrop, dboField, name);
+                ForgetColumn(name, column);
             } else {
                 ErrMsg("Unknown ALTER TABLE <table-name> DROP statement");
             }
@@ -647,6 +649,43 @@ void TIbParser::ParseAlterColumn(const std::string& aTableName) {
     Accept("COLUMN");
     const std::string column = TakeName();
     TFldData* fld = Objs ? Objs->GetTableField(aTableName, column) : nullptr;
+    if (Accept("TO")) {
+        const std::string newName = TakeName();
+        SkipClause();
+        Report(stStatement, column, odbAlter, dboField, aTableName);
+        return MoveColumn(aTableName, column, 0, newName);
+    }
+    if (Accept("POSITION")) {
+        const auto position = static_cast<int>(TakeInteger());
+        SkipClause();
+        Report(stStatement, column, odbAlter, dboField, aTableName);
+        return MoveColumn(aTableName, column, position, {});
+    }
+    if (Accept("SET")) {
+        if (IsIdent("DEFAULT")) {
+            const int start = SyBegPos;
+            NextSymbol();
+            const std::string value = ReadDefaultValue(fld);
+            if (fld) fld->FDefValue = value, fld->DefaultSource = qorNormalizeText(TextFrom(start));
+        } else if (Accept("NOT")) {
+            ExpectIdent("NULL");
+            NextSymbol();
+            if (fld) fld->Nullable = false;
+        }
+        SkipClause();
+        return Report(stStatement, column, odbAlter, dboField, aTableName);
+    }
+    if (Accept("DROP")) {
+        if (Accept("DEFAULT")) {
+            if (fld) fld->FDefValue.clear(), fld->DefaultSource.clear();
+        } else if (Accept("NOT")) {
+            ExpectIdent("NULL");
+            NextSymbol();
+            if (fld) fld->Nullable = true;
+        }
+        SkipClause();
+        return Report(stStatement, column, odbAlter, dboField, aTableName);
+    }
     if (Accept("TYPE") || IsIdent("COMPUTED") || IsIdent("GENERATED")) {
         TFldData changed(Objs, fld ? fld->OwnObj : nullptr);
         ParseDataType(&changed, nullptr);
@@ -657,7 +696,7 @@ void TIbParser::ParseAlterColumn(const std::string& aTableName) {
             fld->AssignDataType(changed);
         }
     }
-    SkipToTerm();
+    SkipClause();
     Report(stStatement, column, odbAlter, dboField, aTableName);
 }
 
@@ -699,8 +738,23 @@ void TIbParser::ParseAlterDomain() {
                 NextSymbol();
                 if (data) data->Nullable = true;
             }
+        } else if (Accept("TYPE")) {
+            TFldData changed(Objs, nullptr);
+            ParseDataType(&changed, nullptr);
+            if (data) {
+                const std::string body = data->Body();
+                data->AssignDataType(changed);
+                data->SetBody(body);
+            }
+        } else if (Accept("TO")) {
+            const std::string newName = TakeName();
+            if (dmn) {
+                std::unique_ptr<TDbObj> renamed = Objs->Dmn.Extract(dmn);
+                renamed->SetObjName(newName);
+                Objs->Dmn.Add(newName, renamed);
+            }
         } else {
-            SkipToTerm();  // TO new name, TYPE: left to the statement itself
+            SkipToTerm();
         }
     }
     Report(stStatement, name, odbAlter, dboDomain);

@@ -108,7 +108,7 @@ void TCustomParser::ParseScript(const std::vector<std::string>& aScript, TObjs* 
     fLinesCount = static_cast<int>(aScript.size());
     DoProgress();
     DoLogLine("Parse Script: " + fScriptFileName);
-    ParseText();
+    ParseTextCounted();
     FreeBuffer();
 }
 
@@ -137,8 +137,23 @@ void TCustomParser::ParseFile(const std::string& aFileName, TObjs* aObjs) {
     }
     DoProgress();
     DoLogLine("Parse file: " + aFileName);
-    ParseText();
+    ParseTextCounted();
     FreeBuffer();
+}
+
+namespace {
+
+constexpr int kMaxReportedErrors = 100;  // a text that far off says nothing more by further errors
+
+}  // namespace
+
+void TCustomParser::ParseTextCounted() {
+    fTextErrors = 0;
+    fUnreportedErrors = 0;
+    ParseText();
+    if (fUnreportedErrors > 0)
+        fMsgMngr.AddScriptMsg("Too many errors: " + std::to_string(fUnreportedErrors) + " more not reported.",
+                              fScriptFileName, PosX(), PosY(), mt_Err);
 }
 
 void TCustomParser::ParseText() {
@@ -535,6 +550,10 @@ std::string TCustomParser::ExprRemoveParents(const std::string& aValue) {
 // ---- reporting ----
 
 void TCustomParser::ErrMsg(const std::string& aMsg) {
+    if (++fTextErrors > kMaxReportedErrors) {
+        ++fUnreportedErrors;
+        return;
+    }
     if (!fMsgMngr.IsErr()) DoErrorMessage(aMsg + GetScriptInfo());
     fMsgMngr.AddScriptMsg(aMsg, fScriptFileName, PosX(), PosY(), mt_Err);
 }

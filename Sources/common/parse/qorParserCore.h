@@ -139,7 +139,9 @@ public:
     virtual void ParseText();
 
     // ---- reporting ----
-    // Shown only when it is the first error; recorded always with file name and position.
+    // Shown only when it is the first error; recorded with file name and position up to the
+    // hundredth error of a text, then only counted: the end of the text adds one error that
+    // says how many more there were.
     virtual void ErrMsg(const std::string& aMsg);
     void WrnMsg(const std::string& aWrnStr);
     virtual std::string GetScriptInfo() const;
@@ -254,6 +256,11 @@ protected:
     int fTermUnits = 0;  // the terminator's length in units of the buffer
 
 private:
+    // ParseText with the error count of one text: started at none, its overflow reported at the end.
+    void ParseTextCounted();
+    int fTextErrors = 0;      // errors of the text being parsed
+    int fUnreportedErrors = 0;  // of them, those past the limit, only counted
+
     void ReportStuck();
     // Reports the current character as invalid and skips it.
     void InvalidChar();

@@ -21,7 +21,8 @@ bool qorChangesDatabase(TStatType aTyp) {
         case stInsert:
         case stUpdate:
         case stDelete:
-        case stExecuteBlock: return true;
+        case stExecuteBlock:
+        case stPackage: return true;
         default: return false;
     }
 }

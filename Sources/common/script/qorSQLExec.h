@@ -63,6 +63,7 @@ public:
     bool BreakOnError = false;    // stop executing at the first failed statement
     bool AutoDDL = true;          // kept for the host; execution commits after each statement
     int Errors = 0;               // errors of the last execution or load
+    int Skipped = 0;              // statements of the last execution that the executor does not run
     TqorEncode Encode = encDefault;  // encoding of script files written and, without a mark, read
     std::string ScriptFileName;      // file the script was loaded from; locates the blob file
     TDatabaseType DatabaseType() const { return fDatabaseType; }

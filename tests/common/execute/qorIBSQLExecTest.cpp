@@ -555,6 +555,26 @@ TEST_F(IBSQLExecTest, TheFullLogWritesOneLinePerTextLine) {
                               "COMMENT ON TABLE T IS", "'two lines'", "< Script executed succesfully! >"}));
 }
 
+// Only what the executor runs is logged as executed: a SELECT and the SET statements that only
+// isql acts on are logged as skipped with their first line and counted; a comment is no statement.
+TEST_F(IBSQLExecTest, StatementsTheExecutorDoesNotRunAreLoggedAsSkipped) {
+    Exec.AddComment("/* a group */");
+    Exec.Add("SELECT COUNT(*)\r\nFROM RDB$DATABASE", stSelect);
+    Exec.Add("SET TRANSACTION", stSet);
+    Exec.Add("CREATE TABLE RUN (ID INTEGER)", stStatement, "RUN", dboTable, odbCreate);
+    for (const bool fullLog : {false, true}) {
+        SCOPED_TRACE(fullLog ? "full log" : "captions");
+        Rec.Log.clear();
+        Exec.SetShowFullLog(fullLog);
+        Exec.ExecuteScript();
+        ASSERT_GE(Rec.Log.size(), 3u);
+        EXPECT_EQ(Lines(Rec.Log.begin() + 1, Rec.Log.begin() + 3),
+                  (Lines{"< Skipping statement >: SELECT COUNT(*)", "< Skipping statement >: SET TRANSACTION"}));
+        EXPECT_EQ(Exec.Skipped, 2);
+        for (const std::string& line : Rec.Log) EXPECT_EQ(line.find("a group"), std::string::npos) << line;
+    }
+}
+
 TEST_F(IBSQLExecTest, ExecuteStatementRunsOneStatementOnItsOwnAndARunSkipsIt) {
     Connection.SetConnected(true);
     TStatement* good = Exec.Add("CREATE TABLE ONE (ID INTEGER)", stStatement, "ONE", dboTable, odbCreate);
@@ -580,11 +600,10 @@ TEST_F(IBSQLExecTest, ExecuteStatementRunsOneStatementOnItsOwnAndARunSkipsIt) {
     } cases[] = {
         {false,
          {"Updating target database...", "< Skipping statement >: ONE: create", "< Exec SQL >: ONE: create",
-          "< Exec SQL >: /*  */", "< Script executed: 1 errors... >"}},
+          "< Script executed: 1 errors... >"}},
         {true,
          {"Updating target database...", "< Skipping statement >:", "// CREATE TABLE ONE (ID INTEGER)",
-          "< Exec SQL >:", "CREATE TABLE ONE (ID INTEGER)", "< Exec SQL >:", "/* nothing to run */",
-          "< Script executed: 1 errors... >"}},
+          "< Exec SQL >:", "CREATE TABLE ONE (ID INTEGER)", "< Script executed: 1 errors... >"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fullLog ? "full log" : "captions");

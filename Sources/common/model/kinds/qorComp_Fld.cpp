@@ -13,6 +13,7 @@
 #include "qorSQLExec.h"
 #include "qorUtils.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qor {
@@ -478,6 +479,19 @@ TFldData* TFldList::Add(std::unique_ptr<TFldData> aFld) {
 
 void TFldList::AddName(std::string aName, std::unique_ptr<TFldData> aFld) {
     fItems.push_back({std::move(aName), std::move(aFld)});
+}
+
+std::unique_ptr<TFldData> TFldList::Take(int aIndex) {
+    const auto at = fItems.begin() + aIndex;
+    std::unique_ptr<TFldData> fld = std::move(at->Obj);
+    fItems.erase(at);
+    return fld;
+}
+
+void TFldList::Insert(int aIndex, std::unique_ptr<TFldData> aFld) {
+    std::string name = aFld->ObjName();
+    const auto at = static_cast<std::size_t>(std::max(aIndex, 0)) < fItems.size() ? fItems.begin() + aIndex : fItems.end();
+    fItems.insert(at, {std::move(name), std::move(aFld)});
 }
 
 }  // namespace qor

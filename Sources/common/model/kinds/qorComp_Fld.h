@@ -168,6 +168,10 @@ public:
     TFldData* Add(std::unique_ptr<TFldData> aFld);
     void AddName(std::string aName, std::unique_ptr<TFldData> aFld = nullptr);
     void Clear() { fItems.clear(); }
+    // Takes the entry at aIndex out and hands its record back.
+    std::unique_ptr<TFldData> Take(int aIndex);
+    // Files aFld under its name at aIndex (at the end when past it).
+    void Insert(int aIndex, std::unique_ptr<TFldData> aFld);
 
     struct Item {
         std::string Name;

@@ -1,0 +1,35 @@
+// What a comparison acts on. A selection (name patterns and the kinds compared) never narrows
+// what is read: the objects that selected objects rest on (domains, collations, generators, the
+// tables a view reads) are read as context, so that selected objects are understood whole, and
+// are never changed. A table's constraints, indices and triggers go with the table (a grant with
+// the object it is on) unless the kinds compared leave their kind out.
+#pragma once
+
+#include "qorTypes.h"
+
+#include <string>
+#include <vector>
+
+namespace qor {
+
+class TCustomObjs;
+class TDbObj;
+
+// The kinds read for a comparison of aCompared: those and every kind that compared objects may
+// rest on.
+TCmpObjSetType KindsToRead(TCmpObjSetType aCompared);
+
+// Whether aObj lies in the selection: its kind is compared and the name it is selected by (its
+// table's for an index, constraint or table trigger, its object's for a grant) is not excluded
+// and is included (any name when there are no include patterns).
+bool InSelection(const TDbObj& aObj, const std::vector<std::string>& aInclude, const std::vector<std::string>& aExclude,
+                 TCmpObjSetType aKinds);
+
+// Marks every object of both collections outside the selection as taking no part in the
+// comparison (CompExclude), and every other one as taking part. Returns the patterns that match
+// the name of no object in either collection.
+std::vector<std::string> MarkSelection(TCustomObjs& aMaster, TCustomObjs& aTarget,
+                                       const std::vector<std::string>& aInclude,
+                                       const std::vector<std::string>& aExclude, TCmpObjSetType aKinds);
+
+}  // namespace qor
