@@ -167,14 +167,19 @@ void ExpectOneEntryPerStatement(const qor::TCustomSQLExec& aList, const std::vec
     for (const TPlanEntry& e : aPlan) {
         EXPECT_EQ(e.Statements, static_cast<int>(e.Indices.size())) << e.Name;
         for (int i : e.Indices) {
-            ASSERT_TRUE(i >= 0 && i < aList.StatementsCount()) << e.Name;
+            if (i < 0 || i >= aList.StatementsCount()) {
+                ADD_FAILURE() << e.Name << ": no statement " << i;
+                continue;
+            }
             ++owners[static_cast<std::size_t>(i)];
             EXPECT_TRUE(qor::qorChangesDatabase(aList.Statement(i)->Typ)) << e.Name << ": " << aList.Statement(i)->TextStr();
         }
     }
-    for (int i = 0; i < aList.StatementsCount(); ++i)
-        if (qor::qorChangesDatabase(aList.Statement(i)->Typ))
+    for (int i = 0; i < aList.StatementsCount(); ++i) {
+        if (qor::qorChangesDatabase(aList.Statement(i)->Typ)) {
             EXPECT_EQ(owners[static_cast<std::size_t>(i)], 1) << aList.Statement(i)->TextStr();
+        }
+    }
 }
 
 // The plan of a pair, checked against the statement list the script is rendered from (read in
@@ -192,8 +197,10 @@ std::vector<TPlanEntry> CheckedPlan(const ScratchDatabase& aMaster, const Scratc
         const qor::TStatement& st = *engine.aIBSQLExec.Statement(i);
         if (!qor::qorChangesDatabase(st.Typ)) continue;
         EXPECT_NE(st.ObjType, qor::dboUnknown) << st.TextStr();
-        const std::string name = st.ObjType == qor::dboField ? CatalogueName(st.OwnName) + "." + CatalogueName(st.ObjName)
-                                                             : CatalogueName(st.ObjName);
+        std::string name = st.ObjType == qor::dboField ? CatalogueName(st.OwnName) + "." + CatalogueName(st.ObjName)
+                                                       : CatalogueName(st.ObjName);
+        // A constraint the server names itself is planned by its statement.
+        if (name.empty()) name = "#" + std::to_string(i + 1) + " " + FirstLine(st);
         acted.insert({planned.count({"column", name}) ? "column" : "", name});
     }
     std::set<std::pair<std::string, std::string>> plannedNames;

@@ -24,9 +24,9 @@ struct Step {
 };
 
 // Which object uses which, by plan name (a column as TABLE.COLUMN).
-using Uses = std::vector<std::pair<std::string, std::string>>;
+using UsesList = std::vector<std::pair<std::string, std::string>>;
 
-std::vector<std::string> PlanLines(const std::vector<Step>& aSteps, const std::vector<int>& aWarned, const Uses& aUses) {
+std::vector<std::string> PlanLines(const std::vector<Step>& aSteps, const std::vector<int>& aWarned, const UsesList& aUses) {
     qor::TSQLExec list;
     list.AddComment("/* a comment acts on nothing */");
     std::vector<qor::TWrnLine> warnings;
@@ -55,7 +55,7 @@ TEST(DbComparePlanRules, ActionsAndReasonsFromTheStatementList) {
         const char* Name;
         std::vector<Step> Steps;
         std::vector<int> Warned;
-        Uses Uses;
+        UsesList Uses;
         std::vector<std::string> Plan;
     } cases[] = {
         {"a view taken apart for a column type change",
@@ -122,7 +122,7 @@ TEST(DbComparePlanRules, ActionsAndReasonsFromTheStatementList) {
 
 // The JSON form escapes what JSON needs escaped and names rows that were not counted as null.
 TEST(DbComparePlanRules, JsonEscapesTextAndShowsUncountedRows) {
-    const std::vector<TPlanEntry> plan = {{"table", "Q\"T\\", "create", "CREATE TABLE \"Q\"\"T\\\"\r\n", "new\t", 1}};
+    const std::vector<TPlanEntry> plan = {{"table", "Q\"T\\", "create", "CREATE TABLE \"Q\"\"T\\\"\r\n", "new\t", 1, {}}};
     const std::vector<TDataLoss> losses = {{"ALTER DOMAIN D TYPE INTEGER", "", std::nullopt, "Domain D: conversion"},
                                            {"ALTER TABLE T DROP B", "T", 2, "column dropped"}};
     const std::string json = PlanJson(plan, {"w\"1"}, losses);

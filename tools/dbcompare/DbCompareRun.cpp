@@ -147,6 +147,9 @@ private:
         fReport.EndProgress();
         if (!compared || fReport.ErrorCount() > 0) {
             if (fReport.ErrorCount() == 0) fReport.Error(fEngine->aDBComparer.MsgManager().ErrSummary());
+            // A script side that could not be read names its errors as --run-script does.
+            if (IsScriptFile(fOptions.Master) || IsScriptFile(fOptions.Target))
+                ReportScriptErrors(fEngine->aDBComparer.MsgManager(), fReport);
             return false;
         }
         // Changes the script makes with a risk, or cannot make, are named.

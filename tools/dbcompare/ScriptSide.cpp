@@ -94,15 +94,19 @@ bool LoadSavedScript(qor::TEngineComponents& aEngine, const std::string& aFile, 
     const int reported = aReport.ErrorCount();
     exec.LoadFromFile(aFile);
     if (aReport.ErrorCount() == reported && !exec.MsgManager().IsErr()) return true;
+    ReportScriptErrors(exec.MsgManager(), aReport);
+    aReport.Line("dbcompare: the script " + aFile + " was not loaded: nothing was executed");
+    return false;
+}
+
+void ReportScriptErrors(const qor::TMsgManager& aMessages, TConsoleReport& aReport) {
     // The first parse error has been shown with its place; the others follow, each with its line.
     bool first = true;
-    for (const auto& msg : exec.MsgManager().Messages()) {
-        if (msg->MsgType != qor::mt_Err) continue;
+    for (const auto& msg : aMessages.Messages()) {
+        if (msg->MsgType != qor::mt_Err || msg->FileName.empty()) continue;
         if (!first) aReport.Error(msg->Msg + " (line " + std::to_string(msg->PosY) + ")");
         first = false;
     }
-    aReport.Line("dbcompare: the script " + aFile + " was not loaded: nothing was executed");
-    return false;
 }
 
 }  // namespace dbcompare

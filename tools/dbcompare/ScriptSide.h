@@ -53,4 +53,8 @@ bool ScriptTargetMatches(const std::vector<std::string>& aScript, const std::vec
 // its line) when the file is missing or a statement could not be read.
 bool LoadSavedScript(qor::TEngineComponents& aEngine, const std::string& aFile, TConsoleReport& aReport);
 
+// The errors of a script that could not be read, after the first one (shown with its place when
+// it occurred), each with its line; the reader's count of those it did not record comes last.
+void ReportScriptErrors(const qor::TMsgManager& aMessages, TConsoleReport& aReport);
+
 }  // namespace dbcompare
