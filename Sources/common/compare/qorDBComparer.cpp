@@ -575,7 +575,7 @@ const std::vector<TCompareStep>& TDBComparer::CompareSteps() {
         S{"AlterProcedures", kRoutineKinds, AlterProcedures},
         // Constraints that wait for the procedures (checks that call them).
         S{"CreateConstraints", kConstraintKinds, [](TDBComparer& c) { CreateConstraints(c, kConstraintsSecondPass); },
-          {coProcedure}},
+          kRoutineKinds},
         S{"CreateTriggers", {coTrigger}, CreateTriggers},
         S{"CreateViews", {coView}, CreateViews},
         S{"AlterTriggers", {coTrigger}, AlterTriggers},

@@ -290,7 +290,10 @@ TEST(DBComparerPhases, EventsInOrderAndExtractionOnlyOfComparedKinds) {
     EXPECT_TRUE(rig.Errors.empty());
     EXPECT_EQ(rig.Events, (Lines{"BeforeExtract", "BeforeExtractTarget", "AfterExtractTarget", "BeforeExtractMaster",
                                  "AfterExtractMaster", "AfterExtract", "BeforeCompare", "AfterCompare"}));
-    EXPECT_EQ(rig.Target.Extract.ExtractObjects, (TCmpObjSetType{coTable, coView}));
+    // The compared kinds and what their objects may rest on: domains, routines, generators,
+    // exceptions, tables, views, roles and packages are read as context.
+    EXPECT_EQ(rig.Target.Extract.ExtractObjects, (TCmpObjSetType{coTable, coView, coDomain, coFunction, coGenerator,
+                                                                  coException, coProcedure, coRole, coPackage}));
     EXPECT_EQ(rig.Master.Extract.DBStructure(), &rig.Master.Structure);
     EXPECT_EQ(rig.Master.Structure.Metadata()->CompareObjects, (TCmpObjSetType{coTable, coView}));
     EXPECT_EQ(rig.Comparer.ConnectionOptions().DatabaseName, rig.Target.Db.ConnectionString());
@@ -703,18 +706,19 @@ TEST(DBComparerSteps, TheSequenceAndItsGuards) {
     EXPECT_EQ(without({coPrimaryKey, coForeignKey, coUnique, coCheck}),
               (Lines{"DropConstraints", "CreateConstraints", "CreateConstraints"}));
     EXPECT_EQ(without({coPrimaryKey, coForeignKey, coUnique}), Lines{}) << "one constraint kind is enough";
-    EXPECT_EQ(without({coProcedure}),
-              (Lines{"DropProcedures", "CreateProcedures", "CreateConstraints", "AlterProcedures", "CreateConstraints",
-                     "AlterProcedures"}))
-        << "the second constraint pass goes with the procedures";
+    EXPECT_EQ(without({coProcedure}), Lines{}) << "stored functions keep the routine steps";
+    EXPECT_EQ(without({coProcedure, coFunction}),
+              (Lines{"DeclareFunctions", "DropProcedures", "AlterFunctions", "DropFunctions", "CreateProcedures",
+                     "CreateConstraints", "AlterProcedures", "CreateConstraints", "AlterProcedures"}))
+        << "the second constraint pass goes with the routines";
+    EXPECT_EQ(without({coPackage}), (Lines{"DropPackages", "AlterPackages", "CreatePackages"}));
     EXPECT_EQ(without({coGrant, coRoleGrant}), Lines{}) << "user grants alone keep the grant steps";
     EXPECT_EQ(without({}, dbMySQL), (Lines{"DropPackages", "AlterPackages", "CreatePackages"}));
 
     const Lines none = TDBComparer::StepsFor({}, dbInterBase);
     EXPECT_EQ(none, (Lines{"MarkExistingTables", "AddScriptHeader", "CompareDatabaseCharset", "CreateCollations",
-                           "AlterCollations", "CreateSchemas", "AlterSchemaDescriptions", "DropPackages",
-                           "AlterPackages", "CreatePackages", "CreateEvents", "AlterEvents", "DropEvents",
-                           "DropSchemas", "DropCollations"}));
+                           "AlterCollations", "CreateSchemas", "AlterSchemaDescriptions", "CreateEvents",
+                           "AlterEvents", "DropEvents", "DropSchemas", "DropCollations"}));
     // Only the first view pass reports an error and goes on.
     int reporting = 0;
     for (const TCompareStep& s : TDBComparer::CompareSteps())

@@ -115,6 +115,21 @@ TEST(ParserCore, OnlyTheFirstErrorIsShownAndAllAreRecorded) {
     EXPECT_EQ(p.Shown[0], "Invalid char in source text: \"#\".\r\nScript:  Line:1 Pos:1\r\n");
 }
 
+// Past a hundred errors of one text the rest are only counted, and one error says how many; the
+// next text starts counting afresh.
+TEST(ParserCore, ErrorsPastAHundredAreCountedNotRecorded) {
+    TSymbolRecorder p;
+    std::string text;
+    for (int i = 0; i < 250; ++i) text += "# ";
+    p.Read(text);
+    EXPECT_EQ(p.Shown.size(), 1u);
+    ASSERT_EQ(p.MsgManager().ErrCount(), 101);
+    EXPECT_EQ(p.MsgManager().Messages().back()->Msg, "Too many errors: 150 more not reported.");
+    p.MsgManager().Clear();
+    p.Read("# #");
+    EXPECT_EQ(p.MsgManager().ErrCount(), 2);
+}
+
 // A signed number where a number is expected reaches the caller with its sign.
 class TExpectProbe : public TCustomSQLParser {
 public:
