@@ -200,7 +200,7 @@ std::vector<TPlanEntry> CheckedPlan(const ScratchDatabase& aMaster, const Scratc
         std::string name = st.ObjType == qor::dboField ? CatalogueName(st.OwnName) + "." + CatalogueName(st.ObjName)
                                                        : CatalogueName(st.ObjName);
         // A constraint the server names itself is planned by its statement.
-        if (name.empty()) name = "#" + std::to_string(i + 1) + " " + FirstLine(st);
+        if (name.empty()) name = "#" + std::to_string(i + 1) + " " + qor::FirstLine(st);
         acted.insert({planned.count({"column", name}) ? "column" : "", name});
     }
     std::set<std::pair<std::string, std::string>> plannedNames;

@@ -43,7 +43,6 @@ std::optional<TCmpObjType> ConstraintKind(TConstraintType aType) {
 struct TSelectedBy {
     std::optional<TCmpObjType> Kind;  // none: selected with domains (collations) or always
     std::string Name;
-    bool Grant = false;
 };
 
 TSelectedBy SelectedBy(const TDbObj& aObj) {
@@ -55,7 +54,7 @@ TSelectedBy SelectedBy(const TDbObj& aObj) {
         const bool onTable = !trg->OwnName().empty() && trg->OwnName() != "DATABASE";
         return {coTrigger, onTable ? trg->OwnName() : trg->ObjName()};
     }
-    if (auto* gnt = dynamic_cast<const TGntData*>(o)) return {gnt->CmpGrantType, gnt->GntObjName, true};
+    if (auto* gnt = dynamic_cast<const TGntData*>(o)) return {gnt->CmpGrantType, gnt->GntObjName};
     if (dynamic_cast<const TDmnData*>(o)) return {coDomain, o->ObjName()};
     if (dynamic_cast<const TCltData*>(o)) return {coDomain, o->ObjName()};
     if (dynamic_cast<const TUdfData*>(o)) return {coFunction, o->ObjName()};
@@ -83,12 +82,10 @@ TCmpObjSetType KindsToRead(TCmpObjSetType aCompared) {
 bool InSelection(const TDbObj& aObj, const std::vector<std::string>& aInclude, const std::vector<std::string>& aExclude,
                  TCmpObjSetType aKinds) {
     const TSelectedBy by = SelectedBy(aObj);
-    if (by.Grant) {
-        // "grant" compares every grant; each kind of grantee may be compared alone.
-        if (!aKinds.Contains(coGrant) && !aKinds.Contains(*by.Kind)) return false;
-    } else if (by.Kind && !aKinds.Contains(*by.Kind)) {
-        return false;
-    }
+    // The steps of a kind run only when it is compared, and what they do to other kinds'
+    // objects in a cascade (a view dropped and created again for a column's change) they undo.
+    // Procedures and stored functions share their steps: each is compared only with its kind.
+    if (dynamic_cast<const TPrcData*>(&aObj) && by.Kind && !aKinds.Contains(*by.Kind)) return false;
     if (AnyMatch(aExclude, by.Name)) return false;
     return aInclude.empty() || AnyMatch(aInclude, by.Name);
 }

@@ -2,7 +2,7 @@
 // what is read: the objects that selected objects rest on (domains, collations, generators, the
 // tables a view reads) are read as context, so that selected objects are understood whole, and
 // are never changed. A table's constraints, indices and triggers go with the table (a grant with
-// the object it is on) unless the kinds compared leave their kind out.
+// the object it is on); the kinds compared decide which steps run.
 #pragma once
 
 #include "qorTypes.h"
@@ -19,9 +19,10 @@ class TDbObj;
 // rest on.
 TCmpObjSetType KindsToRead(TCmpObjSetType aCompared);
 
-// Whether aObj lies in the selection: its kind is compared and the name it is selected by (its
-// table's for an index, constraint or table trigger, its object's for a grant) is not excluded
-// and is included (any name when there are no include patterns).
+// Whether aObj lies in the selection: the name it is selected by (its table's for an index,
+// constraint or table trigger, its object's for a grant) is not excluded and is included (any
+// name when there are no include patterns), and, for a procedure or a stored function, which
+// share their steps, its kind is compared. The other kinds are selected by the steps that run.
 bool InSelection(const TDbObj& aObj, const std::vector<std::string>& aInclude, const std::vector<std::string>& aExclude,
                  TCmpObjSetType aKinds);
 

@@ -18,7 +18,7 @@ using Texts = std::vector<std::string>;
 
 namespace {
 
-const TCmpObjSetType kRoutineKinds = {coProcedure, coFunction, coView, coTrigger};
+const TCmpObjSetType kRoutineKinds = {coProcedure, coFunction, coView, coTrigger, coPackage};
 
 // The master and target databases of one case, their hand-built structures and one comparison.
 struct TRoutineCase {
