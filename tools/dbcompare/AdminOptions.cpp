@@ -39,6 +39,8 @@ bool ParseKinds(const std::string& aList, qor::TCmpObjSetType& aKinds, std::stri
                 aKinds.Include(static_cast<qor::TCmpObjType>(k));
                 known = true;
             }
+        // "grant" is every grant: the engine selects grants by the kind of their grantee.
+        if (word == "grant") aKinds = aKinds + qor::TCmpObjSetType{qor::coRoleGrant, qor::coUserGrant, qor::coObjGrant};
         if (!known) {
             aError = "unknown kind \"" + word + "\" in --kinds";
             return false;

@@ -17,11 +17,10 @@ namespace {
 
 bool Ready(TDBComparer& aComparer) { return aComparer.MObjs() && aComparer.TObjs(); }
 
-// A grant whose kind of grantee is not compared takes no part; "grant" compares every kind.
+// A grant whose kind of grantee is not compared takes no part.
 bool Excluded(const TGntData& aGrant, TCmpObjSetType aCompared) {
     const TCmpObjType kind = aGrant.CmpGrantType;
-    return (kind == coRoleGrant || kind == coUserGrant || kind == coObjGrant) && !aCompared.Contains(coGrant) &&
-           !aCompared.Contains(kind);
+    return (kind == coRoleGrant || kind == coUserGrant || kind == coObjGrant) && !aCompared.Contains(kind);
 }
 
 // Whether the master grants every privilege of aGrant to the same grantee on the same object and
