@@ -23,6 +23,11 @@ struct SchemaCase {
     const char* Loader;     // connection character set the script is loaded with
     const char* Prelude;    // run in the empty databases too (what the target already has)
     const char* Script;
+    const char* Target = "";  // run in the target only: it has the objects, in another form
+    // What the update cannot change without losing the target's data: the check goes on finding
+    // it, named by this warning in the log, the plan and the saved script.
+    const char* Unmended = nullptr;
+    bool ScriptSide = false;  // the script read as a side equals the database made from it
 };
 
 const SchemaCase kCases[] = {
@@ -74,6 +79,82 @@ const SchemaCase kCases[] = {
      "CREATE DOMAIN DS INTEGER default /* the usual */ 0 check (value   >= 0);"
      " CREATE TABLE T (A INTEGER default 1, B DS Default 2, C INTEGER, D DS, CONSTRAINT T_C check ( C <> 0 /* never */ ));"
      " ALTER TABLE T ADD check (D   < 100);"},
+    // Properties Firebird's extractor writes, one per case (docs/properties.md lists them all).
+    {"default collation of a character set", "ISO8859_1", "ISO8859_1", "",
+     "ALTER CHARACTER SET ISO8859_1 SET DEFAULT COLLATION PT_BR; CREATE TABLE T (A VARCHAR(10), B VARCHAR(10) COLLATE FR_FR);",
+     "", nullptr, true},
+    {"sequence start and increment", "NONE", "NONE", "",
+     "CREATE SEQUENCE G START WITH 1234567 INCREMENT BY -3; CREATE GENERATOR G2 START WITH -1;", "", nullptr, true},
+    {"existing sequence's start", "NONE", "NONE", "", "CREATE SEQUENCE G START WITH 10 INCREMENT BY -3;",
+     "CREATE SEQUENCE G INCREMENT BY 5;",
+     "Sequence G: START WITH 10 in the master, 0 in the target; the start value of an existing sequence is not "
+     "changed (its current value is the target's)"},
+    {"parameter defaults as stored", "NONE", "NONE", "",
+     "SET TERM ^; CREATE PROCEDURE P2 (N_LIMIT INTEGER default   1 -- the usual\n, M INTEGER = 2)"
+     " RETURNS (B INTEGER) AS BEGIN B = N_LIMIT + M; SUSPEND; END^"
+     " CREATE FUNCTION F (A INTEGER DEFAULT   3) RETURNS INTEGER AS BEGIN RETURN A; END^ SET TERM ;^",
+     "", nullptr, true},
+    {"computed column's collation", "NONE", "UTF8", "",
+     "CREATE TABLE TM (ID BIGINT, CODE VARCHAR(512) CHARACTER SET UTF8 COLLATE UNICODE_CI,"
+     " W VARCHAR(10) CHARACTER SET WIN1252 COLLATE WIN_PTBR);"
+     " CREATE TABLE T (N BIGINT, C COMPUTED BY ((SELECT CODE FROM TM WHERE ID = N)));"
+     " ALTER TABLE TM ADD W2 COMPUTED BY (W);"},
+    {"parameter's collation", "NONE", "NONE", "",
+     "SET TERM ^; CREATE PROCEDURE P (A VARCHAR(20) CHARACTER SET ISO8859_1 COLLATE FR_FR)"
+     " RETURNS (B VARCHAR(20) CHARACTER SET ISO8859_1) AS BEGIN B = A; SUSPEND; END^"
+     " CREATE FUNCTION F (A VARCHAR(20) CHARACTER SET ISO8859_1 COLLATE DE_DE) RETURNS INTEGER AS BEGIN RETURN 1; END^"
+     " SET TERM ;^",
+     "", nullptr, true},
+    {"linger", "NONE", "NONE", "", "ALTER DATABASE SET LINGER TO 15;", "", nullptr, true},
+    {"database comment", "UTF8", "UTF8", "", "COMMENT ON DATABASE IS '\xC3\xA9t\xC3\xA9';", "", nullptr, true},
+    {"usage granted to PUBLIC", "NONE", "NONE", "",
+     "CREATE SEQUENCE G_TEST; GRANT USAGE ON SEQUENCE G_TEST TO PUBLIC;"
+     " CREATE EXCEPTION E_TEST 'x'; GRANT USAGE ON EXCEPTION E_TEST TO PUBLIC;",
+     "", nullptr, true},
+    {"comments on packaged routines", "UTF8", "UTF8", "",
+     "SET TERM ^; CREATE PACKAGE PG AS BEGIN PROCEDURE SP (X INTEGER); FUNCTION PF (Y INTEGER) RETURNS INTEGER; END^"
+     " CREATE PACKAGE BODY PG AS BEGIN PROCEDURE SP (X INTEGER) AS BEGIN END"
+     " FUNCTION PF (Y INTEGER) RETURNS INTEGER AS BEGIN RETURN Y; END END^ SET TERM ;^"
+     " COMMENT ON PACKAGE PG IS 'p\xC3\xA9';"
+     " COMMENT ON PROCEDURE PG.SP IS '\xC3\xA9t\xC3\xA9'; COMMENT ON PROCEDURE PARAMETER PG.SP.X IS 'x\xC3\xA9';"
+     " COMMENT ON FUNCTION PG.PF IS 'f'; COMMENT ON FUNCTION PARAMETER PG.PF.Y IS 'y';",
+     "", nullptr, true},
+    {"comments on every kind", "UTF8", "UTF8", "",
+     "CREATE COLLATION C_CI FOR UTF8 FROM UNICODE CASE INSENSITIVE; CREATE DOMAIN D INTEGER;"
+     " CREATE TABLE T (A D, B VARCHAR(5) COLLATE C_CI); CREATE INDEX T_A ON T (A); CREATE VIEW V AS SELECT A FROM T;"
+     " CREATE SEQUENCE G; CREATE EXCEPTION E 'e'; CREATE ROLE R;"
+     " SET TERM ^; CREATE TRIGGER T_BI FOR T BEFORE INSERT AS BEGIN END^"
+     " CREATE PROCEDURE P (X INTEGER) AS BEGIN END^"
+     " CREATE FUNCTION F (Y INTEGER) RETURNS INTEGER AS BEGIN RETURN Y; END^ SET TERM ;^"
+     " COMMENT ON COLLATION C_CI IS 'c'; COMMENT ON DOMAIN D IS 'd'; COMMENT ON TABLE T IS 't';"
+     " COMMENT ON COLUMN T.A IS 'a'; COMMENT ON INDEX T_A IS 'i'; COMMENT ON VIEW V IS 'v';"
+     " COMMENT ON COLUMN V.A IS 'va'; COMMENT ON SEQUENCE G IS 'g'; COMMENT ON EXCEPTION E IS 'e';"
+     " COMMENT ON ROLE R IS 'r'; COMMENT ON TRIGGER T_BI IS 'tr'; COMMENT ON PROCEDURE P IS 'p';"
+     " COMMENT ON PROCEDURE PARAMETER P.X IS 'x'; COMMENT ON FUNCTION F IS 'f';"
+     " COMMENT ON FUNCTION PARAMETER F.Y IS 'y';",
+     "", nullptr, true},
+    {"grantees and objects of one name", "NONE", "NONE", "",
+     "CREATE TABLE T (ID INTEGER); CREATE SEQUENCE S1; CREATE EXCEPTION S1 'x';"
+     " SET TERM ^; CREATE PROCEDURE PUSR RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; END^ SET TERM ;^"
+     " GRANT SELECT ON T TO PUSR; GRANT SELECT ON T TO PROCEDURE PUSR;"
+     " GRANT USAGE ON SEQUENCE S1 TO U1; GRANT USAGE ON EXCEPTION S1 TO U1;",
+     "", nullptr, true},
+    {"mappings", "NONE", "NONE", "",
+     "CREATE ROLE BOSS; CREATE MAPPING MAP_BOSS USING PLUGIN WIN_SSPI FROM USER BILL TO ROLE BOSS;"
+     " CREATE MAPPING M_ANY USING ANY PLUGIN FROM ANY USER TO USER;"
+     " CREATE MAPPING M_GROUP USING ANY PLUGIN SERVERWIDE FROM GROUP G1 TO ROLE R1;",
+     "", nullptr, true},
+    {"mapping changed", "NONE", "NONE", "", "CREATE MAPPING MAP_BOSS USING PLUGIN WIN_SSPI FROM USER BILL TO ROLE BOSS;",
+     "CREATE MAPPING MAP_BOSS USING PLUGIN SRP FROM USER BILL TO USER;", nullptr, true},
+    {"existing identity's start", "NONE", "NONE", "",
+     "CREATE TABLE TI (ID INTEGER GENERATED BY DEFAULT AS IDENTITY (START WITH 100) PRIMARY KEY);",
+     "CREATE TABLE TI (ID INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY);",
+     "Identity column TI.ID: START WITH 100 in the master, 0 in the target; the start value of an existing "
+     "identity is not changed (its current value is the target's)"},
+    {"existing column's NOT NULL name", "NONE", "NONE", "", "CREATE TABLE T (A INTEGER CONSTRAINT A_NN NOT NULL);",
+     "CREATE TABLE T (A INTEGER NOT NULL);",
+     "Column T.A: NOT NULL constraint A_NN in the master, without a name in the target; the constraint of an "
+     "existing column is not renamed"},
 };
 
 void PrintTo(const SchemaCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
@@ -98,6 +179,26 @@ void UpdateAndWitness(const ScratchDatabase& aMaster, const ScratchDatabase& aTa
     EXPECT_EQ(IsqlExtract(aTarget), IsqlExtract(aMaster));
 }
 
+// A difference the update cannot mend: the update runs, and the check, the plan and the saved
+// script name it, each with the case's warning.
+void UpdateAndExpectNamed(const ScratchDatabase& aMaster, const ScratchDatabase& aTarget, const std::string& aWarning) {
+    const std::string dbs = aMaster.ConnectionString() + " " + aTarget.ConnectionString();
+    const ToolResult update = RunTool("--execute --check " + dbs);
+    EXPECT_EQ(update.Exit, 1) << "the check does not pass silently\n" << update.Err << "\n" << update.Out;
+    EXPECT_EQ(Count(update.Err, "warning: " + aWarning), 2u) << "before and after the update\n" << update.Err;
+    EXPECT_EQ(ErrorLines(update.Err), std::vector<std::string>{}) << update.Err;
+    const ToolResult plan = RunTool("--plan " + dbs);
+    EXPECT_EQ(plan.Exit, 1) << plan.Out;
+    EXPECT_NE(plan.Out.find("warning: " + aWarning), std::string::npos) << plan.Out;
+    const std::string saved = velmora::test::UniqueScratchPath("unmended") + ".sql";
+    const ToolResult script = RunTool("-o " + saved + " " + dbs);
+    EXPECT_EQ(script.Exit, 0) << script.Err;
+    const std::string text = ReadFile(saved);
+    std::filesystem::remove(saved);
+    EXPECT_NE(text.find("/* Warning: " + aWarning + " */"), std::string::npos) << text;
+    EXPECT_EQ(Count(text, "COMMIT WORK"), 0u) << "nothing but the warning is left to do\n" << text;
+}
+
 class DbCompareRealSchemas : public ::testing::TestWithParam<SchemaCase> {};
 
 TEST_P(DbCompareRealSchemas, SelfCheckUpdateAndWayBackAgreeWithIsql) {
@@ -105,14 +206,26 @@ TEST_P(DbCompareRealSchemas, SelfCheckUpdateAndWayBackAgreeWithIsql) {
     ScratchDatabase master(CharSetOf(c)), target(CharSetOf(c)), empty(CharSetOf(c));
     for (const ScratchDatabase* db : {&master, &target, &empty}) ASSERT_NO_FATAL_FAILURE(Load(*db, c.Prelude, c.Loader));
     ASSERT_NO_FATAL_FAILURE(Load(master, c.Script, c.Loader));
+    ASSERT_NO_FATAL_FAILURE(Load(target, c.Target, c.Loader));
 
     const ToolResult self = RunTool("--check " + master.ConnectionString() + " " + master.ConnectionString());
     EXPECT_EQ(self.Exit, 0) << self.Err << "\n" << self.Out;
     const ToolResult differs = RunTool("--check " + master.ConnectionString() + " " + target.ConnectionString());
     EXPECT_EQ(differs.Exit, 1) << differs.Err << "\n" << differs.Out;
+    if (c.ScriptSide) {
+        // The script parser reads the property as the server stores it.
+        const std::string file = velmora::test::UniqueScratchPath("side") + ".sql";
+        std::ofstream(file, std::ios::binary) << c.Prelude << "\n" << c.Script << "\n";
+        const ToolResult side = RunTool("--check " + file + " " + master.ConnectionString());
+        std::filesystem::remove(file);
+        EXPECT_EQ(side.Exit, 0) << "the script as MASTER\n" << side.Err << "\n" << side.Out;
+    }
 
     SCOPED_TRACE("forward");
-    UpdateAndWitness(master, target);
+    if (c.Unmended)
+        UpdateAndExpectNamed(master, target, c.Unmended);
+    else
+        UpdateAndWitness(master, target);
     SCOPED_TRACE("back");
     UpdateAndWitness(empty, target);
 }

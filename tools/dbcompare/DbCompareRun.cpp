@@ -168,7 +168,10 @@ private:
     // The plan instead of the script; the exit status as for --check.
     int Plan(const std::vector<std::string>& aScript, const std::vector<qor::TDataLoss>& aLosses, std::ostream& aStdout) {
         std::vector<TPlanEntry> plan = ScriptPlan(*fEngine);
-        if (HoldsOnlyHeader(aScript)) plan.clear();  // only the header: nothing acted on
+        // Only the header: nothing acted on. A script of nothing but warnings about differences
+        // it cannot mend does not match either.
+        const bool onlyHeader = HoldsOnlyHeader(aScript);
+        if (onlyHeader) plan.clear();
         for (const TDataTable& table : fOptions.Admin.Data) {
             const TDataSyncResult data = SyncReferenceData(*fEngine, {table}, false, fReport);
             if (!data.Ok) return exError;
@@ -179,7 +182,7 @@ private:
         const std::vector<std::string> warnings = fEngine->ComparisonWarnings();
         const std::string text = fOptions.Admin.Json ? PlanJson(plan, warnings, aLosses) : PlanText(plan, warnings, aLosses);
         if (!WriteText(text, aStdout, false)) return exError;
-        return plan.empty() ? exMatch : exDiffers;
+        return plan.empty() && onlyHeader ? exMatch : exDiffers;
     }
 
     bool WriteScript(const std::vector<std::string>& aLines, std::ostream& aStdout, bool aAppend = false) {

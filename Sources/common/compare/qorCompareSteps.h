@@ -20,6 +20,11 @@ class TDBComparer;
 class TDmnData;
 class TFldData;
 
+// the database itself: character sets' default collations, linger, comment
+void AlterDatabaseProperties(TDBComparer& aComparer);
+// the database's mappings, after the roles they may name
+void AlterMappings(TDBComparer& aComparer);
+
 // domains
 void CreateDomains(TDBComparer& aComparer);
 void AlterDomains(TDBComparer& aComparer);

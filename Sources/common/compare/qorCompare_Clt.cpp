@@ -8,6 +8,7 @@
 #include "qorComp_Fld.h"
 #include "qorComp_Tbl.h"
 #include "qorCompareGroup.h"
+#include "qorDescriptionDef.h"
 #include "qorDBComparer.h"
 #include "qorObjs.h"
 #include "qorSQLExec.h"
@@ -105,6 +106,11 @@ void AlterCollations(TDBComparer& aComparer) {
     const TObjList& target = aComparer.TObjs()->Clt;
     for (TCltData* clt : aComparer.MObjs()->Clt.As<TCltData>()) {
         TDbObj* twin = clt->CompExclude ? nullptr : target.Find(clt->ObjName());
+        if (twin && twin->Def() == clt->Def() && twin->Description() != clt->Description() &&
+            aComparer.CompareObjects.Contains(coDescription)) {
+            group.Enter();
+            AddDescription(aComparer.SQLExec(), clt);  // a collation created again brings its own
+        }
         if (!twin || twin->Def() == clt->Def()) continue;
         group.Enter();
         ChangeCollation(aComparer, *clt, *twin);

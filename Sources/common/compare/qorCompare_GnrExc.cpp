@@ -1,5 +1,7 @@
-// The generator, exception and event steps. Missing generators are created and superfluous ones
-// dropped; a generator's current value in the target is the customer's and is never touched.
+// The generator, exception and event steps. Missing generators are created with their start value
+// and increment, superfluous ones dropped; an existing one gets the master's increment. A
+// generator's current value in the target is the customer's and is never touched, so neither is
+// its start value: a difference there is named as a warning.
 // Exceptions are created, altered in place when their message differs, and dropped (after the
 // bodies that raise them are emptied). Events belong to other dialects.
 #include "qorCompareSteps.h"
@@ -36,13 +38,30 @@ void CreateGenerators(TDBComparer& aComparer) {
 }
 
 void AlterGenerators(TDBComparer& aComparer) {
-    if (!Ready(aComparer) || !DescriptionCompared(aComparer)) return;
-    // Only the description: options (such as the increment) are not carried for Firebird, and
-    // the value is the target's own.
+    if (!Ready(aComparer)) return;
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    TCompareGroup group(exec, "/* Alter generator... */");
     for (TGnrData* gnr : aComparer.MObjs()->Gnr.As<TGnrData>()) {
-        const TDbObj* twin = gnr->RefObj();
-        if (!gnr->CompExclude && twin && twin->Description() != gnr->Description()) AddDescription(aComparer.SQLExec(), gnr);
+        auto* twin = dynamic_cast<TGnrData*>(gnr->RefObj());
+        if (gnr->CompExclude || !twin) continue;
+        const std::string name = gnr->ObjFullName();
+        // The increment changes in place; the value stays the target's own.
+        if (gnr->IncrementBy != twin->IncrementBy) {
+            group.Enter();
+            exec->Add("ALTER SEQUENCE " + name + " INCREMENT BY " + (gnr->IncrementBy.empty() ? "1" : gnr->IncrementBy),
+                      stStatement, gnr->ObjName(), dboGenerator, odbAlter);
+        }
+        // The server sets the start value only together with the current value, which is the
+        // customer's: the difference is named, never mended.
+        if (gnr->StartWith != twin->StartWith)
+            aComparer.AddUnmendedDifference("Sequence " + name + ": START WITH " +
+                                            (gnr->StartWith.empty() ? "0" : gnr->StartWith) + " in the master, " +
+                                            (twin->StartWith.empty() ? "0" : twin->StartWith) +
+                                            " in the target; the start value of an existing sequence is not changed "
+                                            "(its current value is the target's)");
+        if (DescriptionCompared(aComparer) && twin->Description() != gnr->Description()) AddDescription(exec, gnr);
     }
+    group.Close();
 }
 
 void DropGenerators(TDBComparer& aComparer) {

@@ -33,6 +33,33 @@ std::string CurrentDef(TPkgData& aTarget) {
     return aTarget.CurrentDefinition().empty() ? aTarget.Def() : aTarget.CurrentDefinition();
 }
 
+// The comments on aMaster and on its routines and their parameters that the target's package
+// lacks or holds otherwise, and those only the target's has (emptied). After the package was
+// written (aWritten) every comment of the master's routines is written again: a header that is
+// replaced may take its routines' comments with it. The target then holds the master's comments.
+void UpdatePackageComments(TDBComparer& aComparer, TPkgData& aMaster, TPkgData* aTarget, bool aWritten,
+                           TCompareGroup* aGroup) {
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    if (!exec || !aComparer.CompareObjects.Contains(coDescription) ||
+        aComparer.IBCompareOptions().UpdateDescriptionMode != udComment)
+        return;
+    const auto add = [&](const TPkgData::TCommentKey& aKey, const std::string& aText) {
+        if (aGroup) aGroup->Enter();
+        exec->Add(aMaster.CommentDef(aKey, aText), stStatement, aMaster.ObjName(), dboPackage, odbAlter);
+    };
+    if (aMaster.Description() != (aTarget ? aTarget->Description() : std::string())) add({}, aMaster.Description());
+    for (const auto& [key, text] : aMaster.RoutineComments) {
+        const auto had = aTarget ? aTarget->RoutineComments.find(key) : aMaster.RoutineComments.end();
+        if (aWritten || !aTarget || had == aTarget->RoutineComments.end() || had->second != text) add(key, text);
+    }
+    if (!aTarget) return;
+    if (!aWritten)
+        for (const auto& [key, text] : aTarget->RoutineComments)
+            if (!aMaster.RoutineComments.contains(key)) add(key, "");
+    aTarget->RoutineComments = aMaster.RoutineComments;
+    aTarget->SetDescription(aMaster.Description());
+}
+
 }  // namespace
 
 bool UpdatePackage(TDBComparer& aComparer, TPkgData& aMaster, TCompareGroup* aGroup) {
@@ -44,11 +71,15 @@ bool UpdatePackage(TDBComparer& aComparer, TPkgData& aMaster, TCompareGroup* aGr
         if (aGroup) aGroup->Enter();
         AddPackage(exec, aMaster.HeaderDef(), aMaster.ObjName(), odbCreate);
         AddBody(exec, aMaster, false, odbCreate);
+        UpdatePackageComments(aComparer, aMaster, nullptr, true, aGroup);
         aMaster.SetObjCreated(true);
         return true;
     }
     const std::string current = CurrentDef(*target);
-    if (current == aMaster.Def()) return false;
+    if (current == aMaster.Def()) {
+        UpdatePackageComments(aComparer, aMaster, target, false, aGroup);
+        return false;
+    }
     if (aGroup) aGroup->Enter();
     if (target->HeaderDef() != aMaster.HeaderDef()) {
         // The header's routines are what others call: they stop calling them until it is replaced.
@@ -67,6 +98,7 @@ bool UpdatePackage(TDBComparer& aComparer, TPkgData& aMaster, TCompareGroup* aGr
         AddBody(exec, aMaster, !target->Body().empty(), odbAlter);
     }
     target->SetCurrentDefinition(aMaster.Def());
+    UpdatePackageComments(aComparer, aMaster, target, true, aGroup);
     return true;
 }
 

@@ -311,6 +311,12 @@ void TCustomDBComparer::AddWarning(const std::string& aText, TStatement* aStatem
     fWrnScript.push_back({aText, aStatement});
 }
 
+void TCustomDBComparer::AddUnmendedDifference(const std::string& aText) {
+    TStatement* comment = EnsureSQLExec()->AddComment("/* Warning: " + qorCommentSafe(aText) + " */\r\n");
+    AddWarning(aText, comment);
+    DoLogNextLine("Warning: " + aText);
+}
+
 std::string TCustomDBComparer::QuoteIdent(const std::string& aIdent) const {
     const qor::TObjs* t = TObjs();
     if (!t) return aIdent;
@@ -542,6 +548,7 @@ const std::vector<TCompareStep>& TDBComparer::CompareSteps() {
         S{"CompareDatabaseCharset", {}, [](TDBComparer& c) { c.CompareDatabaseCharset(); }},
         S{"CreateCollations", {}, CreateCollations},
         S{"AlterCollations", {}, AlterCollations},
+        S{"AlterDatabaseProperties", {}, AlterDatabaseProperties},
         S{"CreateSchemas", {}, CreateSchemas},
         S{"AlterSchemaDescriptions", {}, AlterSchemaDescriptions},
         S{"DropConstraints", kConstraintKinds, DropConstraints},
@@ -591,6 +598,7 @@ const std::vector<TCompareStep>& TDBComparer::CompareSteps() {
         S{"CreatePublications", {coTable}, CreatePublications},
         S{"CreateRoles", {coRole}, CreateRoles},
         S{"AlterRoles", {coRole}, AlterRoles},
+        S{"AlterMappings", {coRole}, AlterMappings},
         S{"CreateEvents", {}, CreateEvents},
         S{"AlterEvents", {}, AlterEvents},
         S{"DropEvents", {}, DropEvents},

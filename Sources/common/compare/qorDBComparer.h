@@ -98,6 +98,10 @@ public:
     const std::vector<TWrnLine>& WrnScript() const { return fWrnScript; }
     // Appends a warning line whose object is the statement that performs the risky change.
     void AddWarning(const std::string& aText, TStatement* aStatement);
+    // A difference the script cannot mend without losing the target's data (the start value of
+    // an existing sequence): named in the log, as a warning, and as a comment of the script, so
+    // that the check does not report a match.
+    void AddUnmendedDifference(const std::string& aText);
 
     // ---- events ----
     TLogNextLineEvent OnLogNextLine;

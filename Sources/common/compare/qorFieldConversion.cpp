@@ -675,6 +675,20 @@ void TConversion::AlterField(bool& Changed) {
         Warn("-- Table: " + TN + " Field: " + FN + " [Domain-defined Field's difference]", nullptr);
     // Nullability.
     if (M->Nullable != T->Nullable && !M->Computed()) AlterNullability(Changed);
+    // The server names a NOT NULL constraint only where the column is created, and sets an
+    // identity's start value only together with its current value, the customer's: such
+    // differences are named, never mended.
+    if (!M->Nullable && !M->Identity && !computed && M->CtrName != (T->Nullable ? std::string() : T->CtrName))
+        fCmp.AddUnmendedDifference("Column " + QI(TN) + "." + QI(FN) + ": NOT NULL constraint " +
+                                   (M->CtrName.empty() ? "without a name" : QI(M->CtrName)) + " in the master, " +
+                                   (T->Nullable ? "no NOT NULL" : T->CtrName.empty() ? "without a name" : QI(T->CtrName)) +
+                                   " in the target; the constraint of an existing column is not renamed");
+    if (M->Identity && T->Identity && M->IdentitySeed != T->IdentitySeed && !computed)
+        fCmp.AddUnmendedDifference("Identity column " + QI(TN) + "." + QI(FN) + ": START WITH " +
+                                   std::to_string(M->IdentitySeed) + " in the master, " +
+                                   std::to_string(T->IdentitySeed) +
+                                   " in the target; the start value of an existing identity is not changed "
+                                   "(its current value is the target's)");
     // The default.
     if (M->DefaultClause() != T->DefaultClause() && !M->Computed()) AlterDefault();
     // A plain column put under a domain.

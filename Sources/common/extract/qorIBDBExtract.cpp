@@ -149,7 +149,7 @@ TIBDBExtract::TRunEnd TIBDBExtract::ExtractKinds() {
     ProcessMessages();
 
     static const TPhase phases[PhaseCount] = {
-        {"Collations", true, coDomain, &TIBDBExtract::ExtractCollations, nullptr},
+        {"Collations", true, coDomain, &TIBDBExtract::ExtractCollations, &TIBDBExtract::ExtractDatabaseProperties},
         {"Functions", false, coFunction, &TIBDBExtract::ExtractFunctions, nullptr},
         {"Domains", false, coDomain, &TIBDBExtract::ExtractDomains, nullptr},
         {"Tables", false, coTable, &TIBDBExtract::ExtractTables, nullptr},
@@ -219,6 +219,8 @@ void TIBDBExtract::ReadCatalogCapabilities() {
         {26, "RDB$PROCEDURES", "RDB$PACKAGE_NAME", &TIBDBExtract::fRdbProcPackageName},
         {27, "RDB$COLLATIONS", "RDB$BASE_COLLATION_NAME", &TIBDBExtract::fRdbBaseCollationName},
         {28, "RDB$FUNCTIONS", "RDB$OWNER_NAME", &TIBDBExtract::fRdbFuncOwnerName},
+        {29, "RDB$DATABASE", "RDB$LINGER", &TIBDBExtract::fRdbLinger},
+        {30, "RDB$AUTH_MAPPING", nullptr, &TIBDBExtract::fRdbAuthMapping},
     };
     for (const TProbe& p : probes) this->*p.Flag = false;
 

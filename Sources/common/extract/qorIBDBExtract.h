@@ -100,6 +100,8 @@ protected:
     // ---- the phases, in the order ExtractKinds runs them ----
     // code and security objects (qorIBExtract_Code.cpp)
     virtual void ExtractCollations();
+    // the database's own properties (qorIBExtract_Database.cpp)
+    void ExtractDatabaseProperties();
     virtual void ExtractFunctions();
     // relations (qorIBExtract_Relations.cpp)
     virtual void ExtractDomains();
@@ -216,6 +218,8 @@ protected:
     bool fRdbProcPackageName = false;              // RDB$PROCEDURES.RDB$PACKAGE_NAME
     bool fRdbBaseCollationName = false;            // RDB$COLLATIONS.RDB$BASE_COLLATION_NAME
     bool fRdbFuncOwnerName = false;                // RDB$FUNCTIONS.RDB$OWNER_NAME
+    bool fRdbLinger = false;                       // RDB$DATABASE.RDB$LINGER
+    bool fRdbAuthMapping = false;                  // relation RDB$AUTH_MAPPING
 
     TQORCustomConnection* fConnection = nullptr;
     std::unique_ptr<TQORQuery> fQ;

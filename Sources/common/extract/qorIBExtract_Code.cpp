@@ -125,7 +125,10 @@ std::string TIBDBExtract::FunctionArgumentsSQL(const std::string& aFunctionName)
     // Catalogues with argument names also keep NOT NULL and TYPE OF [COLUMN] of each argument.
     if (fRdbFuncArgName)
         sql += " A.RDB$ARGUMENT_NAME, A.RDB$FIELD_SOURCE, A.RDB$DEFAULT_SOURCE, A.RDB$NULL_FLAG,"
-               " A.RDB$ARGUMENT_MECHANISM, A.RDB$RELATION_NAME, A.RDB$FIELD_NAME,";
+               " A.RDB$ARGUMENT_MECHANISM, A.RDB$RELATION_NAME, A.RDB$FIELD_NAME, A.RDB$COLLATION_ID ARG_COLLATION_ID,"
+               " (SELECT CL.RDB$COLLATION_NAME FROM RDB$COLLATIONS CL WHERE CL.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID"
+               " AND CL.RDB$COLLATION_ID = COALESCE(A.RDB$COLLATION_ID, F.RDB$COLLATION_ID)) ARG_COLLATION_NAME,"
+               " COALESCE(A.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) ARG_COLLATION,";
     if (fRdbFuncArgDesc) sql += " A.RDB$DESCRIPTION,";
     sql += " C.RDB$Character_Set_Name, C.RDB$Bytes_Per_Character from Rdb$Function_Arguments A";
     if (fRdbFuncArgName)
@@ -155,10 +158,17 @@ void TIBDBExtract::ReadFunctionArgument(TQORQuery& aQuery, TFldData& aFld) {
     DecodeNumeric(type, subType, fRdbUdfPrecision, aFld, OptInt(aQuery, "RDB$FIELD_SCALE"),
                   fRdbUdfPrecision ? OptInt(aQuery, "RDB$FIELD_PRECISION") : std::nullopt);
     aFld.BlobSubType = subType;
-    aFld.GetCharsetCollation(Int(aQuery, "RDB$CHARACTER_SET_ID"), NameOf(aQuery, "RDB$CHARACTER_SET_NAME"), 0, {});
+    // A PSQL function's argument keeps a collation of its own (not one of a domain or column it
+    // takes its type from).
+    const bool ownCollation = fRdbFuncArgName && Int(aQuery, "RDB$ARGUMENT_MECHANISM") == 0 &&
+                              (NameOf(aQuery, "RDB$FIELD_SOURCE").starts_with("RDB$") || !IsNull(aQuery, "ARG_COLLATION_ID"));
+    aFld.GetCharsetCollation(Int(aQuery, "RDB$CHARACTER_SET_ID"), NameOf(aQuery, "RDB$CHARACTER_SET_NAME"),
+                             ownCollation ? Int(aQuery, "ARG_COLLATION") : 0,
+                             ownCollation ? NameOf(aQuery, "ARG_COLLATION_NAME") : std::string());
     // An argument declared with a domain keeps the domain (the server names it as the source).
     if (fRdbFuncArgName) {
         aFld.FDefValue = CleanDefaultSource(aQuery.FieldByName("RDB$DEFAULT_SOURCE").AsString());
+        aFld.DefaultSource = Source(aQuery, "RDB$DEFAULT_SOURCE");
         const std::string source = NameOf(aQuery, "RDB$FIELD_SOURCE");
         if (!source.empty() && !source.starts_with("RDB$")) {
             aFld.FieldType = iftDomain;
@@ -341,8 +351,10 @@ void TIBDBExtract::ExtractProcedures() {
                 // on the parameter it would make an output parameter, or one before a parameter
                 // without a default, a syntax error).
                 prm->FDefValue.clear();
-                if (!IsNull(a, "PROC_DEFAULT_SOURCE"))
+                if (!IsNull(a, "PROC_DEFAULT_SOURCE")) {
                     prm->FDefValue = CleanDefaultSource(a.FieldByName("PROC_DEFAULT_SOURCE").AsString());
+                    prm->DefaultSource = Source(a, "PROC_DEFAULT_SOURCE");
+                }
             }
             if (fRdbProcParamCollationID && !IsNull(a, "PROC_COLLATION_ID"))
                 prm->GetCharsetCollation(Int(a, "RDB$CHARACTER_SET_ID"), NameOf(a, "RDB$CHARACTER_SET_NAME"),
@@ -363,9 +375,12 @@ void TIBDBExtract::ExtractProcedures() {
                 }
             }
             if (fRdbProcParamNullFlag && Int(a, "PROC_NULL_FLAG") != 0) prm->Nullable = false;
-            // A parameter keeps its character set, never a collation.
-            prm->Collation.clear();
-            prm->CollationID = 0;
+            // A parameter keeps a collation of its own; one of a domain or column it takes its type
+            // from is that object's.
+            if (prm->TypeOf || (prm->FieldType == iftDomain && (!fRdbProcParamCollationID || IsNull(a, "PROC_COLLATION_ID")))) {
+                prm->Collation.clear();
+                prm->CollationID = 0;
+            }
             (Int(a, "RDB$PARAMETER_TYPE") == 0 ? prc->Params : prc->Returns).Add(std::move(prm));
             if (Stopped()) break;
         }
@@ -388,16 +403,36 @@ void TIBDBExtract::ExtractPackages() {
                  "P.RDB$PACKAGE_HEADER_SOURCE, P.RDB$PACKAGE_BODY_SOURCE, P.RDB$VALID_BODY_FLAG",
                  "FROM RDB$PACKAGES P", "WHERE (P.RDB$SYSTEM_FLAG=0 OR P.RDB$SYSTEM_FLAG IS NULL)",
                  "ORDER BY P.RDB$PACKAGE_NAME"});
+    std::map<std::string, TPkgData*, std::less<>> packages;
     for (q.Open(); !q.Eof(); q.Next()) {
         auto pkg = std::make_unique<TPkgData>(&objs);
         const std::string name = NameOf(q, "RDB$PACKAGE_NAME");
         pkg->SetObjName(name);
+        pkg->SetDescription(q.FieldByName("RDB$DESCRIPTION").AsString());
         pkg->HeaderBody = Source(q, "RDB$PACKAGE_HEADER_SOURCE");
         pkg->SetBody(Source(q, "RDB$PACKAGE_BODY_SOURCE"));
         LogObject("---" + name);
-        AddObjAs(std::move(pkg), name, dboPackage);
+        if (auto* filed = dynamic_cast<TPkgData*>(AddObjAs(std::move(pkg), name, dboPackage))) packages.emplace(name, filed);
         ProcessMessages();
         if (Stopped()) break;
+    }
+    CloseQuery(q);
+    if (packages.empty() || !fRdbProcPackageName) return;
+    // The comments on the packaged routines and their parameters.
+    SetLines(q, {"SELECT CAST('PROCEDURE' AS VARCHAR(9)) KIND, RDB$PACKAGE_NAME, RDB$PROCEDURE_NAME ROUTINE,",
+                 "CAST(NULL AS VARCHAR(63)) PARAM, RDB$DESCRIPTION FROM RDB$PROCEDURES",
+                 "WHERE RDB$PACKAGE_NAME IS NOT NULL AND RDB$DESCRIPTION IS NOT NULL",
+                 "UNION ALL SELECT 'PROCEDURE', RDB$PACKAGE_NAME, RDB$PROCEDURE_NAME, RDB$PARAMETER_NAME, RDB$DESCRIPTION",
+                 "FROM RDB$PROCEDURE_PARAMETERS WHERE RDB$PACKAGE_NAME IS NOT NULL AND RDB$DESCRIPTION IS NOT NULL",
+                 "UNION ALL SELECT 'FUNCTION', RDB$PACKAGE_NAME, RDB$FUNCTION_NAME, NULL, RDB$DESCRIPTION",
+                 "FROM RDB$FUNCTIONS WHERE RDB$PACKAGE_NAME IS NOT NULL AND RDB$DESCRIPTION IS NOT NULL",
+                 "UNION ALL SELECT 'FUNCTION', RDB$PACKAGE_NAME, RDB$FUNCTION_NAME, RDB$ARGUMENT_NAME, RDB$DESCRIPTION",
+                 "FROM RDB$FUNCTION_ARGUMENTS WHERE RDB$PACKAGE_NAME IS NOT NULL AND RDB$DESCRIPTION IS NOT NULL"});
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const auto pkg = packages.find(NameOf(q, "RDB$PACKAGE_NAME"));
+        const std::string text = qorNormalizeText(q.FieldByName("RDB$DESCRIPTION").AsString());
+        if (pkg == packages.end() || text.empty()) continue;
+        pkg->second->RoutineComments[{NameOf(q, "KIND"), NameOf(q, "ROUTINE"), NameOf(q, "PARAM")}] = text;
     }
     CloseQuery(q);
 }
@@ -487,6 +522,7 @@ void TIBDBExtract::ExtractGenerators() {
         if (fRdbGeneratorIncrement && !IsNull(q, "RDB$GENERATOR_INCREMENT")) {
             const std::int64_t increment = Int64(q, "RDB$GENERATOR_INCREMENT");
             if (increment != 1) gnr->IncrementBy = std::to_string(increment);
+            if (const std::int64_t start = Int64(q, "RDB$INITIAL_VALUE"); start != 0) gnr->StartWith = std::to_string(start);
         }
         ++done;
         if (OnProgressUpdateEx) DoProgressUpdateEx(true, name, done, count);
@@ -613,8 +649,8 @@ void TIBDBExtract::ExtractGrants() {
         {" JOIN RDB$ROLES ROL ON ROL.RDB$ROLE_NAME = PRV.RDB$USER WHERE  PRV.RDB$USER_TYPE = 13  AND PRV.RDB$PRIVILEGE "
          "IN ('G')   AND ROL.RDB$OWNER_NAME <> PRV.RDB$USER ",
          nullptr},
-        // usage granted to users
-        {" WHERE  PRV.RDB$USER_TYPE = 8   AND PRV.RDB$PRIVILEGE IN ('G') AND PRV.RDB$USER NOT IN ('SYSDBA','PUBLIC')  ",
+        // usage granted to users and to PUBLIC
+        {" WHERE  PRV.RDB$USER_TYPE = 8   AND PRV.RDB$PRIVILEGE IN ('G') AND PRV.RDB$USER <> 'SYSDBA'  ",
          nullptr},
         // usage on generators and exceptions granted to procedures, functions and packages: a
         // routine that is created again must get them back (EXECUTE on other routines comes
@@ -635,8 +671,10 @@ void TIBDBExtract::ReadGrantRows(const std::string& aSQL) {
     TQORQuery& q = Q();
     // Ordered by object too, so that the rights of one grantee on one object are adjacent and
     // fold into one grant: rights on the whole object first, then column rights by privilege.
+    // Grantees and objects are told apart by kind as well as by name: a user and a procedure of
+    // one name, a sequence and an exception of one name, each have grants of their own.
     SetText(q, {aSQL, IgnoresIBEObjects(objs) ? " and PRV.RDB$RELATION_NAME not like 'IBE$%' " : "",
-                " ORDER BY  9, 1, 5, 4, CASE WHEN PRV.RDB$FIELD_NAME IS NULL THEN 0 ELSE 1 END, 3, 6"});
+                " ORDER BY  9, 1, 7, 5, 8, 4, CASE WHEN PRV.RDB$FIELD_NAME IS NULL THEN 0 ELSE 1 END, 3, 6"});
     std::unique_ptr<TGntData> g;
     for (q.Open(); !q.Eof(); q.Next()) {
         const std::string user = NameOf(q, "RDB$USER");
@@ -648,7 +686,8 @@ void TIBDBExtract::ReadGrantRows(const std::string& aSQL) {
         const std::string field = NameOf(q, "RDB$FIELD_NAME");
         const int option = Int(q, "RDB$GRANT_OPTION");
         if (!g) g = std::make_unique<TGntData>(&objs);
-        const bool same = g->User == user && g->GntObjName == object && g->Option == option;
+        const bool same = g->User == user && g->GntObjName == object && g->Option == option &&
+                          g->GntUserType == DbObjectFromIBType(userType) && g->GntObjType == DbObjectFromIBType(objectType);
         if (same && field.empty() && g->Flds.empty()) {
             g->Privilege = g->Privilege + p;
         } else if (same && !field.empty() && g->Privilege == p) {

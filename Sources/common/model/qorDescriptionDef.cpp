@@ -84,6 +84,12 @@ TDescribedKind KindOf(const TDbObj& aObj) {
     return TDescribedKind::Other;
 }
 
+// A PSQL function's argument: COMMENT ON PARAMETER alone names a procedure's.
+bool IsFunctionOwned(const TFldData& aFld) {
+    const auto* prc = dynamic_cast<const TPrcData*>(aFld.OwnObj);
+    return prc && prc->Func;
+}
+
 }  // namespace
 
 std::string IBDescriptionDef(TDbObj& aObj) {
@@ -127,7 +133,8 @@ std::string IBDescriptionDef(TDbObj& aObj) {
             if (isColumn)
                 text = "COMMENT ON COLUMN " + I(ownerObjName) + "." + I(name) + " IS" + value;
             else if (isParam)
-                text = "COMMENT ON PARAMETER " + I(ownerObjName) + "." + I(name) + " IS" + value;
+                text = std::string(IsFunctionOwned(*fld) ? "COMMENT ON FUNCTION PARAMETER " : "COMMENT ON PARAMETER ") +
+                       I(ownerObjName) + "." + I(name) + " IS" + value;
             else if (words.CommentOn)
                 text = std::string("COMMENT ON ") + words.CommentOn + " " + I(name) + " IS" + value;
             break;

@@ -29,9 +29,12 @@ namespace qor {
 
 namespace {
 
-// Grants that AddGrant may merge share object, grantee and option.
+// Grants that AddGrant may merge share object, grantee and option, and the kinds of object and
+// grantee: a user and a procedure of one name, a sequence and an exception of one name, each
+// keep grants of their own.
 std::string GrantMergeKey(const TGntData& aGrant) {
-    return aGrant.GntObjName + '\0' + aGrant.User + '\0' + std::to_string(aGrant.Option);
+    return aGrant.GntObjName + '\0' + aGrant.User + '\0' + std::to_string(aGrant.Option) + '\0' +
+           std::to_string(static_cast<int>(aGrant.GntObjType)) + '\0' + std::to_string(static_cast<int>(aGrant.GntUserType));
 }
 
 }  // namespace
@@ -71,6 +74,9 @@ void TCustomObjs::Clear() {
     CurrentSchema.clear();
     CurrentSchemaPath.clear();
     DBDescription.clear();
+    Linger = 0;
+    CharSetCollations.clear();
+    Mappings.clear();
 }
 
 void TCustomObjs::SetDatabaseType(TDatabaseType aValue) {

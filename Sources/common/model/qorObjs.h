@@ -3,12 +3,14 @@
 // grants. TObjs adds the typed lookups and writes the whole content as a DDL script.
 #pragma once
 
+#include "qorComp_Map.h"
 #include "qorDbObj.h"
 #include "qorEvents.h"
 #include "qorIBOptions.h"
 #include "qorObjList.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -133,6 +135,12 @@ public:
     std::string CurrentSchema;
     std::string CurrentSchemaPath;
     std::string DBDescription;
+    // Properties of the database itself: ALTER DATABASE SET LINGER TO (seconds, 0 when not set)
+    // and, per character set, a default collation other than the set's own (ALTER CHARACTER SET).
+    int Linger = 0;
+    std::map<std::string, std::string> CharSetCollations;
+    // The database's mappings by name.
+    std::map<std::string, TMapping> Mappings;
     TExtractFromType ExtractFrom = efUnknown;
 
     // Every per-kind list, in the order Clear destroys them.

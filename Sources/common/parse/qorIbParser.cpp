@@ -172,10 +172,13 @@ std::string TIbParser::TakeName() {
 }
 
 std::int64_t TIbParser::TakeInteger() {
+    // A sign in front, as in START WITH -1.
+    const bool negative = Sy == syMinus;
+    if (Sy == syMinus || Sy == syPlus) NextSymbol();
     Expect(syInteger);
     const std::int64_t value = Sy == syInteger ? IntVal : 0;
     NextSymbol();
-    return value;
+    return negative ? -value : value;
 }
 
 std::string TIbParser::TakeString() {
@@ -319,8 +322,11 @@ void TIbParser::ParseCreate(bool aAlter) {
         NextSymbol();
         return ParseCreateTable(false);
     }
+    if (IsIdent("MAPPING")) return ParseMapping();
     if (IsIdent("GLOBAL")) {
         NextSymbol();
+        // A global mapping is the server's, kept in its security database.
+        if (IsIdent("MAPPING")) return SkipToTerm();
         if (!IsIdent("TEMPORARY")) ErrMsg("TEMPORARY expected, but " + qorUpperCase(Ident) + " found.");
         NextSymbol();
         ExpectIdent("TABLE");
@@ -345,6 +351,7 @@ void TIbParser::ParseCreate(bool aAlter) {
         if (fb3 && IsIdent("PACKAGE")) return ParsePackage(true);
         if (IsIdent("EXCEPTION")) return ParseException(true);
         if (IsIdent("GENERATOR") || IsIdent("SEQUENCE")) return ParseGenerator();
+        if (IsIdent("MAPPING")) return ParseMapping();
         return ErrMsg("Unknown ALTER-statement");
     }
     if (IsIdent("GENERATOR") || IsIdent("SEQUENCE")) return ParseGenerator();
@@ -367,19 +374,117 @@ void TIbParser::ParseAlter() {
     if (IsIdent("TRIGGER")) return ParseTrigger(true);
     if (IsIdent("DOMAIN")) return ParseAlterDomain();
     if (IsIdent("SEQUENCE") || IsIdent("GENERATOR")) {
-        const TDbObject kind = dboGenerator;
         NextSymbol();
         const std::string name = TakeName();
-        SkipToTerm();
-        return Report(stStatement, name, odbAlter, kind);
+        // RESTART WITH sets the start value too; the increment changes on its own.
+        TGnrData* gnr = Objs ? Objs->GetGenerator(name) : nullptr;
+        while (Sy != syTerm && Sy != syEOF) {
+            if (IsIdent("RESTART")) {
+                NextSymbol();
+                if (!IsIdent("WITH")) continue;
+                NextSymbol();
+                const std::int64_t start = TakeInteger();
+                if (gnr) gnr->StartWith = start == 0 ? std::string() : std::to_string(start);
+            } else if (IsIdent("INCREMENT")) {
+                NextSymbol();
+                Accept("BY");
+                const std::int64_t increment = TakeInteger();
+                if (gnr) gnr->IncrementBy = increment == 1 ? std::string() : std::to_string(increment);
+            } else {
+                SkipToTerm();
+            }
+        }
+        return Report(stStatement, name, odbAlter, dboGenerator);
     }
     if (IsIdent("EXCEPTION")) return ParseException(true);
     if (IsIdent("VIEW")) return ParseView();
-    // The database's and a character set's settings belong to no object read here; the
-    // statement is read to its end so that a loader keeps it as written.
-    if (IsIdent("DATABASE") || IsIdent("CHARACTER")) return SkipToTerm();
+    if (IsIdent("DATABASE")) return ParseAlterDatabase();
+    if (IsIdent("CHARACTER")) return ParseAlterCharacterSet();
     if (IsVersion({st_Firebird_40}) && IsIdent("SESSION")) return SkipToTerm();
     ErrMsg("Unknown ALTER statement.");
+}
+
+// CREATE [OR ALTER] MAPPING name USING ... FROM ... TO ...: kept by name with the database.
+void TIbParser::ParseMapping() {
+    NextSymbol();
+    TMapping mapping;
+    mapping.Name = TakeName();
+    ExpectIdent("USING");
+    NextSymbol();
+    if (Accept("PLUGIN")) {
+        mapping.Using = "P";
+        mapping.Plugin = TakeName();
+    } else if (Accept("ANY")) {
+        ExpectIdent("PLUGIN");
+        NextSymbol();
+        mapping.Using = Accept("SERVERWIDE") ? "S" : "P";
+    } else if (Accept("MAPPING")) {
+        mapping.Using = "M";
+    } else {
+        TakeString();  // '*'
+        mapping.Using = "*";
+    }
+    if (Accept("IN")) mapping.Database = Sy == syString && StrQuoteCh == '\'' ? TakeString() : TakeName();
+    ExpectIdent("FROM");
+    NextSymbol();
+    const bool any = Accept("ANY");
+    mapping.FromType = TakeName();
+    mapping.From = any ? std::string("*") : TakeName();
+    ExpectIdent("TO");
+    NextSymbol();
+    mapping.ToRole = IsIdent("ROLE");
+    if (!mapping.ToRole) ExpectIdent("USER");
+    NextSymbol();
+    if (Sy != syTerm) mapping.To = TakeName();
+    Expect(syTerm);
+    DoLogLine("Mapping: " + mapping.Name);
+    Report(stStatement, mapping.Name, odbCreate, dboDatabase);
+    if (Objs) Objs->Mappings[mapping.Name] = mapping;
+}
+
+// The database's linger is kept; its other settings are read to the end of the statement, so
+// that a loader keeps it as written.
+void TIbParser::ParseAlterDatabase() {
+    NextSymbol();
+    while (Sy != syTerm && Sy != syEOF) {
+        if (IsIdent("SET") || IsIdent("DROP")) {
+            const bool drop = IsIdent("DROP");
+            NextSymbol();
+            if (!IsIdent("LINGER")) continue;
+            NextSymbol();
+            if (drop) {
+                if (Objs) Objs->Linger = 0;
+                continue;
+            }
+            ExpectIdent("TO");
+            NextSymbol();
+            const std::int64_t seconds = TakeInteger();
+            if (Objs) Objs->Linger = static_cast<int>(seconds);
+        } else {
+            NextSymbol();
+        }
+    }
+}
+
+// ALTER CHARACTER SET name SET DEFAULT COLLATION collation.
+void TIbParser::ParseAlterCharacterSet() {
+    NextSymbol();
+    ExpectIdent("SET");
+    NextSymbol();
+    const std::string charSet = qorUpperCase(TakeName());
+    ExpectIdent("SET");
+    NextSymbol();
+    ExpectIdent("DEFAULT");
+    NextSymbol();
+    ExpectIdent("COLLATION");
+    NextSymbol();
+    const std::string collation = TakeName();
+    Expect(syTerm);
+    if (!Objs) return;
+    if (collation == charSet)
+        Objs->CharSetCollations.erase(charSet);
+    else
+        Objs->CharSetCollations[charSet] = collation;
 }
 
 void TIbParser::ParseDrop() {
@@ -400,6 +505,13 @@ void TIbParser::ParseDrop() {
     else if (IsIdent("GENERATOR") || IsIdent("SEQUENCE")) kind = dboGenerator;
     else if (IsIdent("PACKAGE")) kind = dboPackage;
     else if (IsIdent("COLLATION")) kind = dboCollation;
+    else if (IsIdent("MAPPING")) {
+        NextSymbol();
+        const std::string name = TakeName();
+        Expect(syTerm);
+        if (Objs) Objs->Mappings.erase(name);
+        return Report(stStatement, name, odbDrop, dboDatabase);
+    }
     if (kind == dboUnknown) {
         ErrMsg("Unknown DROP statement");
         SkipToTerm();
@@ -707,6 +819,8 @@ void TIbParser::ParseComment() {
     ExpectIdent("ON");
     NextSymbol();
     TDbObj* obj = nullptr;
+    TPkgData* packaged = nullptr;
+    TPkgData::TCommentKey packagedKey;
     bool database = false;
     const auto take = [this] { return TakeName(); };
     if (IsIdent("DATABASE")) {
@@ -746,8 +860,23 @@ void TIbParser::ParseComment() {
             return SkipToTerm();
         }
         NextSymbol();
-        const std::string name = take();
-        if (Objs) {
+        // A routine's parameter, and the routines of a package with theirs: names joined by dots.
+        const bool parameter = (kind == "PROCEDURE" || kind == "FUNCTION") && Accept("PARAMETER");
+        std::vector<std::string> names{take()};
+        while (Sy == syDot) {
+            NextSymbol();
+            names.push_back(take());
+        }
+        const std::string name = names.front();
+        if (names.size() == (parameter ? 3u : 2u)) {
+            packaged = Objs ? Objs->GetPackage(name) : nullptr;
+            packagedKey = {kind, names[1], parameter ? names[2] : std::string()};
+        } else if (parameter && names.size() == 2) {
+            if (Objs) obj = Objs->GetProcParam(name, names[1]);
+        } else if (names.size() > 1) {
+            ErrMsg("Unknown Comment-statement");
+            return SkipToTerm();
+        } else if (Objs) {
             if (kind == "ROLE") obj = Objs->GetRole(name);
             else if (kind == "SEQUENCE" || kind == "GENERATOR") obj = Objs->GetGenerator(name);
             else if (kind == "DOMAIN") obj = Objs->GetDomain(name);
@@ -772,8 +901,10 @@ void TIbParser::ParseComment() {
     }
     NextSymbol();
     Expect(syTerm);
-    if (database && Objs) Objs->DBDescription = text;
+    if (database && Objs) Objs->DBDescription = qorNormalizeText(text);
     if (obj) obj->SetDescription(text);
+    if (packaged && text.empty()) packaged->RoutineComments.erase(packagedKey);
+    if (packaged && !text.empty()) packaged->RoutineComments[packagedKey] = qorNormalizeText(text);
 }
 
 void TIbParser::ParseDescribe() {

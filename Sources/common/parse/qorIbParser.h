@@ -108,6 +108,9 @@ private:
     void ParseStatement();
     void ParseCreate(bool aAlter);
     void ParseAlter();
+    void ParseAlterDatabase();
+    void ParseAlterCharacterSet();
+    void ParseMapping();
     void ParseDrop();
     void ParseConnect(bool aCreate);
     void ParseInput();

@@ -367,15 +367,11 @@ void TIbParser::ParseGenerator() {
                 NextSymbol();
                 ExpectIdent("WITH");
                 NextSymbol();
-                Expect(syInteger);
-                if (IntVal != 0) gnr->StartWith = std::to_string(IntVal);
-                NextSymbol();
+                if (const std::int64_t start = TakeInteger(); start != 0) gnr->StartWith = std::to_string(start);
             } else if (IsIdent("INCREMENT")) {
                 NextSymbol();
                 Accept("BY");
-                Expect(syInteger);
-                if (IntVal != 1) gnr->IncrementBy = std::to_string(IntVal);
-                NextSymbol();
+                if (const std::int64_t increment = TakeInteger(); increment != 1) gnr->IncrementBy = std::to_string(increment);
             } else {
                 break;
             }

@@ -255,8 +255,23 @@ void TIbParser::ParseColumnAttributes(TFldData* aFld, TDmnData* aDmn) {
             ExpectIdent("IDENTITY");
             NextSymbol();
             aFld->Identity = true;
-            if (Sy == syLParen) {  // (START WITH n): the identity's own generator is not modelled
-                ReadParenSymbols();
+            if (Sy == syLParen) {  // (START WITH n), Firebird 4 also INCREMENT [BY] n (not modelled)
+                NextSymbol();
+                for (;;) {
+                    if (IsIdent("START")) {
+                        NextSymbol();
+                        ExpectIdent("WITH");
+                        NextSymbol();
+                        aFld->IdentitySeed = TakeInteger();
+                    } else if (IsIdent("INCREMENT")) {
+                        NextSymbol();
+                        Accept("BY");
+                        TakeInteger();
+                    } else {
+                        break;
+                    }
+                }
+                Expect(syRParen);
                 NextSymbol();
             }
         }
@@ -273,7 +288,8 @@ void TIbParser::ParseColumnAttributes(TFldData* aFld, TDmnData* aDmn) {
             NextSymbol();
             aFld->FDefValue = ReadDefaultValue(aFld);
             // the clause as the server keeps it: "DEFAULT" and the value as typed
-            aFld->DefaultSource = keyword ? qorNormalizeText(TextFrom(start)) : std::string();
+            // (a routine parameter's "= value" too)
+            aFld->DefaultSource = keyword || aFld->ObjType() == dboParam ? qorNormalizeText(TextFrom(start)) : std::string();
             if (!aFld->DomainName.empty() && Objs)
                 if (TDmnData* dmn = Objs->GetDomain(aFld->DomainName); dmn && aFld->DefValue() == dmn->Data()->DefValue()) {
                     aFld->FDefValue.clear();

@@ -717,8 +717,8 @@ TEST(DBComparerSteps, TheSequenceAndItsGuards) {
 
     const Lines none = TDBComparer::StepsFor({}, dbInterBase);
     EXPECT_EQ(none, (Lines{"MarkExistingTables", "AddScriptHeader", "CompareDatabaseCharset", "CreateCollations",
-                           "AlterCollations", "CreateSchemas", "AlterSchemaDescriptions", "CreateEvents",
-                           "AlterEvents", "DropEvents", "DropSchemas", "DropCollations"}));
+                           "AlterCollations", "AlterDatabaseProperties", "CreateSchemas", "AlterSchemaDescriptions",
+                           "CreateEvents", "AlterEvents", "DropEvents", "DropSchemas", "DropCollations"}));
     // Only the first view pass reports an error and goes on.
     int reporting = 0;
     for (const TCompareStep& s : TDBComparer::CompareSteps())

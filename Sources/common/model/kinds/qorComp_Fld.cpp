@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace qor {
 
@@ -104,6 +105,22 @@ std::string TFldData::DefaultClause() const {
     return "DEFAULT " + defValue;
 }
 
+std::string TFldData::ParamDefaultClause() const {
+    const std::string defValue = DefValue();
+    if (defValue.empty()) return {};
+    // The source as the catalogue keeps it ("default 1", "= 1"), its blanks and comments too; a
+    // line comment at its end is closed by a line break before what follows.
+    const std::string_view source = DefaultSource;
+    const bool keyword = source.size() > 7 && qorSameText(source.substr(0, 7), "DEFAULT") &&
+                         std::isspace(static_cast<unsigned char>(source[7]));
+    const bool stored = defValue == FDefValue && (keyword || (source.size() > 1 && source.front() == '='));
+    if (!stored) return "= " + defValue;
+    const std::size_t lineComment = DefaultSource.rfind("--");
+    return lineComment != std::string::npos && DefaultSource.find('\n', lineComment) == std::string::npos
+               ? DefaultSource + "\r\n"
+               : DefaultSource;
+}
+
 std::string TFldData::CheckClause() const {
     if (CheckDef.empty()) return {};
     if (UsableSource(CheckSource, "CHECK")) return CheckSource;
@@ -127,7 +144,7 @@ std::string TFldData::FieldTypeDef() {
 
 std::string TFldData::ComputedTypeText() {
     // A computed column keeps its declared type: without it the server infers another one.
-    return FieldType == iftUnknown ? std::string() : PlainTypeDef() + " ";
+    return FieldType == iftUnknown || !Collation.empty() ? std::string() : PlainTypeDef() + " ";
 }
 
 std::string TFldData::PlainTypeDef() {
@@ -205,7 +222,10 @@ std::string TFldData::TypeDef() {
     if (charsetCompare && !CharSet.empty() && DomainName.empty() && !IsBinaryType(FieldType) &&
         (CharSet != (options ? options->DBCharSet() : std::string()) || !Collation.empty()))
         charSet = " CHARACTER SET " + CharSet;
-    // The character set of a computed column belongs to its type, before COMPUTED BY.
+    // The character set of a computed column belongs to its type, before COMPUTED BY. A
+    // collation cannot be declared there: a computed column with one has the type, character set
+    // and collation the server infers from its expression, and is written without a type.
+    if (Computed() && !Collation.empty()) return "COMPUTED BY " + Body();
     if (Computed() && FieldType != iftUnknown && FieldType != iftDomain)
         return PlainTypeDef() + charSet + " COMPUTED BY " + Body();
     if (!Computed()) text += charSet;
@@ -220,7 +240,7 @@ std::string TFldData::TypeDef() {
     std::string defaultText;
     if (const std::string defValue = DefValue(); !defValue.empty()) {
         // A domain-based item writes its own default too: it may override the domain's.
-        if (parameter && kParamDefaultVersions.Contains(version)) defaultText = " = " + defValue;
+        if (parameter && kParamDefaultVersions.Contains(version)) defaultText = " " + ParamDefaultClause();
         if (!parameter) defaultText = " " + DefaultClause();
     }
     if (!parameter) text += defaultText;
@@ -303,11 +323,8 @@ void TFldData::GetCharsetCollation(int aCharsetID, const std::string& aCharsetNa
         Collation.clear();
         CollationID = 0;
     }
-    // A computed column has a character set of its own (part of its type), but no collation.
-    if (Computed()) {
-        Collation.clear();
-        CollationID = 0;
-    }
+    // A computed column's collation other than its set's default comes from its expression: a
+    // declared type takes none (see TypeDef).
 }
 
 bool TFldData::ArrayBoundsDiff(const TFldData& fData) const {

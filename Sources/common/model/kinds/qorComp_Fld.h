@@ -67,6 +67,8 @@ public:
     // typed) when it is known and can stand in a statement, else "DEFAULT " + DefValue; empty
     // without a default. Defaults compare by this text.
     std::string DefaultClause() const;
+    // A routine parameter's default: its stored source, else "= " and the value.
+    std::string ParamDefaultClause() const;
     // The CHECK clause of a domain likewise: CheckSource when usable, else "CHECK" + CheckDef.
     std::string CheckClause() const;
     // A computed column: its Body holds the COMPUTED BY expression.

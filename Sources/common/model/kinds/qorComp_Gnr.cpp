@@ -8,7 +8,13 @@ namespace qor {
 
 TGnrData::TGnrData(TCustomObjs* aObjs) : TDbObj(aObjs) { SetObjType(dboGenerator); }
 
-std::string TGnrData::Def() { return "CREATE GENERATOR " + ObjFullName(); }
+std::string TGnrData::Def() {
+    std::string text = "CREATE GENERATOR " + ObjFullName();
+    // Read from catalogues that have them (Firebird 3 on), and only when not the defaults.
+    if (!StartWith.empty()) text += " START WITH " + StartWith;
+    if (!IncrementBy.empty()) text += " INCREMENT BY " + IncrementBy;
+    return text;
+}
 
 std::string TGnrData::DropDef() {
     const TIBServerOptions* options = IBserverOptions();

@@ -1,6 +1,6 @@
-// A generator (sequence). Firebird fills only the name, the description and the increment; the
-// other options serve other dialects. A generator's current value belongs to the database it is
-// in and is never part of a text.
+// A generator (sequence). Firebird fills the name, the description, the start value and the
+// increment (empty when 0 and 1, the defaults); the other options serve other dialects. A
+// generator's current value belongs to the database it is in and is never part of a text.
 #pragma once
 
 #include "qorComp_Fld.h"

@@ -1,5 +1,7 @@
 #include "qorComp_Pkg.h"
 
+#include "qorUtils.h"
+
 namespace qor {
 
 TPkgData::TPkgData(TCustomObjs* aObjs) : TDbObj(aObjs) { SetObjType(dboPackage); }
@@ -16,5 +18,16 @@ std::string TPkgData::Def() {
 }
 
 std::string TPkgData::DropDef() { return "DROP PACKAGE " + ObjFullName(); }
+
+std::string TPkgData::CommentDef(const TCommentKey& aKey, const std::string& aText) {
+    std::string text = "COMMENT ON ";
+    if (aKey.Word.empty()) {
+        text += "PACKAGE " + ObjFullName();
+    } else {
+        text += aKey.Word + (aKey.Param.empty() ? " " : " PARAMETER ") + ObjFullName() + "." + QuoteIdent(aKey.Routine);
+        if (!aKey.Param.empty()) text += "." + QuoteIdent(aKey.Param);
+    }
+    return text + " IS " + (aText.empty() ? std::string("NULL") : qorQuotedStr(aText, dbInterBase));
+}
 
 }  // namespace qor

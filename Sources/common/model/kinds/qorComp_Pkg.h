@@ -3,6 +3,10 @@
 
 #include "qorDbObj.h"
 
+#include <map>
+#include <string>
+#include <tuple>
+
 namespace qor {
 
 class TPkgData : public TDbObj {
@@ -17,8 +21,23 @@ public:
     // RECREATE PACKAGE BODY with the body.
     std::string BodyDef();
 
+    // The COMMENT ON statement that gives aKey its text (NULL when empty): for the package
+    // itself (Word empty), a packaged routine (Param empty) or a routine's parameter.
+    struct TCommentKey {
+        std::string Word;  // "PROCEDURE" or "FUNCTION"; empty for the package itself
+        std::string Routine;
+        std::string Param;
+        bool operator<(const TCommentKey& o) const {
+            return std::tie(Word, Routine, Param) < std::tie(o.Word, o.Routine, o.Param);
+        }
+    };
+    std::string CommentDef(const TCommentKey& aKey, const std::string& aText);
+
     std::string HeaderBody;
     bool ParseBody = false;  // the script parser reads a package body rather than a header
+    // The comments on the packaged routines and their parameters (the package's own is its
+    // description).
+    std::map<TCommentKey, std::string> RoutineComments;
 };
 
 }  // namespace qor

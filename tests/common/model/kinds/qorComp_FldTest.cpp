@@ -146,6 +146,13 @@ TEST(TypeDef, DomainBasedItemsAndParametersWriteTheirDefaultByTheirRules) {
     TFldData param(&objs, &prc);
     (Integer() + Default("5"))(param);
     EXPECT_EQ(param.TypeDef(), "INTEGER = 5");
+    // The default as the catalogue keeps it: blanks, keyword and comments, a line comment closed.
+    param.DefaultSource = "default   5 /* five */";
+    EXPECT_EQ(param.TypeDef(), "INTEGER default   5 /* five */");
+    param.DefaultSource = "=5 -- five";
+    EXPECT_EQ(param.TypeDef(), "INTEGER =5 -- five\r\n");
+    param.DefaultSource = "5";
+    EXPECT_EQ(param.TypeDef(), "INTEGER = 5") << "a source that is not a default clause is not written";
     objs.IBServerOptions.SQLServerVersion = st_Firebird_21;
     EXPECT_EQ(param.TypeDef(), "INTEGER") << "no parameter defaults before this server";
 }
@@ -211,7 +218,11 @@ TEST(GetCharsetCollation, KeepsOnlyWhatDiffersFromTheDefaults) {
     (VarChar(10) + Computed("(A || B)"))(computed);
     computed.GetCharsetCollation(4, "UTF8", 3, "UNICODE_CI");
     EXPECT_EQ(computed.CharSet, "UTF8") << "a computed column's character set belongs to its type";
-    EXPECT_EQ(computed.Collation, "");
+    EXPECT_EQ(computed.Collation, "UNICODE_CI") << "the collation its expression gives it";
+    EXPECT_EQ(computed.TypeDef(), "COMPUTED BY (A || B)")
+        << "a declared type takes no collation: the server infers type, set and collation from the expression";
+    computed.GetCharsetCollation(4, "UTF8", 0, "UTF8");
+    EXPECT_EQ(computed.TypeDef(), "VARCHAR(10) CHARACTER SET UTF8 COMPUTED BY (A || B)");
 }
 
 TEST(FieldCopies, AssignCopiesTheItemAndAssignDataTypeOnlyTheType) {

@@ -9,6 +9,7 @@
 #include "qorComp_Rol.h"
 #include "qorComp_Viw.h"
 #include "qorCompareSteps.h"
+#include "qorStatement.h"
 
 #include <gtest/gtest.h>
 
@@ -117,12 +118,26 @@ TEST(SecuritySteps, GrantsOfKindsNotComparedAndOptionsStoredAsTwoGiveNoStatement
     EXPECT_EQ(Operations(all), (Lines{"GRANT DELETE ON T TO ROLE R3: drop", "GRANT SELECT ON T TO ROLE R2: create"}));
 }
 
-TEST(SecuritySteps, AGeneratorWithAnotherIncrementGivesNoStatement) {
+// The increment changes in place; the start value only with the current value, the target's:
+// it is named as a warning and a comment of the script, never written.
+TEST(SecuritySteps, AGeneratorsIncrementIsAlteredAndItsStartValueNamed) {
     kindskit::TKindsCompare cmp;
-    File<TGnrData>(cmp.Master, "G")->IncrementBy = "10";
+    TGnrData* master = File<TGnrData>(cmp.Master, "G");
+    master->IncrementBy = "10";
+    master->StartWith = "500";
     File<TGnrData>(cmp.Target, "G");
     cmp.Compare();
-    EXPECT_EQ(Operations(cmp), Lines{});
+    EXPECT_EQ(Operations(cmp), Lines{"G: alter"});
+    std::vector<std::string> lines;
+    cmp.Exec.GetScript(lines, false);
+    const std::string script = qorJoinLines(lines);
+    EXPECT_NE(script.find("ALTER SEQUENCE G INCREMENT BY 10"), std::string::npos) << script;
+    EXPECT_EQ(script.find("RESTART"), std::string::npos) << script;
+    ASSERT_EQ(cmp.Comparer.WrnScript().size(), 1u);
+    EXPECT_NE(cmp.Comparer.WrnScript()[0].Text.find("Sequence G: START WITH 500 in the master, 0 in the target"),
+              std::string::npos);
+    EXPECT_NE(script.find("/* Warning: Sequence G: START WITH 500"), std::string::npos) << script;
+    EXPECT_EQ(master->Def(), "CREATE GENERATOR G START WITH 500 INCREMENT BY 10");
 }
 
 struct TriggerChange {
