@@ -96,6 +96,8 @@ void CreateCollations(TDBComparer& aComparer) {
         if (clt->CompExclude || target.Contains(clt->ObjName())) continue;
         group.Enter();
         clt->CreateDependDef();
+        if (aComparer.CompareObjects.Contains(coDescription) && !clt->Description().empty())
+            AddDescription(aComparer.SQLExec(), clt);
     }
     group.Close();
 }
@@ -106,14 +108,18 @@ void AlterCollations(TDBComparer& aComparer) {
     const TObjList& target = aComparer.TObjs()->Clt;
     for (TCltData* clt : aComparer.MObjs()->Clt.As<TCltData>()) {
         TDbObj* twin = clt->CompExclude ? nullptr : target.Find(clt->ObjName());
-        if (twin && twin->Def() == clt->Def() && twin->Description() != clt->Description() &&
-            aComparer.CompareObjects.Contains(coDescription)) {
+        if (!twin) continue;
+        const bool changed = twin->Def() != clt->Def();
+        if (changed) {
             group.Enter();
-            AddDescription(aComparer.SQLExec(), clt);  // a collation created again brings its own
+            ChangeCollation(aComparer, *clt, *twin);
         }
-        if (!twin || twin->Def() == clt->Def()) continue;
-        group.Enter();
-        ChangeCollation(aComparer, *clt, *twin);
+        // A collation created again has no comment; one kept may have another.
+        if (aComparer.CompareObjects.Contains(coDescription) &&
+            clt->Description() != (changed ? std::string() : twin->Description())) {
+            group.Enter();
+            AddDescription(aComparer.SQLExec(), clt);
+        }
     }
     group.Close();
 }

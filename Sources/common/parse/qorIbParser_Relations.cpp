@@ -527,6 +527,14 @@ void TIbParser::ParseConstraint(const std::string& aTableName, TFldData* aColumn
             ParseColumnList(ctr->Flds);
         }
         ParseUsingIndex(ctr.get());
+    } else if (aColumn && named && IsIdent("NOT")) {
+        // A column's named NOT NULL constraint is the column's.
+        NextSymbol();
+        ExpectIdent("NULL");
+        NextSymbol();
+        aColumn->Nullable = false;
+        aColumn->CtrName = ctr->ObjName();
+        return;
     } else {
         ErrMsg("Missing: PRIMARY... or UNIQUE...");
         return;
