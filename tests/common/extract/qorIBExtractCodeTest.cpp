@@ -251,7 +251,7 @@ TEST_F(IBExtractCode, CollationsFunctionsProceduresAndPackagesComeWithTheirField
     EXPECT_EQ(a->TypeOfFld, "ID");
     TFldData* b = pr->Params.Objects(1);
     EXPECT_EQ(b->CharSet, "WIN1251");
-    EXPECT_EQ(b->Collation, "") << "a parameter keeps no collation";
+    EXPECT_EQ(b->Collation, "PXW_CYRL") << "a parameter keeps the collation it is declared with";
     EXPECT_EQ(b->CharLength, 10);
     EXPECT_FALSE(pr->Params.Objects(2)->Nullable);
     TFldData* c = pr->Params.Objects(3);

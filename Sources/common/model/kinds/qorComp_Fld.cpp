@@ -308,8 +308,13 @@ void TFldData::GetCharsetCollation(int aCharsetID, const std::string& aCharsetNa
         Collation = aCollationName;
         // Only a collation other than the default (the set's own, or the domain's) is kept.
         const TDmnData* dmn = FieldType == iftDomain ? DmnData() : nullptr;
-        // A domain without a collation of its own has its set's default one.
-        const bool setDefault = Collation == DefaultCharSet();
+        // A domain without a collation of its own has its set's default one: the set's own, or
+        // the one the database made its default (ALTER CHARACTER SET).
+        std::string setCollation = DefaultCharSet();
+        if (const TCustomObjs* objs = Objs())
+            if (const auto made = objs->CharSetCollations.find(setCollation); made != objs->CharSetCollations.end())
+                setCollation = made->second;
+        const bool setDefault = Collation == setCollation;
         if (dmn ? Collation == dmn->Data()->Collation || (dmn->Data()->Collation.empty() && setDefault) : setDefault) {
             Collation.clear();
             CollationID = 0;

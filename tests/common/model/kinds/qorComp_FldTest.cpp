@@ -222,7 +222,7 @@ TEST(GetCharsetCollation, KeepsOnlyWhatDiffersFromTheDefaults) {
     EXPECT_EQ(computed.TypeDef(), "COMPUTED BY (A || B)")
         << "a declared type takes no collation: the server infers type, set and collation from the expression";
     computed.GetCharsetCollation(4, "UTF8", 0, "UTF8");
-    EXPECT_EQ(computed.TypeDef(), "VARCHAR(10) CHARACTER SET UTF8 COMPUTED BY (A || B)");
+    EXPECT_EQ(computed.TypeDef(), "VARCHAR(10) COMPUTED BY (A || B)") << "the set's own collation: the declared type";
 }
 
 TEST(FieldCopies, AssignCopiesTheItemAndAssignDataTypeOnlyTheType) {
