@@ -1,6 +1,7 @@
 #include "ConsoleRunner.h"
 
 #include "ConsoleProgress.h"
+#include "ProgramVersion.h"
 
 #include "UpdateSettings.h"
 #include "UpdateText.h"
@@ -19,10 +20,19 @@ namespace {
 const char* const kUsage =
     "Usage: velmora-update-console [--server HOST] [--allow-data-loss]\n"
     "Run in the directory of the application: updates Velmora.fdb from Update/Source.fdb\n"
-    "(steps 1 to 5 of the update window). HOST is the Firebird server, default 127.0.0.1.\n"
-    "An update script that would lose stored data is not run (exit status 3, the statements\n"
-    "and their rows on standard error) unless --allow-data-loss is given.\n"
-    "Exit status: 0 all five steps ran, 1 a step failed, 2 bad arguments, 3 refused.\n";
+    "(steps 1 to 5 of the update window).\n"
+    "\n"
+    "Options:\n"
+    "  --server HOST      the Firebird server (host name or address, optionally /port),\n"
+    "                     default 127.0.0.1\n"
+    "  --allow-data-loss  run an update script that would lose stored data (otherwise it is\n"
+    "                     not run: exit status 3, the statements and their rows on standard\n"
+    "                     error)\n"
+    "  -h, --help         this text\n"
+    "  --version          the program's version\n"
+    "\n"
+    "Exit status: 0 all five steps ran, 1 a step failed (its number and reason on standard\n"
+    "error), 2 bad arguments, 3 refused: the update would lose stored data.\n";
 
 // Installs a message-box replacement for the lifetime of the run.
 class TMessageRoute {
@@ -41,6 +51,10 @@ int RunConsole(const std::vector<std::string>& aArgs, TConsoleStreams aStreams) 
     for (std::size_t i = 0; i < aArgs.size(); ++i) {
         if (aArgs[i] == "--help" || aArgs[i] == "-h") {
             aStreams.Out << kUsage;
+            return 0;
+        }
+        if (aArgs[i] == "--version") {
+            aStreams.Out << "velmora-update-console " << GetAppVersion() << '\n';
             return 0;
         }
         if (aArgs[i] == "--server" && i + 1 < aArgs.size()) {

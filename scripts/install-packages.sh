@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev
   clang libfuzzer-14-dev  # the sanitizer build and the parser fuzz target (scripts/fuzz.sh)
   python3-jsonschema  # dbcompare's tests validate the JSON plan against its schema
+  help2man gzip man-db  # the manual pages, made from the programs' --help
+  dpkg-dev lintian desktop-file-utils  # the Debian package (scripts/package.sh, scripts/test-package.sh)
 )
 
 missing=()

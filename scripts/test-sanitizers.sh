@@ -7,7 +7,7 @@ top="$(dirname "$here")"
 
 export CXX=clang++
 export VELMORA_BUILD_DIR="${VELMORA_SANITIZE_BUILD_DIR:-$top/build-sanitize}"
-export VELMORA_CMAKE_ARGS="-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF"
+export VELMORA_CMAKE_ARGS="-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF -DVELMORA_MAN_PAGES=OFF"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
