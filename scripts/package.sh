@@ -7,7 +7,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 top="$(dirname "$here")"
 build="${VELMORA_BUILD_DIR:-$top/build}"
 
-bash "$here/setup.sh" >&2
+# Only what the package holds is built (the tests are not needed for it).
+VELMORA_BUILD_TARGETS="velmora-update velmora-update-console dbcompare man_pages package_changelog" \
+  bash "$here/setup.sh" >&2
 rm -f "$build"/package/velmora-update_*.deb
 (cd "$build" && cpack -G DEB >&2)
 debs=("$build"/package/velmora-update_*.deb)

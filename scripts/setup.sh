@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up everything: packages, a running Firebird server on 127.0.0.1, the build.
 # VELMORA_BUILD_DIR: the build folder (default build/); VELMORA_CMAKE_ARGS: more configure
-# arguments; CXX: the compiler of a new build folder. Warnings are errors here.
+# arguments; CXX: the compiler of a new build folder; VELMORA_BUILD_TARGETS: build only these targets
+# (default: everything). Warnings are errors here.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 top="$(dirname "$here")"
@@ -20,4 +21,5 @@ build_type=()
 # shellcheck disable=SC2086
 cmake -S "$top" -B "$build" -G Ninja "${build_type[@]}" "${launcher[@]}" -DVELMORA_WARNINGS_AS_ERRORS=ON \
   ${VELMORA_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j2
+# shellcheck disable=SC2086
+cmake --build "$build" -j2 ${VELMORA_BUILD_TARGETS:+--target $VELMORA_BUILD_TARGETS}

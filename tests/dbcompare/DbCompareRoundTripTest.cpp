@@ -73,7 +73,7 @@ TEST(DbCompareRoundTrip, ErrorsAndBadArgumentsExitWithTwo) {
     EXPECT_EQ(same.Exit, 0) << same.Err;
     const ToolResult help = RunTool("--help");
     EXPECT_EQ(help.Exit, 0);
-    EXPECT_NE(help.Out.find("usage: dbcompare [options] MASTER TARGET"), std::string::npos);
+    EXPECT_NE(help.Out.find("Usage: dbcompare [options] MASTER TARGET"), std::string::npos);
 }
 
 // Views created by the script read views that a changed view below them takes down: the new

@@ -97,7 +97,7 @@ bool ParseArguments(const std::vector<std::string>& aArgs, TDbCompareOptions& aO
 }
 
 std::string UsageText() {
-    return "usage: dbcompare [options] MASTER TARGET\n"
+    return "Usage: dbcompare [options] MASTER TARGET\n"
            "       dbcompare [--user NAME] [-v] [--allow-data-loss] --run-script FILE TARGET\n"
            "\n"
            "Compares the metadata of TARGET with MASTER and writes the script that brings TARGET\n"
@@ -105,7 +105,7 @@ std::string UsageText() {
            "MASTER or TARGET may be a script file (*.sql, read offline); a script TARGET is only\n"
            "compared, never executed.\n"
            "\n"
-           "options:\n"
+           "Options:\n"
            "  -o, --output FILE  write the script to FILE instead of standard output\n"
            "  --execute          run the script against TARGET (its log goes to standard error)\n"
            "  --check            exit 0 when TARGET matches MASTER, 1 when it does not\n"
