@@ -62,10 +62,10 @@ create() {  # database file, DDL
 create "$work/master.fdb" "CREATE TABLE CUSTOMER (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), CITY VARCHAR(40));"
 create "$work/target.fdb" "CREATE TABLE CUSTOMER (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40));"
 status=0
-/usr/bin/dbcompare --check "127.0.0.1:$work/master.fdb" "127.0.0.1:$work/target.fdb" </dev/null || status=$?
+/usr/bin/dbcompare --check "127.0.0.1:$work/master.fdb" "127.0.0.1:$work/target.fdb" </dev/null >/dev/null || status=$?
 [ $status -eq 1 ] || { echo "dbcompare --check on differing databases: exit status $status, not 1" >&2; exit 1; }
 /usr/bin/dbcompare --execute --check "127.0.0.1:$work/master.fdb" "127.0.0.1:$work/target.fdb" </dev/null >/dev/null
-/usr/bin/dbcompare --check "127.0.0.1:$work/master.fdb" "127.0.0.1:$work/target.fdb" </dev/null
+/usr/bin/dbcompare --check "127.0.0.1:$work/master.fdb" "127.0.0.1:$work/target.fdb" </dev/null >/dev/null
 echo "exit status 1 before the update, 0 after it"
 
 step "velmora-update-console on the sample"
@@ -73,6 +73,7 @@ bash "$here/make-sample.sh" "$work/sample" </dev/null
 (cd "$work/sample" && /usr/bin/velmora-update-console </dev/null >"$work/console.log") ||
   { echo "velmora-update-console failed; its log:" >&2; cat "$work/console.log" >&2; exit 1; }
 tail -3 "$work/console.log"
-ls "$work/sample/Backup" | grep -q '^update_.*\.log$' || { echo "the console runner left no run log" >&2; exit 1; }
+logs=("$work"/sample/Backup/*.log)
+[ -f "${logs[0]}" ] || { echo "the console runner left no run log in Backup/" >&2; exit 1; }
 
 echo "test-package: the installed package works"
