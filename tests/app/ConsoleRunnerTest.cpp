@@ -23,6 +23,9 @@ TEST(ConsoleRunnerTest, HelpAndUnknownArguments) {
     std::ostringstream out, err;
     EXPECT_EQ(RunConsole({"--help"}, {out, err}), 0);
     EXPECT_NE(out.str().find("--server HOST"), std::string::npos);
+    std::ostringstream version;
+    EXPECT_EQ(RunConsole({"--version"}, {version, err}), 0);
+    EXPECT_EQ(version.str().rfind("velmora-update-console ", 0), 0u) << version.str();
     EXPECT_EQ(RunConsole({"--servr", "x"}, {out, err}), 2);
     EXPECT_NE(err.str().find("unexpected argument \"--servr\""), std::string::npos);
     EXPECT_EQ(RunConsole({"--server"}, {out, err}), 2);
