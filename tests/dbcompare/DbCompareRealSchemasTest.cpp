@@ -1,7 +1,8 @@
 // Shapes of real-world Firebird 3 schemas that once went wrong, each a minimal script in the
 // database character set it needs: the schema compared with itself matches; an empty database
 // updated to it matches it, and Firebird's own extractor prints the same metadata for both; the
-// way back to empty does the same.
+// way back to empty does the same. Where the master holds what no statement can give a target,
+// the update names it in a warning instead.
 #include "DbCompareTestKit.h"
 #include "IsqlExtract.h"
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using velmora::test::IsqlExtract;
 using velmora::test::ScratchDatabase;
@@ -28,6 +30,9 @@ struct SchemaCase {
     // it, named by this warning in the log, the plan and the saved script.
     const char* Unmended = nullptr;
     bool ScriptSide = false;  // the script read as a side equals the database made from it
+    // A property of the master that no statement can give the target: the update names it in
+    // this warning (log, plan and saved script) and the check keeps reporting the difference.
+    const char* Unwritable = "";
 };
 
 const SchemaCase kCases[] = {
@@ -155,6 +160,41 @@ const SchemaCase kCases[] = {
      "CREATE TABLE T (A INTEGER NOT NULL);",
      "Column T.A: NOT NULL constraint A_NN in the master, without a name in the target; the constraint of an "
      "existing column is not renamed"},
+    // A parameter of a column's type is written without the column's character set.
+    {"type of column", "NONE", "NONE", "",
+     "create table t (c varchar(150) character set utf8 collate unicode_ci);"
+     " set term ^; create procedure p (x type of column t.c) returns (e smallint) as begin e = 1; suspend; end^"
+     " set term ;^"},
+    // Whatever reads a table, a column or a domain lets go of it before it is dropped: a domain's
+    // check, a PSQL function, a package body and a packaged procedure's parameter.
+    {"users of dropped tables and domains", "NONE", "NONE", "",
+     "create table test (id int, nm varchar(10)); create domain d int;"
+     " alter domain d add check (exists(select * from test where id = value)); create table u (x d);"
+     " create domain dd varchar(10);"
+     " set term ^; create function f1 returns int as begin return (select count(*) from test); end^"
+     " create function f2 (a dd) returns int as begin return 1; end^"
+     " create package pk as begin procedure pp (a type of column test.nm); procedure pd (a dd); end^"
+     " create package body pk as begin procedure pp (a type of column test.nm) as begin end"
+     " procedure pd (a dd) as begin end end^ set term ;^"},
+    // Generators exist before the computed columns that draw from them.
+    {"computed column on a generator", "NONE", "NONE", "",
+     "create generator gen1; create table t0 (a int, g bigint computed by (a + gen_id(gen1, 1)));"},
+    // A view's PLAN names an index of its own table.
+    {"view with a plan", "NONE", "NONE", "",
+     "create table test (id int, x int); create descending index test_x_desc on test (x);"
+     " create view v as select * from test where x > 0 plan (test index (test_x_desc));"},
+    // A collation keeps exactly its own attributes; one made from a user collation needs no order.
+    {"external collations", "NONE", "NONE", "",
+     "CREATE COLLATION COLL_ES FOR ISO8859_1 FROM EXTERNAL ('ES_ES_CI_AI') 'SPECIALS-FIRST=1';"
+     " CREATE COLLATION A_ES FOR ISO8859_1 FROM COLL_ES CASE INSENSITIVE;"
+     " CREATE COLLATION ES_PLAIN FOR ISO8859_1 FROM ES_ES_CI_AI;"},
+    // Routines whose source a vendor stripped from the catalogue.
+    {"routines without source", "NONE", "NONE", "",
+     "set term ^; create procedure p returns (r int) as begin r = 1; suspend; end^"
+     " create function f returns int as begin return 1; end^ set term ;^ commit;"
+     " update rdb$procedures set rdb$procedure_source = null where rdb$procedure_name = 'P';"
+     " update rdb$functions set rdb$function_source = null where rdb$function_name = 'F';",
+     "", nullptr, false, "Procedure P: its source is not stored in the master database; its body cannot be written"},
 };
 
 void PrintTo(const SchemaCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
@@ -199,6 +239,22 @@ void UpdateAndExpectNamed(const ScratchDatabase& aMaster, const ScratchDatabase&
     EXPECT_EQ(Count(text, "COMMIT WORK"), 0u) << "nothing but the warning is left to do\n" << text;
 }
 
+// What cannot be written is named, in the log, the saved script and the plan, and never written as
+// a statement the server refuses; the check after the update still reports the difference.
+void ExpectNamedWarning(const ScratchDatabase& aMaster, const ScratchDatabase& aTarget, const std::string& aWarning) {
+    const std::string dbs = aMaster.ConnectionString() + " " + aTarget.ConnectionString();
+    const std::string script = velmora::test::UniqueScratchPath("update") + ".sql";
+    const ToolResult update = RunTool("--execute --check -o " + script + " " + dbs);
+    EXPECT_EQ(update.Exit, 1) << update.Err << "\n" << update.Out;
+    EXPECT_EQ(ErrorLines(update.Err), std::vector<std::string>{}) << "no statement failed";
+    EXPECT_NE(update.Err.find("warning: " + aWarning), std::string::npos) << update.Err;
+    EXPECT_NE(ReadFile(script).find("/* " + aWarning + " */"), std::string::npos) << ReadFile(script);
+    std::filesystem::remove(script);
+    const ToolResult plan = RunTool("--plan " + dbs);
+    EXPECT_EQ(plan.Exit, 1) << plan.Err;
+    EXPECT_NE(plan.Out.find(aWarning), std::string::npos) << plan.Out;
+}
+
 class DbCompareRealSchemas : public ::testing::TestWithParam<SchemaCase> {};
 
 TEST_P(DbCompareRealSchemas, SelfCheckUpdateAndWayBackAgreeWithIsql) {
@@ -224,6 +280,8 @@ TEST_P(DbCompareRealSchemas, SelfCheckUpdateAndWayBackAgreeWithIsql) {
     SCOPED_TRACE("forward");
     if (c.Unmended)
         UpdateAndExpectNamed(master, target, c.Unmended);
+    else if (*c.Unwritable)
+        ExpectNamedWarning(master, target, c.Unwritable);
     else
         UpdateAndWitness(master, target);
     SCOPED_TRACE("back");

@@ -39,10 +39,11 @@ void CreateIndices(TObjs& aMaster, TObjs& aTarget, TCmpObjSetType aCompareObject
     TCompareGroup group(exec, "/* Create index... */");
     for (TDbObj* obj : aMaster.Idx) {
         auto* idx = static_cast<TIdxData*>(obj);
-        // Paired and existing indices are left to AlterIndices; so is one a cascade created.
-        if (idx->CompExclude || idx->ObjCreated()) continue;
+        // Paired indices are left to AlterIndices. One that a cascade created already (a view's
+        // PLAN names it) still gets its state and description here.
+        if (idx->CompExclude || idx->RefObj()) continue;
         group.Enter();
-        idx->CreateDependDef();
+        if (!idx->ObjCreated()) idx->CreateDependDef();
         AfterCreate(exec, *idx, aCompareObjects);
     }
     group.Close();

@@ -66,7 +66,8 @@ bool UpdatePackage(TDBComparer& aComparer, TPkgData& aMaster, TCompareGroup* aGr
     TCustomSQLExec* exec = aComparer.SQLExec();
     if (aMaster.CompExclude) return false;
     auto* target = dynamic_cast<TPkgData*>(aMaster.RefObj());
-    if (!target) {
+    // A package that a cascade dropped from the target is created again whole.
+    if (!target || !target->ObjCreated()) {
         if (aMaster.ObjCreated()) return false;
         if (aGroup) aGroup->Enter();
         AddPackage(exec, aMaster.HeaderDef(), aMaster.ObjName(), odbCreate);

@@ -31,6 +31,22 @@ void AddProcedure(TCustomSQLExec* aExec, const std::string& aText, const std::st
     if (aExec) aExec->Add(aText, stProcedure, aName, dboProcedure, aOperation);
 }
 
+// aMaster's full text, as an ALTER; a routine whose source the master does not store has no
+// text to write: the script says so by name, and so does the warning, and the target keeps what
+// it has. False when nothing was written.
+bool AlterToMasterBody(TDBComparer& aComparer, TPrcData& aMaster, TDbOperation aOperation) {
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    if (aMaster.SourceStored()) {
+        AddProcedure(exec, aMaster.AlterDef(), aMaster.ObjName(), aOperation);
+        return true;
+    }
+    const std::string text = std::string(aMaster.Func ? "Function " : "Procedure ") +
+                             aComparer.QuoteIdent(aMaster.ObjName()) +
+                             ": its source is not stored in the master database; its body cannot be written";
+    aComparer.AddWarning(text, exec ? exec->AddComment(aMaster.GenComment(text)) : nullptr);
+    return false;
+}
+
 // The descriptions of every parameter and return that has one.
 void DescribeParams(TCustomSQLExec* aExec, TPrcData& aPrc) {
     for (const TFldList* params : {&aPrc.Params, &aPrc.Returns})
@@ -197,10 +213,10 @@ void RestoreProcedureBodies(TDBComparer& aComparer, TCompareGroup* aGroup) {
         if (t && m->Def() == t->CurrentDefinition()) continue;
         if (aGroup) aGroup->Enter();
         Comment(exec, *m, "Restore proc. body: " + m->ObjName());
-        AddProcedure(exec, m->AlterDef(), m->ObjName(), odbRestore);
+        const bool written = AlterToMasterBody(aComparer, *m, odbRestore);
         m->SetRestoreBody(false);
         if (t) t->SetCurrentDefinition(m->Def());
-        if (describe) DescribeParams(exec, *m);
+        if (describe && written) DescribeParams(exec, *m);
     }
 }
 
@@ -283,7 +299,7 @@ void AlterProcedures(TDBComparer& aComparer) {
                 TPrcData* tc = target->GetProcedure(mc->ObjName());
                 if (!tc || tc->ParamDef() == mc->ParamDef() || tc->CurrentDefinition() == mc->CurrentDefinition()) continue;
                 group.Enter();
-                AddProcedure(exec, mc->AlterDef(), mc->ObjName(), odbAlter);
+                AlterToMasterBody(aComparer, *mc, odbAlter);
                 tc->SetCurrentDefinition(mc->CurrentDefinition());
             }
         }
@@ -291,13 +307,13 @@ void AlterProcedures(TDBComparer& aComparer) {
             group.Enter();
             m->DoBeforeCreate();
             Comment(exec, *m, "Alter (" + m->ObjName() + ")");
-            AddProcedure(exec, m->AlterDef(), m->ObjName(), odbAlter);
+            const bool written = AlterToMasterBody(aComparer, *m, odbAlter);
             t->SetCurrentDefinition(m->Def());
             m->SetRestoreBody(false);
             m->SetObjCreated(true);
             // An altered procedure's parameters lose nothing, but their descriptions are written
             // again with it (a new one's were written when it was created).
-            if (describe) DescribeParams(exec, *m);
+            if (describe && written) DescribeParams(exec, *m);
         }
     }
     if (describe) {

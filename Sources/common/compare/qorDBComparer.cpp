@@ -553,6 +553,8 @@ const std::vector<TCompareStep>& TDBComparer::CompareSteps() {
         S{"AlterSchemaDescriptions", {}, AlterSchemaDescriptions},
         S{"DropConstraints", kConstraintKinds, DropConstraints},
         S{"CreateDomains", {coDomain}, CreateDomains},
+        // Generators use nothing: they exist before the computed columns, checks and views that draw from them.
+        S{"CreateGenerators", {coGenerator}, CreateGenerators},
         S{"DeclareFunctions", {coFunction}, DeclareFunctions},
         S{"EmptyTriggerBodies", {coTrigger}, EmptyTriggerBodies},
         S{"DropProcedures", kRoutineKinds, DropProcedures},
@@ -575,7 +577,6 @@ const std::vector<TCompareStep>& TDBComparer::CompareSteps() {
         // Rules exist in other dialects only.
         S{"CreateIndices", {coIndex}, CreateIndices},
         S{"AlterIndices", {coIndex}, AlterIndices},
-        S{"CreateGenerators", {coGenerator}, CreateGenerators},
         S{"CreateExceptions", {coException}, CreateExceptions},
         S{"AlterExceptions", {coException}, AlterExceptions},
         S{"CreateConstraints", kConstraintKinds, [](TDBComparer& c) { CreateConstraints(c, kConstraintsFirstPass); }},

@@ -1,8 +1,11 @@
 #include "qorDbObj.h"
 
 #include "qorComp_Ctr.h"
+#include "qorComp_Dmn.h"
 #include "qorComp_Fld.h"
 #include "qorComp_Gnt.h"
+#include "qorComp_Idx.h"
+#include "qorComp_Pkg.h"
 #include "qorComp_Prc.h"
 #include "qorComp_Tbl.h"
 #include "qorComp_Trg.h"
@@ -379,6 +382,12 @@ void TDbObj::DoBeforeCreate() {
         }
         if (!link->Active || used->ObjCreated()) continue;
 
+        if (dynamic_cast<TIdxData*>(used) || dynamic_cast<TCtrData*>(used)) {
+            // An index that a query's PLAN names exists before the query.
+            used->CreateDependDef();
+            link->Active = false;
+            continue;
+        }
         if (IsTableColumn(used)) {
             used->CreateDependDef();
             link->Active = false;
@@ -472,6 +481,15 @@ void TDbObj::DoBeforeDrop() {
             link->Active = false;
         } else if (dynamic_cast<TGntData*>(user)) {
             user->SetObjCreated(false);
+            link->Active = false;
+        } else if (auto* dmn = dynamic_cast<TDmnData*>(user); dmn && !dynamic_cast<TDmnData*>(this)) {
+            // A domain's CHECK reads this object: the check goes, the domain stays.
+            dmn->DropCheck();
+            link->Active = false;
+        } else if (dynamic_cast<TPkgData*>(user)) {
+            // A package's header or body uses this object: the package goes with what uses it,
+            // and the package step creates the master's again.
+            user->DropDependDef();
             link->Active = false;
         }
     }

@@ -436,7 +436,11 @@ void TIbParser::ParseCollation() {
     }
     // What the statement does not say is the base collation's: one of the script, else a built-in
     // one, which pads with spaces and is insensitive to case and accents as its name says.
+    // A collation made from one of the script is made from that one's external collation, as
+    // the server records it, and needs no other collation to exist first.
     if (const TCltData* base = Objs ? Objs->GetCollation(clt->BaseCollation) : nullptr) {
+        clt->BaseCollation = base->BaseCollation.empty() ? base->ExtCollation : base->BaseCollation;
+        clt->Attributes = base->Attributes;
         clt->PadSpace = base->PadSpace;
         clt->CaseSensitive = base->CaseSensitive;
         clt->AccentSensitive = base->AccentSensitive;

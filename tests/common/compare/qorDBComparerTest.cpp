@@ -674,6 +674,8 @@ TEST(DBComparerSteps, TheSequenceAndItsGuards) {
         {"CreateTables", "CreateViews", "views read tables"},
         {"CreateTableFields", "CreateViews", "views read new columns"},
         {"CreateGenerators", "CreateTriggers", "triggers use generators"},
+        {"CreateGenerators", "CreateTables", "computed columns draw from generators"},
+        {"CreateGenerators", "CreateViews", "views draw from generators"},
         {"CreateExceptions", "CreateTriggers", "triggers raise exceptions"},
         {"CreateTables", "CreateIndices", "indices are on tables"},
         {"CreateIndices", "CreateConstraints", "keys may name an index"},

@@ -21,10 +21,13 @@ std::string TCltData::OwnAttributes() const {
 
 std::string TCltData::Def() {
     std::string text = "CREATE COLLATION " + ObjFullName() + "\r\nFOR " + QuoteIdent(Charset) + "\r\n";
-    if (!BaseCollation.empty())
+    // FROM a collation takes that collation's specific attributes along: a collation with
+    // attributes of its own is made from the external name, so that it gets exactly its own.
+    const std::string external = BaseCollation.empty() ? ExtCollation : BaseCollation;
+    if (!BaseCollation.empty() && Attributes.empty())
         text += "FROM " + QuoteIdent(BaseCollation) + "\r\n";
-    else if (!ExtCollation.empty())
-        text += "FROM EXTERNAL(" + qorQuotedStr(ExtCollation, DatabaseType()) + ")\r\n";
+    else if (!external.empty())
+        text += "FROM EXTERNAL(" + qorQuotedStr(external, DatabaseType()) + ")\r\n";
     text += PadSpace ? "PAD SPACE\r\n" : "NO PAD\r\n";
     text += CaseSensitive ? "CASE SENSITIVE\r\n" : "CASE INSENSITIVE\r\n";
     text += AccentSensitive ? "ACCENT SENSITIVE\r\n" : "ACCENT INSENSITIVE\r\n";

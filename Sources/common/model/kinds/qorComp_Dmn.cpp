@@ -27,6 +27,14 @@ void TDmnData::DoBeforeCreate() {
     }
 }
 
+void TDmnData::DropCheck() {
+    if (!ObjCreated() || fData->CheckDef.empty()) return;
+    AddStatement("ALTER DOMAIN " + ObjFullName() + " DROP CONSTRAINT", stStatement, ObjName(), dboDomain, odbAlter);
+    fData->CheckDef.clear();
+    fData->CheckSource.clear();
+    SetCurrentDefinition(Def());
+}
+
 void TDmnData::DoBeforeDrop() {
     TDbObj::DoBeforeDrop();
     auto* target = dynamic_cast<TObjs*>(Objs() ? Objs()->ObjsTarget() : nullptr);

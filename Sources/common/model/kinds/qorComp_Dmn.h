@@ -22,6 +22,10 @@ public:
     void DoBeforeDrop() override;
     void DoBeforeCreate() override;
 
+    // The domain lets go of what its CHECK reads, which is about to be dropped: the check goes
+    // (ALTER DOMAIN ... DROP CONSTRAINT), the domain and its columns stay.
+    void DropCheck();
+
     // The type clause of the domain's type record.
     std::string TypeDef() { return fData->TypeDef(); }
     TFldData* Data() const { return fData.get(); }

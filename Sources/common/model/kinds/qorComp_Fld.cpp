@@ -219,7 +219,8 @@ std::string TFldData::TypeDef() {
     if (FncByDescriptor) text += " BY DESCRIPTOR";
     if (FncByValue) text += " BY VALUE";
     std::string charSet;
-    if (charsetCompare && !CharSet.empty() && DomainName.empty() && !IsBinaryType(FieldType) &&
+    // A domain or TYPE OF [COLUMN] names the whole type, its character set included.
+    if (charsetCompare && !CharSet.empty() && DomainName.empty() && FieldType != iftDomain && !IsBinaryType(FieldType) &&
         (CharSet != (options ? options->DBCharSet() : std::string()) || !Collation.empty()))
         charSet = " CHARACTER SET " + CharSet;
     // The character set of a computed column belongs to its type, before COMPUTED BY. A

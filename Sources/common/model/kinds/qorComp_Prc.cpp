@@ -53,6 +53,8 @@ std::string TPrcData::EmptyBody() const {
 
 bool TPrcData::HasEmptyBody() const { return qorTrim(Body()) == qorTrim(EmptyBody()); }
 
+bool TPrcData::SourceStored() const { return !qorTrim(Body()).empty(); }
+
 std::string TPrcData::EmptyDef() { return CompExclude ? std::string() : Routine("CREATE", EmptyBody()); }
 
 std::string TPrcData::AlterEmptyDef() { return Routine("ALTER", EmptyBody()); }

@@ -25,6 +25,9 @@ public:
     // The body that uses nothing (the leading blank is part of it).
     std::string EmptyBody() const;
     bool HasEmptyBody() const;
+    // False for a routine whose source the catalogue does not hold (a vendor may strip it to
+    // hide the code): its body cannot be written, only its parameter list.
+    bool SourceStored() const;
     std::string EmptyDef();
     std::string AlterEmptyDef();
     // Replaces the body by the empty one (when the procedure exists and is not empty yet), marks
