@@ -48,8 +48,9 @@ TEST(DbCompareRandomReleases, EachSeedsPairConvergesAndAgreesWithIsql) {
         std::string output;
         ASSERT_TRUE(velmora::test::LoadRandomRelease(master, seed, 0, output)) << output;
         ASSERT_TRUE(velmora::test::LoadRandomRelease(target, seed, 1, output)) << output;
-        const ToolResult update =
-            RunTool("--execute --check " + master.ConnectionString() + " " + target.ConnectionString());
+        // The releases hold no rows: the data-loss gate has nothing to guard.
+        const ToolResult update = RunTool("--execute --allow-data-loss --check " + master.ConnectionString() + " " +
+                                          target.ConnectionString());
         EXPECT_EQ(update.Exit, 0) << update.Err << "\n" << update.Out;
         const std::string expected = IsqlExtract(master), got = IsqlExtract(target);
         EXPECT_EQ(got, expected);

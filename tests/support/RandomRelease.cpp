@@ -84,6 +84,10 @@ private:
 
     bool Has(TKind aKind, int aIndex) const { return Item(aKind, aIndex).Present; }
 
+    // Types only grow from one release to the next: the first side (the newer) may have a wider
+    // type than the second, never a narrower one (a narrower type is refused, not converged).
+    bool Wider(const TItem& aItem) const { return fSide == 0 && aItem.Variant == 3; }
+
     // The first object of a kind present on this side from aIndex on (cyclically), or -1.
     int Present(TKind aKind, int aIndex, int aCount) const {
         for (int i = 0; i < aCount; ++i)
@@ -92,10 +96,10 @@ private:
     }
 
     // Domains: a base type of their own; the variant adds a default, a check, NOT NULL or length.
-    std::string DomainType(int aIndex, int aVariant) const {
+    std::string DomainType(int aIndex, bool aWider) const {
         Rand shape = Item(kDom, aIndex).Shape;
         switch (shape.Below(3)) {
-            case 0: return aVariant == 3 ? "varchar(30)" : "varchar(20)";
+            case 0: return aWider ? "varchar(30)" : "varchar(20)";
             case 1: return "integer";
             default: return "numeric(9,2)";
         }
@@ -129,7 +133,7 @@ private:
 
 std::string TRelease::Domain(int aIndex) const {
     const TItem item = Item(kDom, aIndex);
-    std::string text = "create domain " + N("D", aIndex) + " as " + DomainType(aIndex, item.Variant);
+    std::string text = "create domain " + N("D", aIndex) + " as " + DomainType(aIndex, Wider(item));
     const bool isText = DomainIsText(aIndex);
     if (item.Variant == 1) text += isText ? " default 'x'" : " default 0";
     if (item.Variant == 2) text += isText ? " check (value <> '')" : " check (value >= 0)";
@@ -150,13 +154,13 @@ std::vector<TRelease::TColumn> TRelease::Columns(int aTable) const {
         TColumn c;
         c.Name = N("C", j);
         switch (kind) {
-            case 0: c.Type = col.Variant == 3 ? "bigint" : "integer"; c.Comparable = "0"; break;
-            case 1: c.Type = col.Variant % 2 ? "varchar(40)" : "varchar(20)"; c.Comparable = "''"; break;
+            case 0: c.Type = Wider(col) ? "bigint" : "integer"; c.Comparable = "0"; break;
+            case 1: c.Type = Wider(col) ? "varchar(40)" : "varchar(20)"; c.Comparable = "''"; break;
             case 2: c.Type = "numeric(9,2)"; c.Comparable = "0"; break;
             case 3: c.Type = "date"; c.Comparable = "date '2000-01-01'"; break;
             case 4: {
                 const int d = cs.Below(fDomains);
-                c.Type = Has(kDom, d) ? N("D", d) : DomainType(d, 0);
+                c.Type = Has(kDom, d) ? N("D", d) : DomainType(d, false);
                 c.Comparable = DomainIsText(d) ? "''" : "0";
                 break;
             }

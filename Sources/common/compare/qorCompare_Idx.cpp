@@ -39,11 +39,12 @@ void CreateIndices(TObjs& aMaster, TObjs& aTarget, TCmpObjSetType aCompareObject
     TCompareGroup group(exec, "/* Create index... */");
     for (TDbObj* obj : aMaster.Idx) {
         auto* idx = static_cast<TIdxData*>(obj);
-        // Paired indices are left to AlterIndices. One that a cascade created already (a view's
-        // PLAN names it) still gets its state and description here.
-        if (idx->CompExclude || idx->RefObj()) continue;
+        // Existing indices are left to AlterIndices. A new one that a cascade created already (a
+        // view's PLAN names it) still gets its state and description here.
+        const bool cascaded = idx->ObjCreated() && !idx->RefObj();
+        if (idx->CompExclude || (idx->ObjCreated() && !cascaded)) continue;
         group.Enter();
-        if (!idx->ObjCreated()) idx->CreateDependDef();
+        if (!cascaded) idx->CreateDependDef();
         AfterCreate(exec, *idx, aCompareObjects);
     }
     group.Close();

@@ -74,6 +74,7 @@ bool UpdatePackage(TDBComparer& aComparer, TPkgData& aMaster, TCompareGroup* aGr
         AddBody(exec, aMaster, false, odbCreate);
         UpdatePackageComments(aComparer, aMaster, nullptr, true, aGroup);
         aMaster.SetObjCreated(true);
+        if (target) target->SetCurrentDefinition(aMaster.Def());
         return true;
     }
     const std::string current = CurrentDef(*target);

@@ -288,19 +288,23 @@ void AlterProcedures(TDBComparer& aComparer) {
         for (int i = 0; i < m->UseOf().Count(); ++i) {
             TDependObj* link = m->UseOf().Items(i);
             TDbObj* used = link->Obj;
+            // The package the body calls has the master's routines before the body is written,
+            // whatever a cascade did with the link (the package may have been dropped on the way).
+            if (auto* package = dynamic_cast<TPkgData*>(used)) {
+                UpdatePackage(aComparer, *package, &group);
+                continue;
+            }
             if (!link->Active || !used) continue;
             if ((dynamic_cast<TViwData*>(used) || dynamic_cast<TTblData*>(used)) && !used->ObjCreated()) {
                 group.Enter();
                 used->CreateDependDef();
-            } else if (auto* package = dynamic_cast<TPkgData*>(used)) {
-                // The package the body calls has the master's routines before the body is written.
-                UpdatePackage(aComparer, *package, &group);
             } else if (TPrcData* mc = AsPrc(used)) {
+                // A callee gets its new parameter list before the body that calls it; its own
+                // body follows once what that body uses is ready.
                 TPrcData* tc = target->GetProcedure(mc->ObjName());
-                if (!tc || tc->ParamDef() == mc->ParamDef() || tc->CurrentDefinition() == mc->CurrentDefinition()) continue;
+                if (!tc || mc->Func != tc->Func || !ParamsChange(*mc, *tc)) continue;
                 group.Enter();
-                AlterToMasterBody(aComparer, *mc, odbAlter);
-                tc->SetCurrentDefinition(mc->CurrentDefinition());
+                AlterToNewParams(aComparer, *mc, *tc);
             }
         }
         if (t && m->Def() != t->CurrentDefinition()) {

@@ -556,7 +556,11 @@ void TIBDBExtract::ExtractIndices() {
             s.Close();
         }
         LogObject("---" + name);
-        AddObjAs(std::move(idx), name, dboIndex);
+        // An index on columns holds them: a column is not dropped, nor its type changed, under it.
+        if (auto* filed = static_cast<TIdxData*>(AddObjAs(std::move(idx), name, dboIndex))) {
+            TTblData* tbl = objs.GetTable(filed->TblName);
+            for (const TFldList::Item& f : filed->Flds) LinkDepend(filed, tbl, f.Name);
+        }
         ProcessMessages();
         if (Stopped()) break;
     }

@@ -488,8 +488,9 @@ void TDbObj::DoBeforeDrop() {
             link->Active = false;
         } else if (dynamic_cast<TPkgData*>(user)) {
             // A package's header or body uses this object: the package goes with what uses it,
-            // and the package step creates the master's again.
-            user->DropDependDef();
+            // and the package step creates the master's again. One that has the master's text
+            // already uses what that text uses, not this.
+            if (user->CurrentDefinition().empty() || user->CurrentDefinition() == user->Def()) user->DropDependDef();
             link->Active = false;
         }
     }
