@@ -60,7 +60,8 @@ void AlterViews(TObjs& aMaster, TObjs& aTarget, TCmpObjSetType aCompareObjects) 
         auto* twin = dynamic_cast<TViwData*>(view->RefObj());
         if (view->CompExclude || !twin) continue;
         if (view->CurrentDefinition() == twin->CurrentDefinition() && !view->ReCreate()) {
-            if (aCompareObjects.Contains(coDescription)) UpdateDescriptions(exec, *view, *twin);
+            // A view a cascade dropped on the way gets its descriptions when it is created again.
+            if (aCompareObjects.Contains(coDescription) && view->ObjCreated()) UpdateDescriptions(exec, *view, *twin);
             continue;
         }
         group.Enter();

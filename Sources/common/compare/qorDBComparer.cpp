@@ -571,12 +571,14 @@ const std::vector<TCompareStep>& TDBComparer::CompareSteps() {
         S{"DropTableFieldsAndTables", {coTable}, DropTableFieldsAndTables},
         S{"CreateProcedures", kRoutineKinds, CreateProcedures},
         S{"DropDomains", {coDomain}, DropDomains},
+        // Indices use only tables and routines: they have their final form before the views
+        // whose PLAN names them are created.
+        S{"CreateIndices", {coIndex}, CreateIndices},
+        S{"AlterIndices", {coIndex}, AlterIndices},
         // A view that cannot be created yet is reported; the second pass below retries it.
         S{"CreateViews", {coView}, CreateViews, {}, {}, true},
         S{"AlterViews", {coView}, AlterViews},
         // Rules exist in other dialects only.
-        S{"CreateIndices", {coIndex}, CreateIndices},
-        S{"AlterIndices", {coIndex}, AlterIndices},
         S{"CreateExceptions", {coException}, CreateExceptions},
         S{"AlterExceptions", {coException}, AlterExceptions},
         S{"CreateConstraints", kConstraintKinds, [](TDBComparer& c) { CreateConstraints(c, kConstraintsFirstPass); }},

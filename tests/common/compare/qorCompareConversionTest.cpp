@@ -158,11 +158,11 @@ TEST(CompareConversion, ATableTurningGlobalTemporaryIsRecreatedThroughTheCascade
 
     const Lines statements = cmp.Statements();
     ASSERT_GE(statements.size(), 5u) << cmp.Script();
-    // After the table, the view and the index come back through their own steps.
+    // After the table, the index and the view come back through their own steps.
     const Lines tail(statements.end() - 4, statements.end());
     EXPECT_EQ(tail, (Lines{"DROP TABLE T\r\n",
                            "CREATE GLOBAL TEMPORARY TABLE T(ID INTEGER NOT NULL,\r\nA INTEGER)\r\n ON COMMIT PRESERVE ROWS\r\n",
-                           "CREATE VIEW V_T\r\n AS \r\nSELECT ID, A FROM T\r\n", "CREATE INDEX IX_T_A ON T(A)\r\n"}));
+                           "CREATE INDEX IX_T_A ON T(A)\r\n", "CREATE VIEW V_T\r\n AS \r\nSELECT ID, A FROM T\r\n"}));
     EXPECT_TRUE(cmp.Master.GetIndex("IX_T_A")->ObjCreated()) << "the index is created again by its step";
     EXPECT_TRUE(cmp.Master.GetTrigger("T_BI")->ObjCreated()) << "the trigger that went with the table is created again";
     EXPECT_TRUE(cmp.Master.GetView("V_T")->ObjCreated());

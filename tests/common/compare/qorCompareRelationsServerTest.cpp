@@ -85,9 +85,9 @@ TEST(CompareRelationsServerTest, ComparerScriptForKeysIndicesAndViewsRunsOnTheTa
         const TStatement* st = exec.Statement(i);
         if (st->ObjType != dboUnknown) steps.push_back(st->ObjName + qorDbOperationCaption(st->Operation));
     }
-    EXPECT_EQ(steps, (Steps{"FK_D_M: drop", "PK_M: drop", "V_D: drop", "V_D: create", "V_D: description", "IX_M_CODE: alter",
+    EXPECT_EQ(steps, (Steps{"FK_D_M: drop", "PK_M: drop", "IX_M_CODE: alter", "V_D: drop", "V_D: create", "V_D: description",
                             "PK_M: create", "FK_D_M: create"}))
-        << "drops, the view, the index, then keys before the foreign key";
+        << "drops, the index, the view, then keys before the foreign key";
 
     auto attachment = velmora::test::NewAttachment(server.ConnectionString());
     TQORConnectionIBX connectionIBX;

@@ -678,6 +678,7 @@ TEST(DBComparerSteps, TheSequenceAndItsGuards) {
         {"CreateGenerators", "CreateViews", "views draw from generators"},
         {"CreateExceptions", "CreateTriggers", "triggers raise exceptions"},
         {"CreateTables", "CreateIndices", "indices are on tables"},
+        {"AlterIndices", "CreateViews", "a view's PLAN names an index in its final form"},
         {"CreateIndices", "CreateConstraints", "keys may name an index"},
         {"CreateTriggers", "CreateGrants", "privileges name what exists"},
         {"CreateRoles", "CreateGrants", "grants to roles"},

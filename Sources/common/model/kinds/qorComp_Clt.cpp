@@ -24,14 +24,15 @@ std::string TCltData::Def() {
     // FROM a collation takes that collation's specific attributes along: a collation with
     // attributes of its own is made from the external name, so that it gets exactly its own.
     const std::string external = BaseCollation.empty() ? ExtCollation : BaseCollation;
-    if (!BaseCollation.empty() && Attributes.empty())
+    const std::string attributes = OwnAttributes();
+    if (!BaseCollation.empty() && attributes.empty())
         text += "FROM " + QuoteIdent(BaseCollation) + "\r\n";
     else if (!external.empty())
         text += "FROM EXTERNAL(" + qorQuotedStr(external, DatabaseType()) + ")\r\n";
     text += PadSpace ? "PAD SPACE\r\n" : "NO PAD\r\n";
     text += CaseSensitive ? "CASE SENSITIVE\r\n" : "CASE INSENSITIVE\r\n";
     text += AccentSensitive ? "ACCENT SENSITIVE\r\n" : "ACCENT INSENSITIVE\r\n";
-    if (const std::string attributes = OwnAttributes(); !attributes.empty())
+    if (!attributes.empty())
         text += qorQuotedStr(attributes, DatabaseType()) + "\r\n";
     return text;
 }
