@@ -20,7 +20,7 @@ using namespace dbcompare::testkit;
 namespace {
 
 // Seeds whose pairs once failed to converge, run whatever the range.
-const std::vector<unsigned> kOnceFailed = {};
+const std::vector<unsigned> kOnceFailed = {15, 38, 43, 62, 109};
 
 std::vector<unsigned> Seeds() {
     unsigned first = 1, last = 12;
