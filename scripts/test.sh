@@ -10,6 +10,20 @@ bash "$here/setup.sh"
 
 export QT_QPA_PLATFORM=offscreen
 cd "${VELMORA_BUILD_DIR:-$top/build}"
-ctest --output-on-failure -j2 "$@"
+status=0
+ctest --output-on-failure -j2 "$@" || status=$?
+if [ $status -ne 0 ]; then
+  # LeakSanitizer's own tracer sometimes crashes at exit on a loaded machine ("Tracer caught signal"):
+  # that is no finding of the code. When every failure is such a crash, those tests run once more;
+  # any other failure stands.
+  failed="$(wc -l < Testing/Temporary/LastTestsFailed.log 2>/dev/null || echo 0)"
+  crashes="$(grep -c "Tracer caught signal" Testing/Temporary/LastTest.log 2>/dev/null || true)"
+  if [ "$failed" -gt 0 ] && [ "${crashes:-0}" -ge "$failed" ]; then
+    echo "test.sh: $failed test(s) failed only by a crash of the leak checker's tracer; running them once more"
+    ctest --output-on-failure --rerun-failed
+  else
+    exit $status
+  fi
+fi
 # A short run of the parser fuzz target (its own clang build; every kept regression case runs).
 bash "$here/fuzz.sh" 60
