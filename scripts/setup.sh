@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up everything: packages, a running Firebird server on 127.0.0.1, the build.
+# Sets up everything: packages, a running Firebird server on 127.0.0.1 (and Firebird 5 on port 3051
+# when its files are at hand; VELMORA_FB5=0 leaves it out), the build.
 # VELMORA_BUILD_DIR: the build folder (default build/); VELMORA_CMAKE_ARGS: more configure
 # arguments; CXX: the compiler of a new build folder; VELMORA_BUILD_TARGETS: build only these targets
 # (default: everything). Warnings are errors here.
@@ -9,6 +10,8 @@ top="$(dirname "$here")"
 
 bash "$here/install-packages.sh"
 bash "$here/start-firebird.sh"
+# Firebird 5 beside it when its files are at hand (else one line says the suite runs on Firebird 3 only).
+[ "${VELMORA_FB5:-1}" = 0 ] || bash "$here/start-firebird5.sh"
 
 # Scratch databases of the tests live here; the server runs as the firebird user.
 install -d -m 1777 "${VELMORA_SCRATCH_DIR:-/tmp/velmora-scratch}"

@@ -7,6 +7,9 @@ top="$(dirname "$here")"
 bash "$here/setup.sh"
 # shellcheck source=firebird-env.sh
 . "$here/firebird-env.sh"
+# The end-to-end cases run on Firebird 5 too when it was started (VELMORA_FB5=0: Firebird 3 only).
+# shellcheck source=firebird5-env.sh
+[ "${VELMORA_FB5:-1}" = 0 ] || . "$here/firebird5-env.sh"
 
 export QT_QPA_PLATFORM=offscreen
 cd "${VELMORA_BUILD_DIR:-$top/build}"

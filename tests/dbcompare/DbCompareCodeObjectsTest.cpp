@@ -218,17 +218,13 @@ TEST(DbCompareCodeObjects, ACollationChangesUnderIndexedKeyedAndNotNullColumnsWi
     }
 }
 
-TEST(DbCompareCodeObjects, TheEmployeeSampleIsCreatedFromAnEmptyDatabaseAndDroppedBack) {
-    const std::string sample = "/usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz";
-    ASSERT_TRUE(std::filesystem::exists(sample)) << "package firebird3.0-examples";
+class DbCompareEmployeeOnServer : public OnEachServer {};
+INSTANTIATE_ON_EACH_SERVER(DbCompareEmployeeOnServer);
+
+TEST_P(DbCompareEmployeeOnServer, TheEmployeeSampleIsCreatedFromAnEmptyDatabaseAndDroppedBack) {
     ScratchDatabase employee(""), empty("");
     // The sample creates its own database: it is loaded into the scratch one instead.
-    const std::string log = velmora::test::UniqueScratchPath("isql-log");
-    ASSERT_EQ(Shell("zcat " + sample + " | grep -v -i '^create database' | isql-fb -q -b " +
-                    employee.ConnectionString() + " >" + log + " 2>&1"),
-              0)
-        << ReadFile(log);
-    std::filesystem::remove(log);
+    ASSERT_NO_FATAL_FAILURE(LoadEmployee(employee));
 
     {
         SCOPED_TRACE("created");

@@ -13,7 +13,10 @@
 using velmora::test::ExportCredentials;
 using namespace dbcompare::testkit;
 
-TEST(DbCompareRoundTrip, EachReleaseIsUpdatedIntoTheOtherKeepingTheRows) {
+class DbCompareRoundTripOnServer : public OnEachServer {};
+INSTANTIATE_ON_EACH_SERVER(DbCompareRoundTripOnServer);
+
+TEST_P(DbCompareRoundTripOnServer, EachReleaseIsUpdatedIntoTheOtherKeepingTheRows) {
     for (const FixtureDirection& d : kFixtureDirections) {
         SCOPED_TRACE(std::string(d.target) + " -> " + d.master);
         ScratchDatabase master, target;

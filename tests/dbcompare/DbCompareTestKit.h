@@ -3,6 +3,7 @@
 
 #include "IsqlExtract.h"
 #include "ScratchDatabase.h"
+#include "TestServer.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -69,16 +70,43 @@ inline std::vector<std::string> ErrorLines(const std::string& aLog) {
 // Firebird's employee sample as its package ships it.
 inline const char* const kEmployeeScript = "/usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz";
 
-// The employee sample loaded into aDb (its CREATE DATABASE left out).
+// The shell command that writes the employee sample for a database on aServer, its CREATE
+// DATABASE left out. Firebird 4 and later refuse SUSPEND in a procedure without output parameters:
+// there it reads EXIT, which is what SUSPEND does in such a procedure on Firebird 3.
+inline std::string EmployeeScriptCommand(const velmora::test::TestServer& aServer) {
+    std::string command = std::string("zcat ") + kEmployeeScript + " | grep -v -i '^create database'";
+    if (aServer.Version >= 4)
+        command += " | awk 'toupper($0) ~ /^CREATE PROCEDURE/ { head = 1; returns = 0 }"
+                   " head && toupper($0) ~ /RETURNS/ { returns = 1 }"
+                   " head && toupper($0) ~ /(^|[ )])AS[ \t]*$/ { head = 0 }"
+                   " !head && !returns { sub(/SUSPEND;/, \"EXIT;\") } { print }'";
+    return command;
+}
+
+// The employee sample loaded into aDb by its server's isql (its CREATE DATABASE left out).
 inline void LoadEmployee(const velmora::test::ScratchDatabase& aDb) {
     ASSERT_TRUE(std::filesystem::exists(kEmployeeScript)) << "package firebird3.0-examples";
     const std::string log = velmora::test::UniqueScratchPath("isql-log");
-    ASSERT_EQ(Shell(std::string("zcat ") + kEmployeeScript + " | grep -v -i '^create database' | isql-fb -q -b " +
+    const velmora::test::ServerScope scope(aDb.Server());
+    ASSERT_EQ(Shell(EmployeeScriptCommand(aDb.Server()) + " | " + aDb.Server().Isql + " -q -b " +
                     aDb.ConnectionString() + " >" + log + " 2>&1"),
               0)
         << ReadFile(log);
     std::filesystem::remove(log);
 }
+
+// A test run once on each server of the end-to-end cases (Firebird 3, and Firebird 5 when it is
+// configured): scratch databases, attachments, isql and the tools' credentials follow the server.
+class OnEachServer : public ::testing::TestWithParam<velmora::test::TestServer> {
+private:
+    velmora::test::ServerScope fScope{GetParam()};
+};
+
+#define INSTANTIATE_ON_EACH_SERVER(Suite)                                                              \
+    INSTANTIATE_TEST_SUITE_P(Servers, Suite, ::testing::ValuesIn(velmora::test::EndToEndServers()), \
+                             [](const ::testing::TestParamInfo<velmora::test::TestServer>& aInfo) {     \
+                                 return velmora::test::ServerName(aInfo.param);                       \
+                             })
 
 // The two fixture releases, each updated into the other: master and target of every direction.
 struct FixtureDirection {

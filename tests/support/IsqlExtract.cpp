@@ -21,11 +21,12 @@ std::string ReadFile(const std::string& aPath) {
     return s.str();
 }
 
-// Runs isql-fb with the test credentials in its environment; its output (both streams) in aOutput.
-int RunIsql(const std::string& aArgs, std::string& aOutput) {
-    ExportCredentials();
+// Runs the server's own isql with its credentials in the environment; its output (both streams) in
+// aOutput.
+int RunIsql(const TestServer& aServer, const std::string& aArgs, std::string& aOutput) {
+    ExportCredentials(aServer);
     const std::string out = UniqueScratchPath("isql-out");
-    const int status = std::system(("isql-fb " + aArgs + " >'" + out + "' 2>&1 </dev/null").c_str());
+    const int status = std::system((aServer.Isql + " " + aArgs + " >'" + out + "' 2>&1 </dev/null").c_str());
     aOutput = ReadFile(out);
     std::filesystem::remove(out);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -74,23 +75,27 @@ std::string WithSortedKeyClauses(const std::string& aStatement) {
 
 }  // namespace
 
-void ExportCredentials() {
-    ::setenv("ISC_USER", TestCredentials().user.c_str(), 1);
-    ::setenv("ISC_PASSWORD", TestCredentials().password.c_str(), 1);
+void ExportCredentials() { ExportCredentials(CurrentServer()); }
+
+void ExportCredentials(const TestServer& aServer) {
+    ::setenv("ISC_USER", aServer.Login.user.c_str(), 1);
+    ::setenv("ISC_PASSWORD", aServer.Login.password.c_str(), 1);
 }
 
 bool RunIsqlScript(const ScratchDatabase& aDb, const std::string& aScriptFile, const std::string& aCharSet,
                    std::string& aOutput) {
     const std::string charset = aCharSet.empty() ? "" : "-ch " + aCharSet + " ";
-    return RunIsql("-q -b " + charset + "-i '" + aScriptFile + "' '" + aDb.ConnectionString() + "'", aOutput) == 0;
+    return RunIsql(aDb.Server(), "-q -b " + charset + "-i '" + aScriptFile + "' '" + aDb.ConnectionString() + "'", aOutput) == 0;
 }
 
-std::string IsqlExtract(const ScratchDatabase& aDb) { return WitnessOf(aDb.ConnectionString()); }
+std::string IsqlExtract(const ScratchDatabase& aDb) { return WitnessOf(aDb.ConnectionString(), aDb.Server()); }
 
-std::string WitnessOf(const std::string& aConnectionString) {
+std::string WitnessOf(const std::string& aConnectionString) { return WitnessOf(aConnectionString, CurrentServer()); }
+
+std::string WitnessOf(const std::string& aConnectionString, const TestServer& aServer) {
     std::string output;
-    if (RunIsql("-x '" + aConnectionString + "'", output) != 0)
-        throw std::runtime_error("isql-fb -x failed: " + output);
+    if (RunIsql(aServer, "-x '" + aConnectionString + "'", output) != 0)
+        throw std::runtime_error(aServer.Isql + " -x failed: " + output);
     // Statements end with a line ending in ";" (or "^" inside SET TERM); comment lines before a
     // statement belong to it.
     std::vector<std::string> statements;

@@ -15,27 +15,8 @@ namespace velmora::test {
 
 namespace {
 
-std::string ReadSettingFromFile(const std::string& file, const std::string& name) {
-    std::ifstream in(file);
-    std::string line, value;
-    while (std::getline(in, line)) {
-        if (line.rfind(name + "=", 0) == 0) {
-            value = line.substr(name.size() + 1);
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-                value = value.substr(1, value.size() - 2);
-        }
-    }
-    return value;
-}
-
-std::string EnvOr(const char* name, const std::string& fallback) {
-    const char* v = std::getenv(name);
-    return (v && *v) ? std::string(v) : fallback;
-}
-
 // Builds a database parameter block with user name and password.
-std::string MakeDpb(const std::string& charset = "") {
-    const Credentials& c = TestCredentials();
+std::string MakeDpb(const Credentials& c, const std::string& charset = "") {
     std::string dpb(1, char(isc_dpb_version1));
     auto add = [&dpb](char tag, const std::string& value) {
         dpb += tag;
@@ -55,22 +36,11 @@ void Check(const ISC_STATUS* status, const std::string& what) {
 
 }  // namespace
 
-const Credentials& TestCredentials() {
-    static const Credentials credentials = [] {
-        const std::string file = EnvOr("VELMORA_SYSDBA_FILE", "/etc/firebird/3.0/SYSDBA.password");
-        Credentials c;
-        c.user = EnvOr("ISC_USER", "");
-        c.password = EnvOr("ISC_PASSWORD", "");
-        if (c.user.empty()) c.user = ReadSettingFromFile(file, "ISC_USER");
-        if (c.password.empty()) c.password = ReadSettingFromFile(file, "ISC_PASSWORD");
-        if (c.user.empty()) c.user = "SYSDBA";
-        return c;
-    }();
-    return credentials;
-}
+const Credentials& TestCredentials() { return CurrentServer().Login; }
 
 std::string ScratchDirectory() {
-    std::string dir = EnvOr("VELMORA_SCRATCH_DIR", "/tmp/velmora-scratch");
+    const char* configured = std::getenv("VELMORA_SCRATCH_DIR");
+    std::string dir = (configured && *configured) ? configured : "/tmp/velmora-scratch";
     std::error_code ec;
     if (!std::filesystem::exists(dir, ec)) {
         std::filesystem::create_directories(dir, ec);
@@ -89,8 +59,11 @@ std::string UniqueScratchPath(const std::string& stem) {
 std::string StatusText(const std::intptr_t* status) { return qor::IBStatusText(status); }
 
 ScratchDatabase::ScratchDatabase(const std::string& charset, int dialect, int pageSize)
-    : fPath(UniqueScratchPath("scratch")), fDialect(dialect) {
-    const Credentials& c = TestCredentials();
+    : ScratchDatabase(CurrentServer(), charset, dialect, pageSize) {}
+
+ScratchDatabase::ScratchDatabase(const TestServer& server, const std::string& charset, int dialect, int pageSize)
+    : fServer(server), fPath(UniqueScratchPath("scratch")), fDialect(dialect) {
+    const Credentials& c = fServer.Login;
     auto quoted = [](const std::string& s) {
         std::string r = "'";
         for (char ch : s) r += (ch == '\'') ? std::string("''") : std::string(1, ch);
@@ -111,7 +84,7 @@ ScratchDatabase::ScratchDatabase(const std::string& charset, int dialect, int pa
 ScratchDatabase::~ScratchDatabase() {
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
-    const std::string dpb = MakeDpb();
+    const std::string dpb = MakeDpb(fServer.Login);
     const std::string name = ConnectionString();
     if (isc_attach_database(status, 0, name.c_str(), &db, static_cast<short>(dpb.size()), dpb.data()) == 0) {
         if (isc_drop_database(status, &db) == 0) return;
@@ -126,7 +99,7 @@ void ScratchDatabase::Execute(const std::string& sql) const {
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
-    const std::string dpb = MakeDpb("UTF8");
+    const std::string dpb = MakeDpb(fServer.Login, "UTF8");
     const std::string name = ConnectionString();
     isc_attach_database(status, 0, name.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
     Check(status, "attaching " + fPath);

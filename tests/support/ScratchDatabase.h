@@ -1,34 +1,35 @@
 // Scratch databases on the real Firebird server for tests and benchmarks.
 #pragma once
 
+#include "TestServer.h"
+
 #include <cstdint>
 #include <string>
 
 namespace velmora::test {
 
-// User name and password for test attachments: ISC_USER / ISC_PASSWORD from the environment,
-// else the SYSDBA.password file of Debian's firebird3.0 package.
-struct Credentials {
-    std::string user;
-    std::string password;
-};
+// User name and password for test attachments on the current server (TestServer.h).
 const Credentials& TestCredentials();
 
 // Directory (writable by the server) that holds scratch database files.
 std::string ScratchDirectory();
 
-// Creates a uniquely named database on 127.0.0.1 and drops it when destroyed.
+// Creates a uniquely named database on the current server (or on the one given) and drops it
+// when destroyed.
 class ScratchDatabase {
 public:
     // charset: default character set of the new database ("" for none); dialect 1 or 3.
     explicit ScratchDatabase(const std::string& charset = "UTF8", int dialect = 3, int pageSize = 8192);
+    explicit ScratchDatabase(const TestServer& server, const std::string& charset = "UTF8", int dialect = 3,
+                             int pageSize = 8192);
     ~ScratchDatabase();
     ScratchDatabase(const ScratchDatabase&) = delete;
     ScratchDatabase& operator=(const ScratchDatabase&) = delete;
 
     const std::string& Path() const { return fPath; }
-    // "127.0.0.1:" + path, the way the engine and the tool name a database.
-    std::string ConnectionString() const { return "127.0.0.1:" + fPath; }
+    // "127.0.0.1:" + path (or "127.0.0.1/PORT:" + path), the way the engine and the tool name a database.
+    std::string ConnectionString() const { return fServer.Prefix() + fPath; }
+    const TestServer& Server() const { return fServer; }
 
     // Runs one statement in its own transaction through the bare client (for fixtures).
     void Execute(const std::string& sql) const;
@@ -36,6 +37,7 @@ public:
     void ExecuteAll(const std::string& script) const;
 
 private:
+    TestServer fServer;
     std::string fPath;
     int fDialect;
 };

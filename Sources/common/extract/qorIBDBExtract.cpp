@@ -142,6 +142,7 @@ void TIBDBExtract::CopyConnectionInfo() {
     objs.IBServerOptions.IBDatabaseOptions.Assign(o.IBDatabaseOptions);
     objs.IBServerOptions.SetDBCharSet(o.DBCharSet());
     objs.IBServerOptions.SQLDialect = o.SQLDialect;
+    objs.IBServerOptions.AdoptAttachedVersion();
 }
 
 TIBDBExtract::TRunEnd TIBDBExtract::ExtractKinds() {

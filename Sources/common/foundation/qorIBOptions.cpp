@@ -210,6 +210,17 @@ bool TIBServerOptions::ODS_GE10() const {
     return SQLServerVersion != st_InterBase_4x && SQLServerVersion != st_InterBase_5x;
 }
 
+void TIBServerOptions::AdoptAttachedVersion() {
+    if (SQLServerVersion != st_Firebird_30 && SQLServerVersion != st_Firebird_40) return;
+    if (IBDatabaseOptions.ODSMajorVersion >= 13) SQLServerVersion = st_Firebird_40;
+    else if (IBDatabaseOptions.ODSMajorVersion == 12) SQLServerVersion = st_Firebird_30;
+}
+
+bool TIBServerOptions::Firebird5() const {
+    const int major = IBDatabaseOptions.ODSMajorVersion;
+    return SQLServerVersion == st_Firebird_40 && (major > 13 || (major == 13 && IBDatabaseOptions.ODSMinorVersion >= 1));
+}
+
 void TIBServerOptions::ExtractDatabaseParams(const std::vector<std::string>& aParams,
                                              TConnectionOptions& aConnectionOptions) {
     aConnectionOptions.Clear();

@@ -125,7 +125,7 @@ public:
 
     std::string ClassName() const override { return "TIBServerOptions"; }
 
-    // Set by the host, never detected.
+    // Set by the host; an extraction adopts the attached database's generation (AdoptAttachedVersion).
     TIBSQLServerVersionType SQLServerVersion = st_Firebird_25;
     int SQLDialect = 3;  // 1 to 3
     TIBCompareOptions IBCompareOptions;    // copy values in with IBCompareOptions.Assign
@@ -159,6 +159,13 @@ public:
     // On-disk structure 10 or later: by the attached database's ODS when known, else by the
     // configured server version (anything but InterBase 4.x and 5.x).
     bool ODS_GE10() const;
+
+    // A host set to Firebird 3 or 4 reads each database as the server that attached it: on-disk
+    // structure 13 (Firebird 4 and 5) as st_Firebird_40, 12 as st_Firebird_30. Other versions and
+    // databases of unknown structure keep the configured version.
+    void AdoptAttachedVersion();
+    // Firebird 5 (on-disk structure 13.1 or later): Firebird 4 plus what 5 adds (partial indices).
+    bool Firebird5() const;
 
     // Clears aConnectionOptions and takes USER_NAME, PASSWORD, SQL_ROLE_NAME and LC_CTYPE
     // (this set's DBCharSet) from "name=value" lines; names match without regard to case.
