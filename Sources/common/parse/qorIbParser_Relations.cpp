@@ -36,7 +36,7 @@ std::string TIbParser::DataTypeWord() {
         "BLOB",    "CHAR",     "CHARACTER", "CSTRING",   "DATE",    "BINARY",  "DECIMAL", "DEC",
         "DOUBLE",  "FLOAT",    "VARBINARY", "INTEGER",   "INT",     "NUMERIC", "NUM",     "REAL",
         "SMALLINT", "TIME",    "TIMESTAMP", "TYPE",      "VARCHAR", "NCHAR",   "BIGINT",  "BOOLEAN",
-        "NATIONAL", "DECFLOAT"};
+        "NATIONAL", "DECFLOAT", "INT128"};
     std::string word = qorUpperCase(Ident);
     if (!types.contains(word)) return {};
     if (Sy != syIdent) return word;  // a keyword of this version
@@ -47,7 +47,7 @@ std::string TIbParser::DataTypeWord() {
         "INTEGER", "SMALLINT", "CSTRING", "TIME", "DATE", "TIMESTAMP", "NCHAR"};
     const bool fb3 = IsVersion({st_Firebird_30, st_Firebird_40});
     if (word == "TYPE" || (IsVersion({st_Yaffil_1x}) && yaffil.contains(word)) ||
-        (fb3 && (word == "CSTRING" || word == "BOOLEAN")) || (IsVersion({st_Firebird_40}) && word == "DECFLOAT"))
+        (fb3 && (word == "CSTRING" || word == "BOOLEAN")) || (IsVersion({st_Firebird_40}) && (word == "DECFLOAT" || word == "INT128")))
         return word;
     return {};
 }
@@ -176,6 +176,11 @@ void TIbParser::ParseDataType(TFldData* aFld, TDmnData* aDmn) {
         length();
     } else if (word == "DATE" || word == "TIME" || word == "TIMESTAMP") {
         aFld->FieldType = word == "DATE" ? iftDate : word == "TIME" ? iftTime : iftTimeStamp;
+        NextSymbol();
+    } else if (word == "INT128") {
+        // Stored as the catalogue stores it: a 128-bit number without precision or scale.
+        aFld->FieldType = iftNumeric;
+        aFld->FldType = 26;
         NextSymbol();
     } else if (word == "DECFLOAT") {
         aFld->FieldType = iftDecFloat;

@@ -48,6 +48,12 @@ const TIBServerOptions& DefaultServerOptions() {
 
 bool IsBinaryType(TDBFieldType aType) { return aType == iftBinary || aType == iftVarBinary; }
 
+// Firebird 4's INT128: the 128-bit number of the catalogue (type 26) without precision or scale;
+// NUMERIC and DECIMAL of more than 18 digits are stored in the same type with a precision.
+bool IsInt128(const TFldData& aFld) {
+    return aFld.FieldType == iftNumeric && aFld.FldType == 26 && aFld.Precision == 0 && aFld.Scale == 0;
+}
+
 }  // namespace
 
 std::string_view FieldTypeName(TDBFieldType aType) {
@@ -154,6 +160,7 @@ std::string TFldData::PlainTypeDef() {
     std::string text(FieldTypeName(FieldType));
     if (octets) text = FieldType == iftBinary ? "CHAR" : "VARCHAR";
     if (FieldType == iftBigInt && version == st_InterBase_2020) text = "INTEGER";
+    if (IsInt128(*this)) text = "INT128";
 
     // Length, precision and time zone belong to the type word; array bounds follow them.
     const int binaryLength = CharLength > 0 ? CharLength : FieldLength;
@@ -179,7 +186,7 @@ std::string TFldData::PlainTypeDef() {
         case iftNumber:
         case iftNumeric:
         case iftDecimal:
-            if (Precision != 0) {
+            if (Precision != 0 && !IsInt128(*this)) {
                 text += "(" + std::to_string(Precision);
                 if (Scale != 0) text += "," + std::to_string(Scale);
                 text += ")";

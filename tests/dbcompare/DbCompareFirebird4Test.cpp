@@ -1,0 +1,72 @@
+// dbcompare on a Firebird 4 or later server (the Firebird 5 of the tests): what the newer servers
+// add to the kinds of objects, each difference found by the check, made equal by the update and
+// witnessed by the server's own isql -x, each way round.
+#include "DbCompareTestKit.h"
+#include "IsqlExtract.h"
+#include "ScratchDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using velmora::test::ScratchDatabase;
+using namespace dbcompare::testkit;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::vector<velmora::test::TestServer> Firebird4Servers() {
+    std::vector<velmora::test::TestServer> servers;
+    for (const velmora::test::TestServer& server : velmora::test::EndToEndServers())
+        if (server.Version >= 4) servers.push_back(server);
+    return servers;
+}
+
+class DbCompareFirebird4 : public OnEachServer {};
+
+}  // namespace
+
+// Without a Firebird 4 or later server the table has no instance.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DbCompareFirebird4);
+INSTANTIATE_TEST_SUITE_P(Servers, DbCompareFirebird4, ::testing::ValuesIn(Firebird4Servers()),
+                         [](const ::testing::TestParamInfo<velmora::test::TestServer>& aInfo) {
+                             return velmora::test::ServerName(aInfo.param);
+                         });
+
+TEST_P(DbCompareFirebird4, NewerPropertiesConvergeEachWayRound) {
+    const std::string types =
+        "create table T_TYPES (ID integer not null primary key, I int128, N numeric(38,2), D16 decfloat(16),"
+        " D34 decfloat(34), TZ time with time zone, TSZ timestamp with time zone, B binary(8),"
+        " VB varbinary(20), C char(4) character set octets)";
+    struct Case {
+        const char* what;
+        Lines one, other;
+    } const cases[] = {
+        {"a table of every type Firebird 4 adds", {types}, {}},
+        {"a column of a new type added", {types}, {"create table T_TYPES (ID integer not null primary key)"}},
+        {"domains of the new types",
+         {"create domain D_I as int128 not null", "create domain D_F as decfloat(16) default 0",
+          "create domain D_Z as timestamp with time zone", "create table T_D (A D_I, B D_F, C D_Z)"},
+         {}},
+        {"routine parameters of the new types",
+         {"create procedure P_T (A int128, B decfloat(34)) returns (C time with time zone, D varbinary(4))"
+          " as begin c = current_time; d = x'01'; suspend; end"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (reversed ? ", the other way round" : ""));
+            ScratchDatabase master, target;
+            for (const std::string& statement : reversed ? c.other : c.one) master.Execute(statement);
+            for (const std::string& statement : reversed ? c.one : c.other) target.Execute(statement);
+            const std::string dbs = master.ConnectionString() + " " + target.ConnectionString();
+            const ToolResult before = RunTool("--check " + dbs);
+            EXPECT_EQ(before.Exit, 1) << "the difference is found\n" << before.Err << before.Out;
+            const ToolResult update = RunTool("--execute --check " + dbs);
+            EXPECT_EQ(update.Exit, 0) << update.Err << "\n" << update.Out;
+            EXPECT_EQ(ErrorLines(update.Err), Lines{}) << update.Err;
+            EXPECT_EQ(velmora::test::IsqlExtract(target), velmora::test::IsqlExtract(master));
+        }
+    }
+}
