@@ -1,6 +1,7 @@
 // dbcompare on a Firebird 4 or later server (the Firebird 5 of the tests): what the newer servers
 // add to the kinds of objects, each difference found by the check, made equal by the update and
-// witnessed by the server's own isql -x, each way round.
+// witnessed by the server's own isql -x, each way round; and rows of the newer types.
+#include "DbCompareRows.h"
 #include "DbCompareTestKit.h"
 #include "IsqlExtract.h"
 #include "ScratchDatabase.h"
@@ -13,8 +14,6 @@ using velmora::test::ScratchDatabase;
 using namespace dbcompare::testkit;
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 std::vector<velmora::test::TestServer> Firebird4Servers() {
     std::vector<velmora::test::TestServer> servers;
@@ -69,4 +68,41 @@ TEST_P(DbCompareFirebird4, NewerPropertiesConvergeEachWayRound) {
             EXPECT_EQ(velmora::test::IsqlExtract(target), velmora::test::IsqlExtract(master));
         }
     }
+}
+
+// The rows of a table with every type Firebird 4 adds, synchronised by the data comparer: each
+// value reads back exactly as the master holds it (the extremes of INT128 and DECFLOAT, time
+// zones by name and by offset, binary strings with zero bytes).
+TEST_P(DbCompareFirebird4, RowsOfEveryNewTypeAreSynchronisedExactly) {
+    const char* const table =
+        "create table T_ROWS (ID integer not null primary key, I int128, N numeric(38,4), D16 decfloat(16),"
+        " D34 decfloat(34), TZ time with time zone, TSZ timestamp with time zone, B binary(4), VB varbinary(8))";
+    const Lines rows = {
+        "insert into T_ROWS values (1, 170141183460469231731687303715884105727, 1234567890123456789012345678901234.5678,"
+        " 9.999999999999999E+384, 1.234567890123456789012345678901234E+6144, '12:34:56.7890 Europe/Berlin',"
+        " '2024-02-29 23:59:59.9999 +05:30', x'00010203', x'00FF00')",
+        "insert into T_ROWS values (2, -170141183460469231731687303715884105728, -0.0001, -1.50, 1E-6143,"
+        " '00:00:00.0000 UTC', '0001-01-01 00:00:00.0000 America/New_York', x'FFFFFFFF', x'')",
+        "insert into T_ROWS (ID) values (3)",
+    };
+    ScratchDatabase master, target;
+    master.Execute(table);
+    target.Execute(table);
+    for (const std::string& row : rows) master.Execute(row);
+    target.Execute("insert into T_ROWS (ID, I, D34) values (2, 5, 5)");
+    target.Execute("insert into T_ROWS (ID, I) values (4, 4)");
+
+    const std::string query = "select * from T_ROWS order by ID";
+    ASSERT_EQ(Rows(master.ConnectionString(), query).size(), 3u);
+    const std::string dbs = master.ConnectionString() + " " + target.ConnectionString();
+    const ToolResult update = RunTool("--execute --check --allow-data-loss --data T_ROWS:ID " + dbs);
+    EXPECT_EQ(update.Exit, 0) << update.Err << "\n" << update.Out;
+    EXPECT_EQ(ErrorLines(update.Err), Lines{}) << update.Err;
+    const Lines synchronised = Rows(target.ConnectionString(), query);
+    EXPECT_EQ(synchronised, Rows(master.ConnectionString(), query));
+    ASSERT_EQ(synchronised.size(), 3u);
+    EXPECT_EQ(synchronised[0].substr(0, synchronised[0].find("|", synchronised[0].find("|") + 1)),
+              "1|170141183460469231731687303715884105727");
+    EXPECT_NE(synchronised[0].find("12:34:56.7890 Europe/Berlin"), std::string::npos) << synchronised[0];
+    EXPECT_NE(synchronised[1].find("-1.50"), std::string::npos) << "DECFLOAT keeps its digits: " << synchronised[1];
 }

@@ -71,6 +71,28 @@ std::string BuildDPB(const std::vector<std::string>& aParams, int aConnectTimeou
     return dpb;
 }
 
+// Firebird 4 and later (on-disk structure 13): the types this client library (Firebird 3's)
+// cannot carry reach it as text, each value exact both ways: INT128 and DECFLOAT as their digits,
+// TIME and TIMESTAMP WITH TIME ZONE with their zone. The server converts the text back where a
+// statement writes such a column.
+void BindNewerTypesAsText(isc_db_handle& aHandle) {
+    ISC_STATUS_ARRAY status;
+    const char item = isc_info_ods_version;
+    char buffer[16] = {};
+    if (isc_database_info(status, &aHandle, 1, &item, sizeof buffer, buffer) != 0 || buffer[0] != isc_info_ods_version)
+        return;
+    const short length = static_cast<short>(isc_vax_integer(buffer + 1, 2));
+    if (isc_vax_integer(buffer + 3, length) < 13) return;
+    static const char* const binds[] = {
+        "SET BIND OF INT128 TO VARCHAR(47)", "SET BIND OF DECFLOAT TO VARCHAR(50)",
+        "SET BIND OF TIME WITH TIME ZONE TO VARCHAR(60)", "SET BIND OF TIMESTAMP WITH TIME ZONE TO VARCHAR(80)"};
+    for (const char* bind : binds) {
+        isc_tr_handle tr = 0;
+        isc_dsql_execute_immediate(status, &aHandle, &tr, 0, bind, 3, nullptr);
+        IBCheck(status);
+    }
+}
+
 }  // namespace
 
 std::string IBStatusText(const ISC_STATUS* aStatus) {
@@ -149,6 +171,14 @@ void TIBDatabase::Open() {
     isc_attach_database(status, 0, DatabaseName.c_str(), &handle, static_cast<short>(dpb.size()), dpb.data());
     IBCheck(status);
     fHandle = handle;
+    try {
+        BindNewerTypesAsText(fHandle);
+    } catch (const EIBError&) {
+        ISC_STATUS_ARRAY ignored;
+        isc_detach_database(ignored, &fHandle);
+        fHandle = 0;
+        throw;
+    }
     if (AfterConnect) AfterConnect(this);
 }
 

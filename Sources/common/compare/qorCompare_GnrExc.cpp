@@ -13,6 +13,9 @@
 #include "qorDescriptionDef.h"
 #include "qorObjs.h"
 
+#include <cstdint>
+#include <string>
+
 namespace qor {
 
 namespace {
@@ -20,6 +23,16 @@ namespace {
 bool Ready(TDBComparer& aComparer) { return aComparer.MObjs() && aComparer.TObjs(); }
 
 bool DescriptionCompared(const TDBComparer& aComparer) { return aComparer.CompareObjects.Contains(coDescription); }
+
+// The first value a new sequence hands out: Firebird 4 and later start at START WITH, older
+// servers one increment after it. A sequence moving between the two keeps its first value.
+std::int64_t FirstValue(const TGnrData& aGnr, TIBSQLServerVersionType aVersion) {
+    const std::int64_t start = aGnr.StartWith.empty() ? 0 : std::stoll(aGnr.StartWith);
+    const std::int64_t increment = aGnr.IncrementBy.empty() ? 1 : std::stoll(aGnr.IncrementBy);
+    return aVersion == st_Firebird_40 ? start : start + increment;
+}
+
+TIBSQLServerVersionType VersionOf(const TObjs* aObjs) { return aObjs->IBServerOptions.SQLServerVersion; }
 
 }  // namespace
 
@@ -30,6 +43,14 @@ void CreateGenerators(TDBComparer& aComparer) {
     for (TGnrData* gnr : aComparer.MObjs()->Gnr.As<TGnrData>()) {
         if (gnr->CompExclude || gnr->RefObj() || gnr->ObjCreated()) continue;
         group.Enter();
+        // A master on an older server than the target: the target's START WITH gives the same first value.
+        const TIBSQLServerVersionType master = VersionOf(aComparer.MObjs()), target = VersionOf(aComparer.TObjs());
+        if ((master == st_Firebird_40) != (target == st_Firebird_40)) {
+            const std::int64_t first = FirstValue(*gnr, master);
+            const std::int64_t increment = gnr->IncrementBy.empty() ? 1 : std::stoll(gnr->IncrementBy);
+            const std::int64_t start = target == st_Firebird_40 ? first : first - increment;
+            gnr->StartWith = start == 0 ? std::string() : std::to_string(start);
+        }
         exec->Add(gnr->CreateDef(), stStatement, gnr->ObjName(), dboGenerator, odbCreate);
         gnr->SetObjCreated(true);
         if (DescriptionCompared(aComparer) && !gnr->Description().empty()) AddDescription(exec, gnr);
@@ -53,7 +74,11 @@ void AlterGenerators(TDBComparer& aComparer) {
         }
         // The server sets the start value only together with the current value, which is the
         // customer's: the difference is named, never mended.
-        if (gnr->StartWith != twin->StartWith)
+        const TIBSQLServerVersionType master = VersionOf(aComparer.MObjs()), target = VersionOf(aComparer.TObjs());
+        const bool differs = (master == st_Firebird_40) == (target == st_Firebird_40)
+                                 ? gnr->StartWith != twin->StartWith
+                                 : FirstValue(*gnr, master) != FirstValue(*twin, target);
+        if (differs)
             aComparer.AddUnmendedDifference("Sequence " + name + ": START WITH " +
                                             (gnr->StartWith.empty() ? "0" : gnr->StartWith) + " in the master, " +
                                             (twin->StartWith.empty() ? "0" : twin->StartWith) +

@@ -634,7 +634,9 @@ void TIBDBExtract::ExtractGrants() {
          &TIBDBExtract::fRdbFuncOwnerName},
         // rights on packages
         {" JOIN RDB$PACKAGES PKG ON PKG.RDB$PACKAGE_NAME=PRV.RDB$RELATION_NAME WHERE  PRV.RDB$OBJECT_TYPE = 18   AND "
-         "PRV.RDB$PRIVILEGE IN ('X', 'G')  AND PKG.RDB$OWNER_NAME <> PRV.RDB$USER ",
+         "PRV.RDB$PRIVILEGE IN ('X', 'G')  AND PKG.RDB$OWNER_NAME <> PRV.RDB$USER "
+         // the server's own packages (Firebird 4 and later) and what it grants on them
+         "AND COALESCE(PKG.RDB$SYSTEM_FLAG, 0) = 0 ",
          &TIBDBExtract::fRdbPackages},
         // rights granted to triggers (database triggers have no relation)
         {" JOIN RDB$TRIGGERS TRG ON TRG.RDB$TRIGGER_NAME = PRV.RDB$USER LEFT JOIN RDB$RELATIONS REL ON "
@@ -649,8 +651,11 @@ void TIBDBExtract::ExtractGrants() {
         {" JOIN RDB$ROLES ROL ON ROL.RDB$ROLE_NAME = PRV.RDB$USER WHERE  PRV.RDB$USER_TYPE = 13  AND PRV.RDB$PRIVILEGE "
          "IN ('G')   AND ROL.RDB$OWNER_NAME <> PRV.RDB$USER ",
          nullptr},
-        // usage granted to users and to PUBLIC
-        {" WHERE  PRV.RDB$USER_TYPE = 8   AND PRV.RDB$PRIVILEGE IN ('G') AND PRV.RDB$USER <> 'SYSDBA'  ",
+        // usage granted to users and to PUBLIC; not the server's own usage grants on its character
+        // sets, collations, generators and exceptions (Firebird 4 and later), which have no grantor,
+        // nor an owner's usage of what it made (granted by itself)
+        {" WHERE  PRV.RDB$USER_TYPE = 8   AND PRV.RDB$PRIVILEGE IN ('G') AND PRV.RDB$USER <> 'SYSDBA'  "
+         "AND PRV.RDB$GRANTOR IS NOT NULL AND PRV.RDB$GRANTOR <> PRV.RDB$USER ",
          nullptr},
         // usage on generators and exceptions granted to procedures, functions and packages: a
         // routine that is created again must get them back (EXECUTE on other routines comes

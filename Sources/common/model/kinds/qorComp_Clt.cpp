@@ -13,7 +13,10 @@ std::string TCltData::OwnAttributes() const {
         std::size_t end = Attributes.find(';', start);
         if (end == std::string::npos) end = Attributes.size();
         const std::string item = qorTrim(std::string_view(Attributes).substr(start, end - start));
-        if (!item.empty() && qorUpperCase(item).rfind("COLL-VERSION=", 0) != 0) kept += (kept.empty() ? "" : ";") + item;
+        // The server adds the versions of its collation library (ICU-VERSION from Firebird 4 on).
+        const std::string upper = qorUpperCase(item);
+        if (!item.empty() && upper.rfind("COLL-VERSION=", 0) != 0 && upper.rfind("ICU-VERSION=", 0) != 0)
+            kept += (kept.empty() ? "" : ";") + item;
         start = end + 1;
     }
     return kept;
