@@ -43,31 +43,6 @@ void Build(const ScratchDatabase& aDb, const Lines& aOwn) {
     for (const std::string& statement : aOwn) aDb.Execute(statement);
 }
 
-// The extracted metadata of the employee sample in a form that does not depend on how its checks
-// were typed: the sample writes "CHECK(" where the update writes "CHECK (", and the check
-// statements, listed by their generated names, are sorted again once the spelling is the same.
-std::string EmployeeMetadata(const ScratchDatabase& aDb) {
-    std::string text = velmora::test::IsqlExtract(aDb);
-    for (std::size_t at = 0; (at = text.find("CHECK(", at)) != std::string::npos; at += 7) text.replace(at, 6, "CHECK (");
-    const std::string head = "/* Table constraints */\n";
-    const std::size_t begin = text.find(head);
-    if (begin == std::string::npos) return text;
-    const std::size_t from = begin + head.size();
-    const std::size_t to = text.find("\n/*", from);
-    const std::string section = text.substr(from, to == std::string::npos ? std::string::npos : to + 1 - from);
-    Lines statements;
-    for (std::size_t at = 0; at < section.size();) {
-        const std::size_t end = section.find(";\n", at);
-        const std::size_t next = end == std::string::npos ? section.size() : end + 2;
-        statements.push_back(section.substr(at, next - at));
-        at = next;
-    }
-    std::sort(statements.begin(), statements.end());
-    std::string sorted;
-    for (const std::string& statement : statements) sorted += statement;
-    return text.substr(0, from) + sorted + (to == std::string::npos ? "" : text.substr(to + 1));
-}
-
 }  // namespace
 
 TEST(DbCompareCodeObjects, DatabasesThatDifferInOneObjectConvergeEachWayRound) {

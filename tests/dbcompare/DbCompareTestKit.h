@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -83,16 +84,42 @@ inline std::string EmployeeScriptCommand(const velmora::test::TestServer& aServe
     return command;
 }
 
-// The employee sample loaded into aDb by its server's isql (its CREATE DATABASE left out).
-inline void LoadEmployee(const velmora::test::ScratchDatabase& aDb) {
+// The employee sample loaded into aDb by its server's isql (its CREATE DATABASE left out), as
+// written for aScriptFor's server (by default aDb's).
+inline void LoadEmployee(const velmora::test::ScratchDatabase& aDb, const velmora::test::TestServer* aScriptFor = nullptr) {
     ASSERT_TRUE(std::filesystem::exists(kEmployeeScript)) << "package firebird3.0-examples";
     const std::string log = velmora::test::UniqueScratchPath("isql-log");
     const velmora::test::ServerScope scope(aDb.Server());
-    ASSERT_EQ(Shell(EmployeeScriptCommand(aDb.Server()) + " | " + aDb.Server().Isql + " -q -b " +
+    ASSERT_EQ(Shell(EmployeeScriptCommand(aScriptFor ? *aScriptFor : aDb.Server()) + " | " + aDb.Server().Isql + " -q -b " +
                     aDb.ConnectionString() + " >" + log + " 2>&1"),
               0)
         << ReadFile(log);
     std::filesystem::remove(log);
+}
+
+// The extracted metadata of the employee sample in a form that does not depend on how its checks
+// were typed: the sample writes "CHECK(" where the update writes "CHECK (", and the check
+// statements, listed by their generated names, are sorted again once the spelling is the same.
+inline std::string EmployeeMetadata(const velmora::test::ScratchDatabase& aDb) {
+    std::string text = velmora::test::IsqlExtract(aDb);
+    for (std::size_t at = 0; (at = text.find("CHECK(", at)) != std::string::npos; at += 7) text.replace(at, 6, "CHECK (");
+    const std::string head = "/* Table constraints */\n";
+    const std::size_t begin = text.find(head);
+    if (begin == std::string::npos) return text;
+    const std::size_t from = begin + head.size();
+    const std::size_t to = text.find("\n/*", from);
+    const std::string section = text.substr(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+    std::vector<std::string> statements;
+    for (std::size_t at = 0; at < section.size();) {
+        const std::size_t end = section.find(";\n", at);
+        const std::size_t next = end == std::string::npos ? section.size() : end + 2;
+        statements.push_back(section.substr(at, next - at));
+        at = next;
+    }
+    std::sort(statements.begin(), statements.end());
+    std::string sorted;
+    for (const std::string& statement : statements) sorted += statement;
+    return text.substr(0, from) + sorted + (to == std::string::npos ? "" : text.substr(to + 1));
 }
 
 // A test run once on each server of the end-to-end cases (Firebird 3, and Firebird 5 when it is
