@@ -48,6 +48,13 @@ TEST_P(DbCompareFirebird4, NewerPropertiesConvergeEachWayRound) {
          {"create domain D_I as int128 not null", "create domain D_F as decfloat(16) default 0",
           "create domain D_Z as timestamp with time zone", "create table T_D (A D_I, B D_F, C D_Z)"},
          {}},
+        // Firebird 5
+        {"a partial index's condition",
+         {"create table T_P (A integer, B integer)", "create index IX_P on T_P (A) where A > 0 and B is not null"},
+         {"create table T_P (A integer, B integer)", "create index IX_P on T_P (A)"}},
+        {"a partial unique index on one side",
+         {"create table T_P (A integer)", "create unique index UX_P on T_P (A) where A is not null"},
+         {"create table T_P (A integer)"}},
         {"routine parameters of the new types",
          {"create procedure P_T (A int128, B decfloat(34)) returns (C time with time zone, D varbinary(4))"
           " as begin c = current_time; d = x'01'; suspend; end"},

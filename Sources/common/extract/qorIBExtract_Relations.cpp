@@ -544,6 +544,9 @@ void TIBDBExtract::ExtractIndices() {
         idx->Active = Int(*iq, "RDB$INDEX_INACTIVE") == 0;
         idx->Desc = Int(*iq, "RDB$INDEX_TYPE") == 1;
         idx->SetBody(Source(*iq, "RDB$EXPRESSION_SOURCE"));
+        // Firebird 5's partial indices keep their condition with its WHERE.
+        if (TQORField* condition = iq->Fields().FindField("RDB$CONDITION_SOURCE"); condition && !condition->IsNull())
+            idx->Condition = qorTrim(qorNormalizeText(condition->AsString()));
         idx->SegmentCount = Int(*iq, "RDB$SEGMENT_COUNT");
         if (idx->SegmentCount > 0) {
             TQORQuery& s = *sq;

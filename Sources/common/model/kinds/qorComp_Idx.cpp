@@ -26,7 +26,8 @@ std::string TIdxData::Def() {
     if (Unique) text += "UNIQUE ";
     if (Desc) text += "DESC ";
     text += "INDEX " + ObjFullName() + " ON " + QuoteIdent(TblName);
-    return Body().empty() ? text + "(" + FieldsSeq() + ")" : text + " COMPUTED BY" + Body();
+    text += Body().empty() ? "(" + FieldsSeq() + ")" : " COMPUTED BY" + Body();
+    return Condition.empty() ? text : text + "\r\n" + Condition;
 }
 
 void TIdxData::DoBeforeDrop() {

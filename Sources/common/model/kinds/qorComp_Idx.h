@@ -11,7 +11,8 @@ public:
     explicit TIdxData(TCustomObjs* aObjs);
     std::string ClassName() const override { return "TIdxData"; }
 
-    // "CREATE [UNIQUE ][DESC ]INDEX name ON table(columns)" or "... ON table COMPUTED BY(expr)".
+    // "CREATE [UNIQUE ][DESC ]INDEX name ON table(columns)" or "... ON table COMPUTED BY(expr)",
+    // followed by the condition of a partial index.
     std::string Def() override;
     // The server's metadata cache must forget the index: a reconnect follows the cascade.
     void DoBeforeDrop() override;
@@ -26,6 +27,7 @@ public:
     std::string TblName;
     TFldList Flds;  // indexed column names; an attached record with IndexSortType 2 is descending
     bool Active = true;
+    std::string Condition;  // Firebird 5: a partial index's condition as stored ("WHERE A > 0"); else empty
     int SegmentCount = 0;
     TFldList IncludeCols;  // other dialects; stays empty
 };
