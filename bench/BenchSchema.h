@@ -90,8 +90,8 @@ inline std::string CodeScript(int aTables, bool aTarget) {
     return sql + "commit^\nset term ; ^\n";
 }
 
-// The schema script; aTarget gives the variant that differs in every tenth object.
-inline std::string SchemaScript(int aTables, bool aTarget) {
+// The relations of the schema: tables, indices, foreign keys and views.
+inline std::string RelationScript(int aTables, bool aTarget) {
     std::string sql = "set autoddl off;\n";
     auto commitEvery = [&sql](int i) {
         if (i % 100 == 99) sql += "commit;\n";
@@ -123,8 +123,37 @@ inline std::string SchemaScript(int aTables, bool aTarget) {
                " where C1 > " + (Differs(i, aTarget) ? "1" : "0") + ";\n";
         commitEvery(i);
     }
-    sql += "commit;\n";
-    return sql + CodeScript(aTables, aTarget);
+    return sql + "commit;\n";
+}
+
+// PSQL functions F<i> (some fifteen lines each): F<i> reads table T<i>, draws from generator
+// G<i/2>, calls procedure P<i> and function F<i-1>.
+inline std::string FunctionScript(int aTables) {
+    std::string sql = "set term ^ ;\n";
+    for (int i = 0; i < aTables; ++i) {
+        const std::string n = std::to_string(i), t = "T" + n, g = "G" + std::to_string(i / 2);
+        sql += "create function F" + n + " (A integer, B varchar(20) = null) returns integer as\n"
+               "declare variable K integer;\n"
+               "declare variable S varchar(40);\n"
+               "begin\n"
+               "  K = gen_id(" + g + ", 0);\n"
+               "  select count(*) from " + t + " where C1 = :A or C2 = :B into :K;\n"
+               "  select first 1 R, S from P" + n + "(:A, :B) into :K, :S;\n"
+               "  if (K is null) then\n"
+               "    K = 0;\n";
+        if (i > 0) sql += "  K = K + F" + std::to_string(i - 1) + "(:A, :B);\n";
+        sql += "  if (S = 'none') then\n"
+               "    K = -K;\n"
+               "  return K;\n"
+               "end^\n";
+        if (i % 100 == 99) sql += "commit^\n";
+    }
+    return sql + "commit^\nset term ; ^\n";
+}
+
+// The schema script; aTarget gives the variant that differs in every tenth object.
+inline std::string SchemaScript(int aTables, bool aTarget) {
+    return RelationScript(aTables, aTarget) + CodeScript(aTables, aTarget);
 }
 
 // Runs a script with isql-fb; the credentials come from the environment.

@@ -9,6 +9,7 @@
 #include "qorObjs.h"
 #include "qorQueryData.h"
 #include "qorSelection.h"
+#include "qorSideBySide.h"
 #include "qorSQLExec.h"
 #include "qorStatement.h"
 #include "qorUtils.h"
@@ -392,6 +393,39 @@ void TDBComparer::RunExtractor(TCustomExtract& aExtractor) {
     fMsgMngr.CopyFrom(&aExtractor.MsgManager());
 }
 
+bool TDBComparer::CanReadSideBySide() {
+    return ReadSideBySide && AllowExtractMaster && !OnAfterExtractTarget && !OnBeforeExtractMaster &&
+           ExtractorMaster() && MObjs() && DBStructureMaster() != DBStructureTarget() &&
+           ExtractorTarget()->CanRunBeside(*ExtractorMaster());
+}
+
+void TDBComparer::ExtractBothSideBySide() {
+    // Each run touches its own structure only: no twin or link reaches into the other one
+    // (pairing starts afresh after the extraction).
+    ForgetTwins(*MObjs());
+    ForgetTwins(*TObjs());
+    MObjs()->SetLinkedObjs(nullptr);
+    TObjs()->SetLinkedObjs(nullptr);
+    PrepareExtractor(*ExtractorMaster(), *DBStructureMaster());
+    bool masterCounts = false;
+    try {
+        ExtractSideBySide(*ExtractorTarget(), *ExtractorMaster(), [this, &masterCounts] {
+            fMsgMngr.CopyFrom(&ExtractorTarget()->MsgManager());
+            ConnectionOptions().Assign(TObjs()->ConnectionOptions);
+            // As when the master is read after the target: not after a failed target.
+            masterCounts = !fMsgMngr.IsErr();
+            return masterCounts;
+        });
+    } catch (...) {
+        LinkStructures();
+        throw;
+    }
+    LinkStructures();
+    if (!masterCounts) return;
+    fMsgMngr.CopyFrom(&ExtractorMaster()->MsgManager());
+    Raise(OnAfterExtractMaster);
+}
+
 void TDBComparer::BeginExtract() {
     fWrnScript.clear();
     fMsgMngr.Clear();
@@ -405,22 +439,28 @@ bool TDBComparer::ExtractDatabases() {
     AllowCompare = true;
     BeginExtract();
 
+    bool masterRead = false;
     if (AllowExtractTarget) {
         Raise(OnBeforeExtractTarget);
         if (!CheckTargetProps()) return false;
         PrepareExtractor(*ExtractorTarget(), *DBStructureTarget());
-        RunExtractor(*ExtractorTarget());
-        ConnectionOptions().Assign(TObjs()->ConnectionOptions);
-        Raise(OnAfterExtractTarget);
+        if (CanReadSideBySide()) {
+            ExtractBothSideBySide();
+            masterRead = true;
+        } else {
+            RunExtractor(*ExtractorTarget());
+            ConnectionOptions().Assign(TObjs()->ConnectionOptions);
+            Raise(OnAfterExtractTarget);
+        }
     }
-    if (AllowExtractMaster) {
+    if (AllowExtractMaster && !masterRead) {
         Raise(OnBeforeExtractMaster);
         if (!CheckMasterProps()) return false;
         PrepareExtractor(*ExtractorMaster(), *DBStructureMaster());
     }
     if (fMsgMngr.IsErr()) {
         AllowCompare = false;
-    } else if (AllowExtractMaster) {
+    } else if (AllowExtractMaster && !masterRead) {
         RunExtractor(*ExtractorMaster());
         Raise(OnAfterExtractMaster);
     }

@@ -191,6 +191,13 @@ public:
     TMsgManager& MsgManager() { return fMsgMngr; }
     const TMsgManager& MsgManager() const { return fMsgMngr; }
 
+    // Master and target read at the same time (qorSideBySide.h), each extractor through its own
+    // attachment, when both are read by two extractors that can run beside each other and no
+    // handler listens between the two runs (OnAfterExtractTarget, OnBeforeExtractMaster);
+    // otherwise the master is read after the target. Either way the structures, the events and
+    // their order are the same.
+    bool ReadSideBySide = true;
+
     // Phase switches, re-armed by ExtractDatabases; event handlers may turn a phase off.
     bool AllowExtractMaster = true;
     bool AllowExtractTarget = true;
@@ -216,6 +223,11 @@ private:
     // Hands options, kinds and the structure to the extractor before it runs.
     void PrepareExtractor(TCustomExtract& aExtractor, TCustomDBStructure& aStructure);
     void RunExtractor(TCustomExtract& aExtractor);
+    // Whether the master is read beside the target (ReadSideBySide); the target is prepared.
+    bool CanReadSideBySide();
+    // Reads the target and, beside it, the master; the master's result counts only when the
+    // target's run reported no error.
+    void ExtractBothSideBySide();
     void BeginExtract();
     void EndExtract();
     void BeginCompare();

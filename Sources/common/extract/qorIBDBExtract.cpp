@@ -2,6 +2,7 @@
 
 #include "qorComp_Fld.h"
 #include "qorConnection.h"
+#include "qorConnectionIBX.h"
 #include "qorIbExParser.h"
 #include "qorObjs.h"
 #include "qorQueryData.h"
@@ -60,12 +61,43 @@ void TIBDBExtract::SetQORConnection(TQORCustomConnection* Value) {
 
 void TIBDBExtract::SetDBStructure(TCustomDBStructure* Value) { TCustomExtract::SetDBStructure(Value); }
 
+bool TIBDBExtract::CanRunBeside(const TCustomExtract& aOther) const {
+    if (!TCustomExtract::CanRunBeside(aOther)) return false;
+    const auto* other = dynamic_cast<const TIBDBExtract*>(&aOther);
+    if (!other) return true;
+    if (!fConnection || !other->fConnection || fConnection == other->fConnection) return false;
+    const auto* mine = dynamic_cast<const TQORConnectionIBX*>(fConnection);
+    const auto* theirs = dynamic_cast<const TQORConnectionIBX*>(other->fConnection);
+    return !mine || !theirs || mine->Database() != theirs->Database();
+}
+
+void TIBDBExtract::RelayEvents(TEventRelay* aRelay) {
+    TCustomExtract::RelayEvents(aRelay);
+    if (aRelay && fConnection && !fRelayedConnection) {
+        fRelayedConnection = fConnection;
+        fConnectionErrorMessage = fConnection->OnErrorMessage;
+        fConnectionLogNextLine = fConnection->OnLogNextLine;
+        fConnection->OnErrorMessage = aRelay->Relayed(fConnectionErrorMessage);
+        fConnection->OnLogNextLine = aRelay->Relayed(fConnectionLogNextLine);
+    } else if (!aRelay && fRelayedConnection) {
+        // Only the connection the handlers were taken from gets them back.
+        if (fConnection && fRelayedConnection == fConnection) {
+            fConnection->OnErrorMessage = std::move(fConnectionErrorMessage);
+            fConnection->OnLogNextLine = std::move(fConnectionLogNextLine);
+        }
+        fRelayedConnection = nullptr;
+        fConnectionErrorMessage = nullptr;
+        fConnectionLogNextLine = nullptr;
+    }
+}
+
 void TIBDBExtract::Notification(TComponent* aComponent, TOperation Operation) {
     TCustomExtract::Notification(aComponent, Operation);
     if (Operation == opRemove && aComponent == fConnection) {
         fQ.reset();  // bound to the connection that goes away
         fConnection = nullptr;
     }
+    if (Operation == opRemove && aComponent == fRelayedConnection) fRelayedConnection = nullptr;
 }
 
 bool TIBDBExtract::ExtractDatabase() {

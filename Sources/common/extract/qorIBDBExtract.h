@@ -41,6 +41,8 @@ class TFldData;
 class TCtrData;
 enum TConstraintType : int;
 class TGntData;
+class TUdfData;
+class TPrcData;
 class TIbExParser;
 
 class TIBDBExtract : public TCustomExtract {
@@ -59,6 +61,10 @@ public:
     // a component is missing, an error was reported, or the run was stopped; the connection is
     // detached at the end in every case.
     bool ExtractDatabase() override;
+    // Another extractor that reads through another connection and another attachment.
+    bool CanRunBeside(const TCustomExtract& aOther) const override;
+    // The connection's log and error events are relayed with the extractor's.
+    void RelayEvents(TEventRelay* aRelay) override;
 
     // The number of phases ExtractKinds runs.
     static constexpr int PhaseCount = 17;
@@ -158,11 +164,20 @@ protected:
     virtual void ParseBodies();
 
     // ---- inner operations of the code phases ----
-    // The function at the working query's current row, external or PSQL.
-    void ExtractExternalFunction();
-    void ExtractPSQLFunction();
-    // The query of a function's arguments, in position order.
-    std::string FunctionArgumentsSQL(const std::string& aFunctionName) const;
+    // A function read from the working query's current row, its arguments still to come.
+    struct TFunctionRead {
+        std::string Name;
+        std::unique_ptr<TDbObj> Obj;  // TUdfData (external) or TPrcData (PSQL)
+        int ReturnArgument = 0;
+        bool Deterministic = false;
+    };
+    TFunctionRead ReadExternalFunction();
+    TFunctionRead ReadPSQLFunction();
+    // One argument row of the arguments query, added to its function.
+    void ReadExternalFunctionArgument(TQORQuery& aQuery, TUdfData& aUdf, const TFunctionRead& aRead);
+    void ReadPSQLFunctionArgument(TQORQuery& aQuery, TPrcData& aPrc, const TFunctionRead& aRead);
+    // The query of the arguments of every function outside packages, by function and position.
+    std::string FunctionArgumentsSQL() const;
     void ReadFunctionArgument(TQORQuery& aQuery, TFldData& aFld);
     // Runs one grant query and folds the adjacent rows of one grantee, object and option into
     // one grant.
@@ -222,6 +237,10 @@ protected:
     bool fRdbAuthMapping = false;                  // relation RDB$AUTH_MAPPING
 
     TQORCustomConnection* fConnection = nullptr;
+    // The connection's handlers put aside while relayed, and the connection they belong to.
+    TQORCustomConnection* fRelayedConnection = nullptr;
+    TErrorMessageEvent fConnectionErrorMessage;
+    TLogNextLineEvent fConnectionLogNextLine;
     std::unique_ptr<TQORQuery> fQ;
     // Reads the bodies of the closing phase: one parser for all of them.
     std::unique_ptr<TIbExParser> fBodyParser;

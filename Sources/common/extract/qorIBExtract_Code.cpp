@@ -90,20 +90,46 @@ void TIBDBExtract::ExtractFunctions() {
     TQORQuery& q = Q();
     SetLines(q, {"select * from rdb$Functions", "where (rdb$system_flag<>1 or rdb$system_flag is null)",
                  fRdbProcPackageName ? "AND RDB$PACKAGE_NAME IS NULL" : nullptr, "order by Rdb$Function_Name"});
+    // The functions are read first and their arguments after, all in one query: a query per
+    // function costs a round trip to the server for each.
+    std::vector<TFunctionRead> functions;
+    std::map<std::string, std::size_t, std::less<>> functionsByName;
     // A failed read raises and ends the run: functions that were not read would be dropped.
     for (q.Open(); !q.Eof(); q.Next()) {
-        if (!NameOf(q, "RDB$ENTRYPOINT").empty() || !NameOf(q, "RDB$MODULE_NAME").empty() || !fRdbFunctionSource)
-            ExtractExternalFunction();
-        else
-            ExtractPSQLFunction();
-        ProcessMessages();
+        const bool external =
+            !NameOf(q, "RDB$ENTRYPOINT").empty() || !NameOf(q, "RDB$MODULE_NAME").empty() || !fRdbFunctionSource;
+        TFunctionRead function = external ? ReadExternalFunction() : ReadPSQLFunction();
+        functionsByName.emplace(function.Name, functions.size());
+        functions.push_back(std::move(function));
         if (Stopped()) break;
     }
     CloseQuery(q);
+    if (Stopped()) return;
+
+    std::unique_ptr<TQORQuery> aq = NewQuery();
+    TQORQuery& a = *aq;
+    a.SQL().Add(FunctionArgumentsSQL());
+    for (a.Open(); !a.Eof(); a.Next()) {
+        const auto owner = functionsByName.find(NameOf(a, "RDB$FUNCTION_NAME"));
+        if (owner == functionsByName.end()) continue;  // a packaged function's, or one not read
+        TFunctionRead& function = functions[owner->second];
+        if (auto* udf = dynamic_cast<TUdfData*>(function.Obj.get()))
+            ReadExternalFunctionArgument(a, *udf, function);
+        else
+            ReadPSQLFunctionArgument(a, static_cast<TPrcData&>(*function.Obj), function);
+        if (Stopped()) break;
+    }
+    CloseQuery(a);
+    for (TFunctionRead& function : functions) {
+        LogObject("---" + function.Name);
+        AddObjAs(std::move(function.Obj), function.Name, dboFunction);
+        ProcessMessages();
+        if (Stopped()) break;
+    }
 }
 
-std::string TIBDBExtract::FunctionArgumentsSQL(const std::string& aFunctionName) const {
-    std::string sql = " SELECT";
+std::string TIBDBExtract::FunctionArgumentsSQL() const {
+    std::string sql = " SELECT A.RDB$FUNCTION_NAME,";
     if (fRdbFuncArgName)
         sql +=
             " CASE WHEN (A.RDB$FIELD_SOURCE IS NULL) THEN A.Rdb$Field_Type ELSE F.Rdb$Field_Type END AS Rdb$Field_Type,"
@@ -138,10 +164,9 @@ std::string TIBDBExtract::FunctionArgumentsSQL(const std::string& aFunctionName)
             " CASE WHEN (A.RDB$FIELD_SOURCE IS NULL) THEN A.Rdb$Character_Set_ID ELSE F.Rdb$Character_Set_ID END";
     else
         sql += " LEFT JOIN Rdb$Character_Sets C ON C.Rdb$Character_Set_ID=A.Rdb$Character_Set_ID";
-    sql += " where A.Rdb$Function_Name = " + qorQuotedStr(aFunctionName, dbInterBase);
     // A packaged function may have the name of a function of its own; its arguments are not these.
-    if (fRdbProcPackageName) sql += " and A.RDB$PACKAGE_NAME is null";
-    sql += " Order by A.Rdb$Argument_Position";
+    if (fRdbProcPackageName) sql += " where A.RDB$PACKAGE_NAME is null";
+    sql += " Order by A.Rdb$Function_Name, A.Rdb$Argument_Position";
     return sql;
 }
 
@@ -188,75 +213,68 @@ void TIBDBExtract::ReadFunctionArgument(TQORQuery& aQuery, TFldData& aFld) {
     }
 }
 
-void TIBDBExtract::ExtractExternalFunction() {
-    TObjs& objs = Objs();
+TIBDBExtract::TFunctionRead TIBDBExtract::ReadExternalFunction() {
     TQORQuery& f = Q();
-    auto udf = std::make_unique<TUdfData>(&objs);
-    const std::string name = NameOf(f, "RDB$FUNCTION_NAME");
-    udf->SetObjName(name);
+    auto udf = std::make_unique<TUdfData>(&Objs());
+    TFunctionRead read;
+    read.Name = NameOf(f, "RDB$FUNCTION_NAME");
+    udf->SetObjName(read.Name);
     udf->EntryPoint = NameOf(f, "RDB$ENTRYPOINT");
     udf->ModuleName = NameOf(f, "RDB$MODULE_NAME");
     udf->SetDescription(f.FieldByName("RDB$DESCRIPTION").AsString());
-    const int returnArgument = Int(f, "RDB$RETURN_ARGUMENT");
-
-    std::unique_ptr<TQORQuery> aq = NewQuery();
-    TQORQuery& a = *aq;
-    a.SQL().Add(FunctionArgumentsSQL(name));
-    for (a.Open(); !a.Eof(); a.Next()) {
-        const int position = Int(a, "RDB$ARGUMENT_POSITION");
-        const int mechanism = Int(a, "RDB$MECHANISM");
-        if (position == returnArgument) {
-            TFldData& rtn = *udf->RtnFld;
-            rtn.OwnObj = udf.get();
-            rtn.OwnName = name;
-            ReadFunctionArgument(a, rtn);
-            if (mechanism == -1) udf->FreeIt = true;
-            if (mechanism == 0) rtn.FncByValue = true;
-            if (mechanism == 2) rtn.FncByDescriptor = true;
-            if (returnArgument != 0) rtn.FncParameter = returnArgument;
-        }
-        if (position != 0) {
-            auto arg = std::make_unique<TFldData>(&objs, udf.get());
-            arg->OwnName = name;
-            ReadFunctionArgument(a, *arg);
-            if (mechanism == 2) arg->FncByDescriptor = true;
-            udf->PrmList.AddName({}, std::move(arg));
-        }
-    }
-    CloseQuery(a);
-    LogObject("---" + name);
-    AddObjAs(std::move(udf), name, dboFunction);
+    read.ReturnArgument = Int(f, "RDB$RETURN_ARGUMENT");
+    read.Obj = std::move(udf);
+    return read;
 }
 
-void TIBDBExtract::ExtractPSQLFunction() {
-    TObjs& objs = Objs();
+void TIBDBExtract::ReadExternalFunctionArgument(TQORQuery& a, TUdfData& udf, const TFunctionRead& aRead) {
+    const int position = Int(a, "RDB$ARGUMENT_POSITION");
+    const int mechanism = Int(a, "RDB$MECHANISM");
+    const int returnArgument = aRead.ReturnArgument;
+    if (position == returnArgument) {
+        TFldData& rtn = *udf.RtnFld;
+        rtn.OwnObj = &udf;
+        rtn.OwnName = aRead.Name;
+        ReadFunctionArgument(a, rtn);
+        if (mechanism == -1) udf.FreeIt = true;
+        if (mechanism == 0) rtn.FncByValue = true;
+        if (mechanism == 2) rtn.FncByDescriptor = true;
+        if (returnArgument != 0) rtn.FncParameter = returnArgument;
+    }
+    if (position != 0) {
+        auto arg = std::make_unique<TFldData>(&Objs(), &udf);
+        arg->OwnName = aRead.Name;
+        ReadFunctionArgument(a, *arg);
+        if (mechanism == 2) arg->FncByDescriptor = true;
+        udf.PrmList.AddName({}, std::move(arg));
+    }
+}
+
+TIBDBExtract::TFunctionRead TIBDBExtract::ReadPSQLFunction() {
     TQORQuery& f = Q();
-    auto prc = std::make_unique<TPrcData>(&objs);
+    auto prc = std::make_unique<TPrcData>(&Objs());
     prc->Func = true;
-    const std::string name = NameOf(f, "RDB$FUNCTION_NAME");
-    prc->SetObjName(name);
+    TFunctionRead read;
+    read.Name = NameOf(f, "RDB$FUNCTION_NAME");
+    prc->SetObjName(read.Name);
     prc->SetDescription(f.FieldByName("RDB$DESCRIPTION").AsString());
     prc->SetBody(Source(f, "RDB$FUNCTION_SOURCE"));
     prc->SourceBody = prc->Body();
-    const int returnArgument = Int(f, "RDB$RETURN_ARGUMENT");
+    read.ReturnArgument = Int(f, "RDB$RETURN_ARGUMENT");
     // DETERMINISTIC is kept in the catalogue only, not in the function's source.
     const TQORField* deterministicFlag = f.Fields().FindField("RDB$DETERMINISTIC_FLAG");
-    const bool deterministic = deterministicFlag && !deterministicFlag->IsNull() && deterministicFlag->AsInteger() == 1;
+    read.Deterministic = deterministicFlag && !deterministicFlag->IsNull() && deterministicFlag->AsInteger() == 1;
+    read.Obj = std::move(prc);
+    return read;
+}
 
-    std::unique_ptr<TQORQuery> aq = NewQuery();
-    TQORQuery& a = *aq;
-    a.SQL().Add(FunctionArgumentsSQL(name));
-    for (a.Open(); !a.Eof(); a.Next()) {
-        auto arg = std::make_unique<TFldData>(&objs, prc.get());
-        arg->OwnName = name;
-        ReadFunctionArgument(a, *arg);
-        const bool isReturn = Int(a, "RDB$ARGUMENT_POSITION") == returnArgument;
-        if (isReturn) arg->FncDeterministic = deterministic;
-        (isReturn ? prc->Returns : prc->Params).Add(std::move(arg));
-    }
-    CloseQuery(a);
-    LogObject("---" + name);
-    AddObjAs(std::move(prc), name, dboFunction);
+void TIBDBExtract::ReadPSQLFunctionArgument(TQORQuery& a, TPrcData& prc, const TFunctionRead& aRead) {
+    auto arg = std::make_unique<TFldData>(&Objs(), &prc);
+    arg->OwnName = aRead.Name;
+    ReadFunctionArgument(a, *arg);
+    const bool isReturn = Int(a, "RDB$ARGUMENT_POSITION") == aRead.ReturnArgument;
+    if (isReturn) arg->FncDeterministic = aRead.Deterministic;
+    (isReturn ? prc.Returns : prc.Params).Add(std::move(arg));
 }
 
 // ---- procedures and packages ----

@@ -1,5 +1,7 @@
 #include "qorComponent.h"
 
+#include "qorEventRelay.h"
+
 #include <algorithm>
 #include <iostream>
 
@@ -41,6 +43,11 @@ TShowMessageHandler& MessageHandler() {
 void SetShowMessageHandler(TShowMessageHandler aHandler) { MessageHandler() = std::move(aHandler); }
 
 void ShowMessage(const std::string& aText) {
+    // On a worker thread the host's thread shows it.
+    if (TEventRelay* relay = ThreadRelay()) {
+        relay->Post([aText] { ShowMessage(aText); });
+        return;
+    }
     if (MessageHandler())
         MessageHandler()(aText);
     else

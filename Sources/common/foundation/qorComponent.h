@@ -45,6 +45,7 @@ private:
 
 // A modal message box for error texts that reach a component with no OnErrorMessage handler.
 // The engine knows no window: the host installs the box; without one the text goes to stderr.
+// On a thread bound to an event relay (qorEventRelay.h) the text is queued for the host's thread.
 using TShowMessageHandler = std::function<void(const std::string& aText)>;
 void SetShowMessageHandler(TShowMessageHandler aHandler);
 void ShowMessage(const std::string& aText);

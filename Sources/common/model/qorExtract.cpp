@@ -48,9 +48,43 @@ bool AnyMatch(const std::vector<std::string>& aPatterns, const std::string& aNam
 
 }  // namespace
 
+struct TCustomExtract::TRelayedHandlers {
+    TProgressUpdateEvent ProgressUpdate;
+    TProgressUpdateExEvent ProgressUpdateEx;
+    TLogNextLineEvent LogNextLine;
+    TLogNextLineEvent DebugMessage;
+    TErrorMessageEvent ErrorMessage;
+    std::function<void()> ProcessMessages;
+};
+
 TCustomExtract::TCustomExtract() = default;
 
 TCustomExtract::~TCustomExtract() { SetDBStructure(nullptr); }
+
+bool TCustomExtract::CanRunBeside(const TCustomExtract& aOther) const {
+    return &aOther != this;
+}
+
+void TCustomExtract::RelayEvents(TEventRelay* aRelay) {
+    if (aRelay && !fRelayed) {
+        fRelayed.reset(new TRelayedHandlers{OnProgressUpdate, OnProgressUpdateEx, OnLogNextLine, OnDebugMessage,
+                                            OnErrorMessage, OnProcessMessages});
+        OnProgressUpdate = aRelay->Relayed(fRelayed->ProgressUpdate);
+        OnProgressUpdateEx = aRelay->Relayed(fRelayed->ProgressUpdateEx);
+        OnLogNextLine = aRelay->Relayed(fRelayed->LogNextLine);
+        OnDebugMessage = aRelay->Relayed(fRelayed->DebugMessage);
+        OnErrorMessage = aRelay->Relayed(fRelayed->ErrorMessage);
+        OnProcessMessages = nullptr;
+    } else if (!aRelay && fRelayed) {
+        OnProgressUpdate = std::move(fRelayed->ProgressUpdate);
+        OnProgressUpdateEx = std::move(fRelayed->ProgressUpdateEx);
+        OnLogNextLine = std::move(fRelayed->LogNextLine);
+        OnDebugMessage = std::move(fRelayed->DebugMessage);
+        OnErrorMessage = std::move(fRelayed->ErrorMessage);
+        OnProcessMessages = std::move(fRelayed->ProcessMessages);
+        fRelayed.reset();
+    }
+}
 
 void TCustomExtract::Unbind() {
     // The collection's handler points at this extractor: it must not outlive the binding.

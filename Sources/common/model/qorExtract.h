@@ -6,6 +6,7 @@
 #pragma once
 
 #include "qorDBStructure.h"
+#include "qorEventRelay.h"
 #include "qorEvents.h"
 #include "qorMsgManager.h"
 #include "qorTypes.h"
@@ -72,6 +73,16 @@ public:
     // The base clears the message manager and gives false.
     virtual bool ExtractDatabase();
 
+    // ---- reading beside another extractor ----
+    // Whether this extractor may read while aOther reads, each on a thread of its own and each
+    // into a structure of its own: another extractor (the Firebird extractor: one that reads
+    // through another connection and attachment).
+    virtual bool CanRunBeside(const TCustomExtract& aOther) const;
+    // With a relay, the run's progress, log, debug and error events are queued on it for the
+    // host's thread and the host's turn (OnProcessMessages) is left out; nullptr puts the
+    // handlers back. The acceptance handlers stay as they are: they answer on the reading thread.
+    virtual void RelayEvents(TEventRelay* aRelay);
+
     // ---- acceptance ----
     // Hands aObj to the structure's collection when its name and kind are accepted, else frees
     // it. The filed object, or nullptr when it was refused (and so destroyed): link only what
@@ -99,6 +110,9 @@ protected:
 
 private:
     void Unbind();
+
+    struct TRelayedHandlers;
+    std::unique_ptr<TRelayedHandlers> fRelayed;  // the handlers put aside while relayed
 
     TCustomDBStructure* fStructure = nullptr;
     std::vector<std::string> fInclObjsNames;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -227,7 +228,7 @@ std::unique_ptr<TParseBuffer> NewFileBuffer(std::string_view aText) {
     std::error_code ec;
     const auto dir = std::filesystem::temp_directory_path(ec);
     if (!ec) {
-        static int counter = 0;
+        static std::atomic<int> counter{0};
         const auto path = dir / ("qor-parse-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp");
         std::filesystem::remove(path, ec);
         const std::u16string units = Utf8ToUtf16(aText);

@@ -1,0 +1,169 @@
+// Master and target read at the same time give what reading one after the other gives: the same
+// script and the same events in the same order, on the caller's thread, run after run; an
+// extraction that fails stops the comparison as before.
+#include "IBTestAttachment.h"
+#include "RandomRelease.h"
+#include "ScratchDatabase.h"
+#include "TestShell.h"
+
+#include "qorEngineComponents.h"
+#include "qorEventRelay.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace qor;
+using velmora::test::NewAttachment;
+using velmora::test::ScratchDatabase;
+
+namespace {
+
+// One comparison of the engine the programs run on: its script and every event it raised, with
+// the sender, in the order the host heard them.
+struct TRunRecord {
+    bool Compared = false;
+    std::vector<std::string> Script;
+    std::vector<std::string> Events;
+    bool AllOnCallerThread = true;
+};
+
+TRunRecord CompareOnce(const std::string& aMaster, const std::string& aTarget, bool aSideBySide) {
+    auto master = NewAttachment(aMaster);
+    auto target = NewAttachment(aTarget);
+    TEngineComponents engine(*master, *target);
+    TRunRecord record;
+    const std::thread::id caller = std::this_thread::get_id();
+    auto note = [&record, caller](TObject* aSender, const std::string& aWhat) {
+        if (std::this_thread::get_id() != caller) record.AllOnCallerThread = false;
+        const auto* component = dynamic_cast<TComponent*>(aSender);
+        record.Events.push_back((component ? component->Name : std::string("?")) + ": " + aWhat);
+    };
+    TUpdateEngineEvents events;
+    events.LogNextLine = [note](TObject* s, const std::string& t) { note(s, "log " + t); };
+    events.ProgressUpdate = [note](TObject* s, int v, int m) {
+        note(s, "progress " + std::to_string(v) + "/" + std::to_string(m));
+    };
+    engine.WireEvents(events);
+    for (TIBDBExtract* extractor : {&engine.IBDBExtract_SOURCE, &engine.IBDBExtract_TARGET}) {
+        extractor->OnLogNextLine = [note](TObject* s, const std::string& t) { note(s, "object " + t); };
+        extractor->OnProgressUpdateEx = [note](TObject* s, bool d, const std::string& t, int v, int m) {
+            note(s, std::string(d ? "detail " : "phase ") + t + " " + std::to_string(v) + "/" + std::to_string(m));
+        };
+    }
+    for (TQORConnectionIBX* connection : {&engine.QORConnectionIBX_SOURCE, &engine.QORConnectionIBX_TARGET})
+        connection->OnErrorMessage = [note](TObject* s, const std::string& t) { note(s, "connection error " + t); };
+    engine.aDBComparer.ReadSideBySide = aSideBySide;
+    record.Compared = engine.ExtractAndCompareDatabases();
+    record.Script = engine.GetScript();
+    return record;
+}
+
+// Runs the scripts (paths below tests/fixtures) on aDb in order.
+void Load(const ScratchDatabase& aDb, const std::vector<std::string>& aScripts) {
+    for (const std::string& script : aScripts) {
+        const std::string load = "isql-fb -q -b -ch UTF8 -i '" + std::string(FIXTURES_DIR) + "/" + script + "' '" +
+                                 aDb.ConnectionString() + "' >/dev/null 2>&1";
+        ASSERT_EQ(velmora::test::Shell(load), 0) << script;
+    }
+}
+
+void ExpectSameRun(const TRunRecord& aRun, const TRunRecord& aOneAfterTheOther, const std::string& aWhat) {
+    EXPECT_EQ(aRun.Compared, aOneAfterTheOther.Compared) << aWhat;
+    EXPECT_EQ(aRun.Script, aOneAfterTheOther.Script) << aWhat;
+    EXPECT_EQ(aRun.Events, aOneAfterTheOther.Events) << aWhat;
+    EXPECT_TRUE(aRun.AllOnCallerThread) << aWhat;
+}
+
+}  // namespace
+
+// Every fixture pair, compared ten times with both databases read at once: the scripts and the
+// events (log lines of every object, phases and progress of both extractors, the comparer's
+// lines) are those of the reading one after the other, each time.
+TEST(SideBySideTest, ScriptsAndEventsAreThoseOfTheReadingOneAfterTheOther) {
+    velmora::test::ExportCredentials();
+    struct Pair {
+        std::vector<std::string> Master, Target;  // scripts; none: a random release pair
+    };
+    const Pair pairs[] = {
+        {{"catalog_new.sql"}, {"catalog_old.sql"}},
+        {{"code_old.sql"}, {"code_new.sql"}},
+        {{"../../app/sample/new-release.sql", "sample_code_new.sql"},
+         {"../../app/sample/old-release.sql", "sample_code_old.sql"}},
+        {{}, {}}};
+    for (const Pair& pair : pairs) {
+        ScratchDatabase master, target;
+        if (pair.Master.empty()) {
+            std::string output;
+            ASSERT_TRUE(velmora::test::LoadRandomRelease(master, 5, 1, output)) << output;
+            ASSERT_TRUE(velmora::test::LoadRandomRelease(target, 5, 0, output)) << output;
+        } else {
+            Load(master, pair.Master);
+            Load(target, pair.Target);
+        }
+        const std::string what =
+            pair.Master.empty() ? "random release pair 5" : pair.Master.back() + " -> " + pair.Target.back();
+        const TRunRecord reference = CompareOnce(master.ConnectionString(), target.ConnectionString(), false);
+        ASSERT_TRUE(reference.Compared) << what;
+        ASSERT_GT(reference.Script.size(), 10u) << what;
+        for (int run = 0; run < 10; ++run) {
+            const TRunRecord sideBySide = CompareOnce(master.ConnectionString(), target.ConnectionString(), true);
+            ExpectSameRun(sideBySide, reference, what + ", run " + std::to_string(run + 1));
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// A database that cannot be attached ends the comparison, whichever side it is: no script, and
+// the events are those of the reading one after the other (a failed target: none of the
+// master's).
+TEST(SideBySideTest, AFailedExtractionStopsTheComparisonAsBefore) {
+    velmora::test::ExportCredentials();
+    ScratchDatabase db;
+    Load(db, {"code_new.sql"});
+    const std::string missing = "127.0.0.1:" + velmora::test::UniqueScratchPath("missing") + ".fdb";
+    const std::pair<std::string, std::string> sides[] = {{db.ConnectionString(), missing},
+                                                         {missing, db.ConnectionString()}};
+    for (const auto& [master, target] : sides) {
+        const TRunRecord reference = CompareOnce(master, target, false);
+        const TRunRecord sideBySide = CompareOnce(master, target, true);
+        EXPECT_FALSE(sideBySide.Compared) << master << " -> " << target;
+        ExpectSameRun(sideBySide, reference, master + " -> " + target);
+        bool masterHeard = false;
+        for (const std::string& event : sideBySide.Events)
+            if (event.starts_with("IBDBExtract_SOURCE") || event.starts_with("QORConnectionIBX_SOURCE")) masterHeard = true;
+        EXPECT_EQ(masterHeard, target != missing) << "the master is heard only after a target that was read";
+    }
+}
+
+// Events raised on a worker reach the host's thread in the order they were raised, and a modal
+// message of the worker is shown there too.
+TEST(SideBySideTest, RelayedEventsArriveInOrderOnTheDeliveringThread) {
+    TEventRelay relay;
+    std::vector<std::string> heard;
+    const std::thread::id host = std::this_thread::get_id();
+    bool onHost = true;
+    const TLogNextLineEvent log = [&](TObject*, const std::string& t) {
+        onHost = onHost && std::this_thread::get_id() == host;
+        heard.push_back(t);
+    };
+    SetShowMessageHandler([&](const std::string& t) { log(nullptr, "box " + t); });
+    const TLogNextLineEvent relayed = relay.Relayed(log);
+    std::thread worker([&] {
+        const TThreadRelayScope scope(relay);
+        for (int i = 0; i < 500; ++i) relayed(nullptr, std::to_string(i));
+        ShowMessage("last");
+        relay.Close();
+    });
+    while (relay.Deliver(std::chrono::milliseconds(5))) {
+    }
+    worker.join();
+    SetShowMessageHandler(nullptr);
+    ASSERT_EQ(heard.size(), 501u);
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(heard[i], std::to_string(i));
+    EXPECT_EQ(heard.back(), "box last");
+    EXPECT_TRUE(onHost);
+}
