@@ -3,7 +3,7 @@
 # a clang build with -fsanitize=thread in build-tsan/ of the test programs that run it, then the
 # comparison, extraction, dbcompare and update-step tests. Any report fails the test that raised
 # it. The Firebird client library is not instrumented: tsan.supp lets it go unheard, nothing else.
-# VELMORA_TSAN_TESTS: another ctest -R selection.
+# VELMORA_TSAN_TESTS: another ctest -R selection; VELMORA_TSAN_TARGETS: other test programs to build.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 top="$(dirname "$here")"
@@ -11,7 +11,7 @@ top="$(dirname "$here")"
 export CXX=clang++
 export VELMORA_BUILD_DIR="${VELMORA_TSAN_BUILD_DIR:-$top/build-tsan}"
 export VELMORA_CMAKE_ARGS="-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DVELMORA_SANITIZE_THREAD=ON -DVELMORA_BUILD_BENCH=OFF -DVELMORA_MAN_PAGES=OFF"
-export VELMORA_BUILD_TARGETS="engine_tests dbcompare_tests app_tests"
+export VELMORA_BUILD_TARGETS="${VELMORA_TSAN_TARGETS:-engine_tests dbcompare_tests app_tests}"
 bash "$here/setup.sh"
 # shellcheck source=firebird-env.sh
 . "$here/firebird-env.sh"

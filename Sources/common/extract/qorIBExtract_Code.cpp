@@ -227,26 +227,26 @@ TIBDBExtract::TFunctionRead TIBDBExtract::ReadExternalFunction() {
     return read;
 }
 
-void TIBDBExtract::ReadExternalFunctionArgument(TQORQuery& a, TUdfData& udf, const TFunctionRead& aRead) {
-    const int position = Int(a, "RDB$ARGUMENT_POSITION");
-    const int mechanism = Int(a, "RDB$MECHANISM");
+void TIBDBExtract::ReadExternalFunctionArgument(TQORQuery& aQuery, TUdfData& aUdf, const TFunctionRead& aRead) {
+    const int position = Int(aQuery, "RDB$ARGUMENT_POSITION");
+    const int mechanism = Int(aQuery, "RDB$MECHANISM");
     const int returnArgument = aRead.ReturnArgument;
     if (position == returnArgument) {
-        TFldData& rtn = *udf.RtnFld;
-        rtn.OwnObj = &udf;
+        TFldData& rtn = *aUdf.RtnFld;
+        rtn.OwnObj = &aUdf;
         rtn.OwnName = aRead.Name;
-        ReadFunctionArgument(a, rtn);
-        if (mechanism == -1) udf.FreeIt = true;
+        ReadFunctionArgument(aQuery, rtn);
+        if (mechanism == -1) aUdf.FreeIt = true;
         if (mechanism == 0) rtn.FncByValue = true;
         if (mechanism == 2) rtn.FncByDescriptor = true;
         if (returnArgument != 0) rtn.FncParameter = returnArgument;
     }
     if (position != 0) {
-        auto arg = std::make_unique<TFldData>(&Objs(), &udf);
+        auto arg = std::make_unique<TFldData>(&Objs(), &aUdf);
         arg->OwnName = aRead.Name;
-        ReadFunctionArgument(a, *arg);
+        ReadFunctionArgument(aQuery, *arg);
         if (mechanism == 2) arg->FncByDescriptor = true;
-        udf.PrmList.AddName({}, std::move(arg));
+        aUdf.PrmList.AddName({}, std::move(arg));
     }
 }
 
@@ -268,13 +268,13 @@ TIBDBExtract::TFunctionRead TIBDBExtract::ReadPSQLFunction() {
     return read;
 }
 
-void TIBDBExtract::ReadPSQLFunctionArgument(TQORQuery& a, TPrcData& prc, const TFunctionRead& aRead) {
-    auto arg = std::make_unique<TFldData>(&Objs(), &prc);
+void TIBDBExtract::ReadPSQLFunctionArgument(TQORQuery& aQuery, TPrcData& aPrc, const TFunctionRead& aRead) {
+    auto arg = std::make_unique<TFldData>(&Objs(), &aPrc);
     arg->OwnName = aRead.Name;
-    ReadFunctionArgument(a, *arg);
-    const bool isReturn = Int(a, "RDB$ARGUMENT_POSITION") == aRead.ReturnArgument;
+    ReadFunctionArgument(aQuery, *arg);
+    const bool isReturn = Int(aQuery, "RDB$ARGUMENT_POSITION") == aRead.ReturnArgument;
     if (isReturn) arg->FncDeterministic = aRead.Deterministic;
-    (isReturn ? prc.Returns : prc.Params).Add(std::move(arg));
+    (isReturn ? aPrc.Returns : aPrc.Params).Add(std::move(arg));
 }
 
 // ---- procedures and packages ----

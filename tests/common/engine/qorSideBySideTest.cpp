@@ -29,6 +29,7 @@ struct TRunRecord {
     std::vector<std::string> Script;
     std::vector<std::string> Events;
     bool AllOnCallerThread = true;
+    bool MasterReadElsewhere = false;  // the master's objects were accepted on another thread
 };
 
 TRunRecord CompareOnce(const std::string& aMaster, const std::string& aTarget, bool aSideBySide) {
@@ -56,6 +57,10 @@ TRunRecord CompareOnce(const std::string& aMaster, const std::string& aTarget, b
     }
     for (TQORConnectionIBX* connection : {&engine.QORConnectionIBX_SOURCE, &engine.QORConnectionIBX_TARGET})
         connection->OnErrorMessage = [note](TObject* s, const std::string& t) { note(s, "connection error " + t); };
+    // Acceptance is asked on the reading thread.
+    engine.IBDBExtract_SOURCE.OnAcceptObj = [&record, caller](TObject*, const std::string&, TDbObject, bool&) {
+        if (std::this_thread::get_id() != caller) record.MasterReadElsewhere = true;
+    };
     engine.aDBComparer.ReadSideBySide = aSideBySide;
     record.Compared = engine.ExtractAndCompareDatabases();
     record.Script = engine.GetScript();
@@ -108,9 +113,11 @@ TEST(SideBySideTest, ScriptsAndEventsAreThoseOfTheReadingOneAfterTheOther) {
             pair.Master.empty() ? "random release pair 5" : pair.Master.back() + " -> " + pair.Target.back();
         const TRunRecord reference = CompareOnce(master.ConnectionString(), target.ConnectionString(), false);
         ASSERT_TRUE(reference.Compared) << what;
+        ASSERT_FALSE(reference.MasterReadElsewhere) << what;
         ASSERT_GT(reference.Script.size(), 10u) << what;
         for (int run = 0; run < 10; ++run) {
             const TRunRecord sideBySide = CompareOnce(master.ConnectionString(), target.ConnectionString(), true);
+            EXPECT_TRUE(sideBySide.MasterReadElsewhere) << what;
             ExpectSameRun(sideBySide, reference, what + ", run " + std::to_string(run + 1));
             if (HasFailure()) return;
         }
