@@ -2,7 +2,8 @@
 # The comparison's concurrency (master and target read at the same time) under ThreadSanitizer:
 # a clang build with -fsanitize=thread in build-tsan/ of the test programs that run it, then the
 # comparison, extraction, dbcompare and update-step tests. Any report fails the test that raised
-# it. The Firebird client library is not instrumented: tsan.supp lets it go unheard, nothing else.
+# it. The Firebird client and Qt libraries are not instrumented: tsan.supp lets their own calls go
+# unheard, nothing else.
 # VELMORA_TSAN_TESTS: another ctest -R selection; VELMORA_TSAN_TARGETS: other test programs to build.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
