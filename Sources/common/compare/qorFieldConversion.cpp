@@ -689,6 +689,11 @@ void TConversion::AlterField(bool& Changed) {
                                    std::to_string(T->IdentitySeed) +
                                    " in the target; the start value of an existing identity is not changed "
                                    "(its current value is the target's)");
+    // Firebird 4 switches an identity between ALWAYS and BY DEFAULT in place.
+    if (M->Identity && T->Identity && M->IdentityAlways != T->IdentityAlways && !computed && fVersion == st_Firebird_40)
+        fCmp.SQLExec()->Add("ALTER TABLE " + QI(TN) + " ALTER COLUMN " + QI(FN) + " SET GENERATED " +
+                                (M->IdentityAlways ? "ALWAYS" : "BY DEFAULT"),
+                            stStatement, FN, dboField, odbAlter, O);
     // The default.
     if (M->DefaultClause() != T->DefaultClause() && !M->Computed()) AlterDefault();
     // A plain column put under a domain.

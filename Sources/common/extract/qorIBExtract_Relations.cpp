@@ -403,10 +403,11 @@ void TIBDBExtract::ExtractTables() {
             fld->GetCharsetCollation(Int(c, "F_CHARACTER_SET_ID"), NameOf(c, "RDB$CHARACTER_SET_NAME"),
                                      Int(c, "RDB$COLLATION_ID"), NameOf(c, "RDB$COLLATION_NAME"));
         if (!IsNull(c, "RDB$DIMENSIONS")) ReadArrayBounds(*dq, source, *fld);
-        // Only BY DEFAULT (type 1) is marked; GENERATED ALWAYS (type 0) is not.
-        if (fRdbRelFldGeneratorName && fRdbRelFldIdentityType && Int(c, "RDB$IDENTITY_TYPE") == 1 &&
+        // Identity type 1 is BY DEFAULT, 0 (Firebird 4) GENERATED ALWAYS.
+        if (fRdbRelFldGeneratorName && fRdbRelFldIdentityType && !IsNull(c, "RDB$IDENTITY_TYPE") &&
             !IsNull(c, "RDB$GENERATOR_NAME")) {
             fld->Identity = true;
+            fld->IdentityAlways = Int(c, "RDB$IDENTITY_TYPE") == 0;
             if (fRdbGeneratorIncrement) fld->IdentitySeed = Int64(c, "IDENTITY_START");
         }
         tbl.Flds.Add(std::move(fld));

@@ -246,10 +246,14 @@ void TIbParser::ParseColumnAttributes(TFldData* aFld, TDmnData* aDmn) {
     };
     if (IsIdent("GENERATED")) {
         NextSymbol();
+        bool identity = true;
         if (Accept("ALWAYS")) {
             ExpectIdent("AS");
             NextSymbol();
-            computedBody();
+            // GENERATED ALWAYS AS IDENTITY (Firebird 4), else a computed column.
+            identity = IsIdent("IDENTITY");
+            if (identity) aFld->IdentityAlways = true;
+            else computedBody();
         } else {
             ExpectIdent("BY");
             NextSymbol();
@@ -257,6 +261,8 @@ void TIbParser::ParseColumnAttributes(TFldData* aFld, TDmnData* aDmn) {
             NextSymbol();
             ExpectIdent("AS");
             NextSymbol();
+        }
+        if (identity) {
             ExpectIdent("IDENTITY");
             NextSymbol();
             aFld->Identity = true;

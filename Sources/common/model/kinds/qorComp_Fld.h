@@ -132,6 +132,7 @@ public:
     int IndexSortType = 0;
     std::vector<std::string> EnumValues;  // other dialects
     bool Identity = false;
+    bool IdentityAlways = false;  // GENERATED ALWAYS AS IDENTITY (Firebird 4); else BY DEFAULT
     std::int64_t IdentitySeed = 0;  // START WITH of an identity column (a BIGINT); 0 when not given
     int IdentityIncrement = 0;  // other dialects
     bool WithTimeZone = false;
