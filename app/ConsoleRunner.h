@@ -18,7 +18,11 @@ struct TConsoleStreams {
 };
 
 // Arguments after the program name: "--server HOST" (the server field, default 127.0.0.1),
-// "--allow-data-loss" (step 3 runs a script that would lose stored data), "--help". Returns the
+// "--allow-data-loss" (step 3 runs a script that would lose stored data), "--help", and the
+// application directories to update in turn instead of the working directory (each with its
+// own backups, saved scripts and log; one that fails stops no other; with several, a summary
+// line per directory ends standard output and the exit status is 1 when one failed, else 3 when
+// one was refused, else 0). Returns the
 // exit status: 0 when all five steps ran, 1 when a step failed (steps 1 to 3 failed or a statement
 // of step 3 failed, step 4 found the database still different, step 5 could not compare a table, a
 // statement of it failed or it raised an error), 2 for bad arguments, 3 when step 3 refused a

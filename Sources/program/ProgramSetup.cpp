@@ -1,5 +1,7 @@
 #include "ProgramSetup.h"
 
+#include "qorUtils.h"
+
 #include <clocale>
 #include <csignal>
 #include <cstring>
@@ -11,7 +13,9 @@ namespace velmora {
 namespace {
 
 const char* gProgram = "";
+const char* gFirstLine = "";
 int gExitCode = 2;
+volatile std::sig_atomic_t gStopAsked = 0;
 
 extern "C" void EndNow(int) {
     // Only async-signal-safe calls here.
@@ -19,6 +23,25 @@ extern "C" void EndNow(int) {
     (void)!::write(STDERR_FILENO, gProgram, std::strlen(gProgram));
     (void)!::write(STDERR_FILENO, tail, sizeof tail - 1);
     ::_exit(gExitCode);
+}
+
+extern "C" void StopFirst(int aSignal) {
+    if (gStopAsked) EndNow(aSignal);
+    gStopAsked = 1;
+    qor::qorSetStopRequest(true);  // a lock-free atomic store
+    const char colon[] = ": ";
+    (void)!::write(STDERR_FILENO, gProgram, std::strlen(gProgram));
+    (void)!::write(STDERR_FILENO, colon, sizeof colon - 1);
+    (void)!::write(STDERR_FILENO, gFirstLine, std::strlen(gFirstLine));
+    (void)!::write(STDERR_FILENO, "\n", 1);
+}
+
+void Install(void (*aHandler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = aHandler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
 }
 
 }  // namespace
@@ -33,11 +56,16 @@ void UseEnvironmentLocale() {
 void EndOnInterrupt(const char* aProgram, int aExitCode) {
     gProgram = aProgram;
     gExitCode = aExitCode;
-    struct sigaction action {};
-    action.sa_handler = EndNow;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    Install(EndNow);
+}
+
+void StopOnInterrupt(const char* aProgram, const char* aFirstLine, int aExitCode) {
+    gProgram = aProgram;
+    gFirstLine = aFirstLine;
+    gExitCode = aExitCode;
+    gStopAsked = 0;
+    qor::qorSetStopRequest(false);  // the flag exists before a signal first touches it
+    Install(StopFirst);
 }
 
 }  // namespace velmora

@@ -14,4 +14,9 @@ void UseEnvironmentLocale();
 // back what the attachment had not committed. aProgram must outlive the process.
 void EndOnInterrupt(const char* aProgram, int aExitCode);
 
+// The first SIGINT or SIGTERM asks the engine to stop (qorStopRequested: nothing new is started,
+// an executor ends after its current statement) after the line "<aProgram>: aFirstLine" on
+// standard error; a second one ends the process at once as EndOnInterrupt does.
+void StopOnInterrupt(const char* aProgram, const char* aFirstLine, int aExitCode);
+
 }  // namespace velmora

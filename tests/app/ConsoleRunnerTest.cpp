@@ -231,3 +231,41 @@ TEST(ConsoleRunnerTest, AScriptThatLosesDataIsRefusedWithStatusThreeUnlessAllowe
     EXPECT_EQ(WitnessOf(target), WitnessOf(sample.SourceConnectionString()));
 }
 
+
+// Application directories named on the command line are updated one after the other, each with
+// its own backups, saved script and log; one that cannot be entered stops no other, and the
+// summary and the exit status say which.
+TEST(ConsoleRunnerTest, SeveralApplicationDirectoriesInTurn) {
+    SampleDirectory first("many-first");
+    SampleDirectory second("many-second");
+    const std::filesystem::path missing = first.Path().parent_path() / "no-such-application";
+    std::ostringstream out, err;
+    const int status = RunConsole({"--server", "127.0.0.1", first.Path().string(), missing.string(), second.Path().string()},
+                                  {out, err});
+    EXPECT_EQ(status, 1) << out.str() << err.str();
+    EXPECT_NE(out.str().find("velmora-update-console: " + first.Path().string() + ": updated: all five steps ran\n" +
+                             "velmora-update-console: " + missing.string() + ": cannot be entered: "),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("velmora-update-console: " + second.Path().string() + ": updated: all five steps ran\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(std::filesystem::current_path(), second.Path()) << "the working directory is given back";
+    for (const SampleDirectory* sample : {&first, &second}) {
+        SCOPED_TRACE(sample->Path().string());
+        EXPECT_EQ(WitnessOf(sample->TargetConnectionString()), WitnessOf(sample->SourceConnectionString()));
+        const std::vector<std::string> files = sample->BackupFiles();
+        const auto has = [&files](const std::string& aPrefix, const std::string& aExtension) {
+            return std::count_if(files.begin(), files.end(), [&](const std::string& f) {
+                       return f.rfind(aPrefix, 0) == 0 && std::filesystem::path(f).extension() == aExtension;
+                   }) == 1;
+        };
+        EXPECT_TRUE(has("Velmora_", ".fdb") && has("update_", ".sql") && has("run_", ".log")) << ::testing::PrintToString(files);
+        // Each directory's log holds its own run only.
+        const std::vector<std::string> logs = FilesHolding(sample->Path() / "Backup", "< Check finished. >");
+        ASSERT_EQ(logs.size(), 1u);
+        const std::string log = FileContent(sample->Path() / "Backup" / std::filesystem::path(logs[0]).filename());
+        EXPECT_EQ(log.find("< Check finished. >"), log.rfind("< Check finished. >"));
+        EXPECT_NE(log.find(sample->TargetConnectionString()), std::string::npos);
+    }
+}

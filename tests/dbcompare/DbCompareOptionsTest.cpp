@@ -25,7 +25,8 @@ TEST(DbCompareOptions, ArgumentsAreReadOrRefused) {
         {{"m", "t", "-o"}, "option -o needs a value"},
         {{"--", "-m", "t"}, "", "-m", "t", "", "", false, false},
         {{"m"}, "MASTER and TARGET are required"},
-        {{"m", "t", "x"}, "too many arguments"},
+        // Several targets are a many-target run: their scripts need a folder.
+        {{"m", "t", "x"}, "several targets write their scripts and logs to a folder: name it with --out DIR"},
         {{"m", " "}, "a database name is empty"},
         {{"--frobnicate", "m", "t"}, "unknown option --frobnicate"},
         {{"--password", "secret", "m", "t"},

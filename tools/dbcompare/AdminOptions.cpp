@@ -108,9 +108,9 @@ TTaken TakeAdminOption(const std::vector<std::string>& aArgs, std::size_t& aInde
     return TTaken::Yes;
 }
 
-std::string CheckAdminOptions(const TAdminOptions& aOptions, bool aExecute) {
+std::string CheckAdminOptions(const TAdminOptions& aOptions, bool aExecute, bool aManyTargets) {
     if (aOptions.Plan && aExecute) return "--plan shows what --execute would do: use one of them";
-    if (aOptions.Json && !aOptions.Plan) return "--json goes with --plan";
+    if (aOptions.Json && !aOptions.Plan && !aManyTargets) return "--json goes with --plan";
     return {};
 }
 
@@ -130,7 +130,8 @@ std::string AdminUsageText() {
            "  --plan             instead of the script, one line per object the update acts on\n"
            "                     (action, kind, name, first statement, why) and the warnings;\n"
            "                     exit status as for --check\n"
-           "  --json             with --plan: the plan as JSON (tools/dbcompare/plan.schema.json)\n"
+           "  --json             with --plan: the plan as JSON (tools/dbcompare/plan.schema.json);\n"
+           "                     with several targets also the summary\n"
            "  --include PATTERN  compare only objects whose name matches (repeatable); a pattern\n"
            "                     is NAME% (names beginning so) or %NAME (ending so), * for %\n"
            "  --exclude PATTERN  leave objects whose name matches alone (repeatable)\n"

@@ -36,7 +36,8 @@ TTaken TakeAdminOption(const std::vector<std::string>& aArgs, std::size_t& aInde
 bool ParseKinds(const std::string& aList, qor::TCmpObjSetType& aKinds, std::string& aError);
 
 // Combinations that do not go together; empty when the options are usable.
-std::string CheckAdminOptions(const TAdminOptions& aOptions, bool aExecute);
+// aManyTargets: a run of several targets (--json then gives their summary as well).
+std::string CheckAdminOptions(const TAdminOptions& aOptions, bool aExecute, bool aManyTargets = false);
 
 // The lines of the usage text for these options.
 std::string AdminUsageText();

@@ -17,7 +17,7 @@ void TConsoleReport::Line(const std::string& aText) {
 }
 
 void TConsoleReport::Error(const std::string& aText) {
-    ++fErrors;
+    if (++fErrors == 1) fFirstError = Masked(aText);
     Line("error: " + aText);
 }
 

@@ -22,6 +22,8 @@ public:
     void EndProgress();
 
     int ErrorCount() const { return fErrors; }
+    // The text of the first error reported (masked), empty when none was.
+    const std::string& FirstError() const { return fFirstError; }
     std::string Masked(const std::string& aText) const;
 
 private:
@@ -29,6 +31,7 @@ private:
     std::string fPassword;
     velmora::TConsoleProgress fBar;
     int fErrors = 0;
+    std::string fFirstError;
 };
 
 }  // namespace dbcompare

@@ -21,11 +21,23 @@ struct TDbCompareOptions {
     bool Help = false;
     TAdminOptions Admin;     // gate, plan, filters, reference data, version
     std::string RunScript;   // a saved script to execute against TARGET (no MASTER then)
+    // Many targets: every TARGET of the command line and of --targets, in order (Target is the
+    // first); each gets its own run, script and log in OutDir, and the run ends with a summary.
+    std::vector<std::string> Targets;
+    std::string TargetsFile;  // --targets FILE
+    int Jobs = 0;             // target runs at a time; 0: the number of cores
+    std::string OutDir;       // --out DIR
+    bool Many = false;        // several targets, --targets, --out or --jobs: the many-target run
+    std::string DataScriptFile;  // the data step's script; empty: Result.SQL in the working directory
 };
 
 // Reads the arguments (without the program name). False with aError set when they are not
 // usable; a password is never accepted as an argument.
 bool ParseArguments(const std::vector<std::string>& aArgs, TDbCompareOptions& aOptions, std::string& aError);
+
+// The rules of a many-target run: --out is needed, -o and --run-script are refused, and each
+// target obeys the rules of a run of its own. False with aError set.
+bool CheckManyTargetArguments(const TDbCompareOptions& aOptions, std::string& aError);
 
 std::string UsageText();
 

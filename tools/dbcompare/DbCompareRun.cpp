@@ -8,6 +8,7 @@
 #include "qorEngineComponents.h"
 #include "qorScriptCheck.h"
 #include "qorStatement.h"
+#include "qorUtils.h"
 
 #include <fstream>
 #include <memory>
@@ -27,13 +28,15 @@ void SetUpAttachment(qor::TIBDatabase& aAttachment, const std::string& aDatabase
 
 class TRun {
 public:
-    TRun(const TDbCompareOptions& aOptions, const TCredentials& aCredentials, std::ostream& aErr, bool aProgressBar)
-        : fOptions(aOptions), fReport(aErr, aCredentials.Password, aProgressBar) {
+    TRun(const TDbCompareOptions& aOptions, const TCredentials& aCredentials, std::ostream& aErr, bool aProgressBar,
+         TRunOutcome& aOutcome)
+        : fOptions(aOptions), fReport(aErr, aCredentials.Password, aProgressBar), fOutcome(aOutcome) {
         SetUpAttachment(fMasterDb, aOptions.Master, aCredentials);
         SetUpAttachment(fTargetDb, aOptions.Target, aCredentials);
         fEngine = std::make_unique<qor::TEngineComponents>(fMasterDb, fTargetDb);
         qor::TEngineComponents& e = *fEngine;
         e.ShowFullLog = aOptions.Verbose;
+        e.DataScriptFile = aOptions.DataScriptFile;
 
         auto error = [this](qor::TObject*, const std::string& t) { fReport.Error(t); };
         auto verboseLog = [this](qor::TObject*, const std::string& t) {
@@ -65,10 +68,19 @@ public:
     }
 
     int Run(std::ostream& aScript) {
+        const int code = RunSteps(aScript);
+        fOutcome.FirstError = fReport.FirstError();
+        return code;
+    }
+
+private:
+    int RunSteps(std::ostream& aScript) {
         if (!fOptions.RunScript.empty()) return RunSavedScript();
         ApplySelection(*fEngine, fOptions.Admin);
         std::vector<std::string> script;
-        if (!Compare(script)) return exError;
+        const bool compared = Compare(script);
+        if (Interrupted() || !compared) return exError;
+        fOutcome.Statements = fEngine->ChangingStatements();
         const std::vector<qor::TDataLoss> losses = DataLoss();
         if (fOptions.Admin.Plan) return Plan(script, losses, aScript);
         for (const qor::TDataLoss& loss : losses) fReport.Line("warning: data loss: " + qor::DataLossLine(loss));
@@ -84,12 +96,14 @@ public:
             const TDataSyncResult data =
                 fOptions.Execute ? SyncReferenceData(*fEngine, fOptions.Admin.Data, true, fReport)
                                  : SyncReferenceData(*fEngine, fOptions.Admin.Data, false, fReport, fOptions.OutputFile);
-            if (!data.Ok) return exError;
+            fOutcome.RowChanges = data.Changes;
+            if (Interrupted() || !data.Ok) return exError;
             if (!fOptions.Execute && !WriteScript(data.Script, aScript, true)) return exError;
             dataChanges = fOptions.Execute ? 0 : data.Changes;
         }
         if (fOptions.Execute && fOptions.Check) {
-            if (!Compare(script)) return exError;
+            const bool compared = !Interrupted() && Compare(script);
+            if (!compared) return exError;
             structureMatches = HoldsOnlyHeader(script);
             if (!fOptions.Admin.Data.empty()) dataChanges = SyncReferenceData(*fEngine, fOptions.Admin.Data, false, fReport).Changes;
         }
@@ -99,7 +113,14 @@ public:
         return exDiffers;
     }
 
-private:
+    // An interrupt asked the run to stop: nothing more is started.
+    bool Interrupted() {
+        if (!qor::qorStopRequested()) return false;
+        fOutcome.Interrupted = true;
+        fReport.Line("dbcompare: interrupted");
+        return true;
+    }
+
     // A saved script runs as saved, behind the same gate: its drops of tables and stored columns
     // that hold rows (no comparison stands behind it to warn about anything else).
     int RunSavedScript() {
@@ -124,6 +145,7 @@ private:
     // Nothing runs when data would be lost, unless the user allows it.
     bool Refused(const std::vector<qor::TDataLoss>& aLosses) {
         if (aLosses.empty() || fOptions.Admin.AllowDataLoss) return false;
+        for (const qor::TDataLoss& loss : aLosses) fOutcome.Refused.push_back(fReport.Masked(qor::DataLossLine(loss)));
         fReport.Line("dbcompare: nothing executed: " + std::to_string(aLosses.size()) +
                      " statement(s) would lose stored data (--allow-data-loss runs them)");
         return true;
@@ -131,7 +153,10 @@ private:
 
     // Runs the executor's list against the target; false (summarised) when a statement failed.
     bool Execute() {
+        if (Interrupted()) return false;
+        fOutcome.Executed = fOutcome.Executed || fEngine->ChangingStatements() > 0;
         const bool ok = fEngine->ExecuteScript();
+        if (qor::qorStopRequested()) fOutcome.Interrupted = true;
         fReport.EndProgress();
         const int failed = fEngine->aIBSQLExec.Errors;
         if (!ok || failed > 0 || fReport.ErrorCount() > 0) {
@@ -208,6 +233,7 @@ private:
 
     const TDbCompareOptions& fOptions;
     TConsoleReport fReport;
+    TRunOutcome& fOutcome;
     qor::TIBDatabase fMasterDb;
     qor::TIBDatabase fTargetDb;
     std::unique_ptr<qor::TEngineComponents> fEngine;
@@ -217,14 +243,17 @@ private:
 }  // namespace
 
 int RunDbCompare(const TDbCompareOptions& aOptions, const TCredentials& aCredentials, std::ostream& aScript,
-                 std::ostream& aErr, bool aProgressBar) {
+                 std::ostream& aErr, bool aProgressBar, TRunOutcome* aOutcome) {
+    TRunOutcome ignored;
+    TRunOutcome& outcome = aOutcome ? *aOutcome : ignored;
     try {
-        TRun run(aOptions, aCredentials, aErr, aProgressBar);
+        TRun run(aOptions, aCredentials, aErr, aProgressBar, outcome);
         return run.Run(aScript);
     } catch (const std::exception& e) {
         // Nothing should escape the engine; if something does, it is still an error, masked.
         TConsoleReport report(aErr, aCredentials.Password, false);
         report.Error(e.what());
+        if (outcome.FirstError.empty()) outcome.FirstError = report.FirstError();
         return exError;
     }
 }

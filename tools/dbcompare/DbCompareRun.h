@@ -5,14 +5,27 @@
 #include "DbCompareOptions.h"
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace dbcompare {
 
 enum TExitCode : int { exMatch = 0, exDone = 0, exDiffers = 1, exError = 2, exRefused = 3 };
 
+// What became of one run, beyond its exit status: what a many-target summary says of a target.
+struct TRunOutcome {
+    int Statements = 0;                // statements of the update that change the database
+    int RowChanges = 0;                // row statements of the --data tables
+    bool Executed = false;             // the update (or the rows) began to run against the target
+    std::vector<std::string> Refused;  // the data-loss gate's lines, when it refused
+    std::string FirstError;            // the first error reported
+    bool Interrupted = false;          // an interrupt stopped the run
+};
+
 // Runs what aOptions ask for with aCredentials; the script goes to aScript (unless an output
-// file is named), everything else to aErr. aProgressBar: draw a progress bar on aErr.
+// file is named), everything else to aErr. aProgressBar: draw a progress bar on aErr. aOutcome,
+// when given, is filled in.
 int RunDbCompare(const TDbCompareOptions& aOptions, const TCredentials& aCredentials, std::ostream& aScript,
-                 std::ostream& aErr, bool aProgressBar);
+                 std::ostream& aErr, bool aProgressBar, TRunOutcome* aOutcome = nullptr);
 
 }  // namespace dbcompare

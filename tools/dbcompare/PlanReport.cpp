@@ -79,6 +79,8 @@ struct TObjectOps {
     std::vector<std::string> Warnings;
 };
 
+}  // namespace
+
 std::string JsonString(const std::string& aText) {
     std::string out = "\"";
     for (unsigned char c : aText) {
@@ -95,8 +97,6 @@ std::string JsonString(const std::string& aText) {
     }
     return out + "\"";
 }
-
-}  // namespace
 
 std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std::vector<qor::TWrnLine>& aWarnings,
                                   const TMasterHas& aMasterHas, const TUses& aUses) {

@@ -37,6 +37,9 @@ std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std:
 // "re-create view V_TOTALS: DROP VIEW V_TOTALS -- because column ORDERS.AMOUNT is altered"
 std::string PlanText(const std::vector<TPlanEntry>& aPlan, const std::vector<std::string>& aWarnings,
                      const std::vector<qor::TDataLoss>& aLosses);
+// aText as a JSON string: quotes, backslashes and control characters escaped.
+std::string JsonString(const std::string& aText);
+
 // The same as one JSON object (tools/dbcompare/plan.schema.json).
 std::string PlanJson(const std::vector<TPlanEntry>& aPlan, const std::vector<std::string>& aWarnings,
                      const std::vector<qor::TDataLoss>& aLosses);

@@ -2,6 +2,7 @@
 #include "ConsoleReport.h"
 #include "DbCompareOptions.h"
 #include "DbCompareRun.h"
+#include "ManyTargets.h"
 
 #include "ProgramSetup.h"
 #include "ProgramVersion.h"
@@ -39,5 +40,11 @@ int main(int argc, char** argv) {
     qor::SetShowMessageHandler([&credentials](const std::string& aText) {
         std::cerr << "dbcompare: " << qor::qorMaskPassword(aText, credentials.Password) << '\n';
     });
+    if (options.Many) {
+        // Targets that run finish their current statement; none is started after an interrupt.
+        velmora::StopOnInterrupt("dbcompare", "interrupted: no further target is started (again to end at once)",
+                                 dbcompare::exError);
+        return dbcompare::RunManyTargets(options, credentials, std::cout, std::cerr);
+    }
     return dbcompare::RunDbCompare(options, credentials, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
 }

@@ -149,10 +149,13 @@ std::vector<std::string> TEngineComponents::ComparisonWarnings() const {
 }
 
 bool TEngineComponents::CompareData(const std::string& aTableName) {
-    // The data script and its blob file are in the working directory at the time of use.
-    const std::filesystem::path directory = std::filesystem::current_path();
-    aTableDataComparer.SetScriptFileName((directory / "Result.SQL").string());
-    aTableDataComparer.BlobFileName = DataBlobFile.empty() ? (directory / "Result.LOB").string() : DataBlobFile;
+    // The data script and its blob file are in the working directory at the time of use, unless
+    // the host names the script.
+    const std::filesystem::path script = DataScriptFile.empty() ? std::filesystem::current_path() / "Result.SQL"
+                                                                : std::filesystem::absolute(DataScriptFile);
+    aTableDataComparer.SetScriptFileName(script.string());
+    aTableDataComparer.BlobFileName =
+        DataBlobFile.empty() ? (script.parent_path() / (script.stem().string() + ".LOB")).string() : DataBlobFile;
     // The data script is written in the encoding of the SET NAMES it begins with.
     aTableDataComparer.Encode = ScriptEncoding(QORConnectionIBX_SOURCE.IBServerOptions().DBCharSet());
     aTableDataComparer.SetTableNameMaster(aTableName);

@@ -83,9 +83,12 @@ public:
 
     // The comparer's full log while comparing.
     bool ShowFullLog = true;
-    // The blob file of the next CompareData; empty: the data step's "Result.LOB" in the working
-    // directory.
+    // The blob file of the next CompareData; empty: the data step's "Result.LOB" beside its data
+    // script.
     std::string DataBlobFile;
+    // The data script of CompareData; empty: "Result.SQL" in the working directory at the time of
+    // use. Runs that share a working directory (dbcompare's targets) each name their own.
+    std::string DataScriptFile;
 
     bool ExtractAndCompareDatabases() override;
     std::vector<std::string> GetScript() override;
