@@ -106,15 +106,24 @@ TEST(DbCompareManyTargets, FileNamesAreSafeAndDatabasesAreKnownByEverySpelling) 
     EXPECT_NE(DatabaseKey("db.example:shop", "/srv/a.fdb"), DatabaseKey("other:/srv/a.fdb"));
 }
 
+namespace {
+
+TTargetResult Result(const std::string& aTarget, TTargetState aState, int aStatements = 0, const std::string& aDetail = "",
+                     const std::vector<std::string>& aDataLoss = {}) {
+    return {aTarget, SafeFileName(aTarget), aState, aStatements, aDetail, aDataLoss};
+}
+
+}  // namespace
+
 TEST(DbCompareManyTargets, TheSummarySaysWhatBecameOfEachTargetAndExitsWithTheWorst) {
     using S = TTargetState;
     std::vector<TTargetResult> results = {
-        {"h:/a.fdb", "h_a.fdb", S::Matched},
-        {"h:/b.fdb", "h_b.fdb", S::Updated, 12},
-        {"h:/c.fdb", "h_c.fdb", S::Refused, 3, "", {"ALTER TABLE T DROP B: column dropped while its table holds rows (T: 2 rows)"}},
-        {"h:/\"q\"\\d.fdb", "h_q_d.fdb", S::NoAttach, 0, "I/O error during \"open\" operation\nfile missing"},
-        {"localhost:/a.fdb", "localhost_a.fdb", S::SameDatabase, 0, "h:/a.fdb"},
-        {"h:/e.fdb", "h_e.fdb", S::NotTouched},
+        Result("h:/a.fdb", S::Matched),
+        Result("h:/b.fdb", S::Updated, 12),
+        Result("h:/c.fdb", S::Refused, 3, "", {"ALTER TABLE T DROP B: column dropped while its table holds rows (T: 2 rows)"}),
+        Result("h:/\"q\"\\d.fdb", S::NoAttach, 0, "I/O error during \"open\" operation\nfile missing"),
+        Result("localhost:/a.fdb", S::SameDatabase, 0, "h:/a.fdb"),
+        Result("h:/e.fdb", S::NotTouched),
     };
     EXPECT_EQ(SummaryText(results),
               "TARGET            RESULT\n"
@@ -151,7 +160,7 @@ TEST(DbCompareManyTargets, TheSummarySaysWhatBecameOfEachTargetAndExitsWithTheWo
     };
     for (const auto& [states, exit] : worst) {
         std::vector<TTargetResult> r;
-        for (S state : states) r.push_back({"t", "t", state});
+        for (S state : states) r.push_back(Result("t", state));
         EXPECT_EQ(WorstExit(r), exit);
     }
 }

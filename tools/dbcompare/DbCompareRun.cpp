@@ -156,8 +156,13 @@ private:
         if (Interrupted()) return false;
         fOutcome.Executed = fOutcome.Executed || fEngine->ChangingStatements() > 0;
         const bool ok = fEngine->ExecuteScript();
-        if (qor::qorStopRequested()) fOutcome.Interrupted = true;
         fReport.EndProgress();
+        if (!ok && qor::qorStopRequested()) {
+            // The executor stops between statements: what ran is committed, the rest is not.
+            fOutcome.Interrupted = true;
+            fReport.Line("dbcompare: interrupted: the update stopped after its current statement");
+            return false;
+        }
         const int failed = fEngine->aIBSQLExec.Errors;
         if (!ok || failed > 0 || fReport.ErrorCount() > 0) {
             fReport.Line("dbcompare: " + std::to_string(failed) + " statement(s) of the script failed");

@@ -98,10 +98,8 @@ struct TSpelling {
 TSpelling Spell(const std::string& aTarget) {
     TSpelling s;
     const std::size_t colon = aTarget.find(':');
-    const std::size_t slash = aTarget.find('/');
-    // host:path or host/port:path; a path (also one holding ':' after a separator) is local.
-    s.HasHost = colon != std::string::npos && colon > 0 && (slash == std::string::npos || slash < colon) &&
-                aTarget[0] != '/' && aTarget[0] != '.';
+    // host:path or host/port:path; a path that begins with '/' or '.' is local, whatever it holds.
+    s.HasHost = colon != std::string::npos && colon > 0 && aTarget[0] != '/' && aTarget[0] != '.';
     if (!s.HasHost) {
         s.Path = aTarget;
         return s;
