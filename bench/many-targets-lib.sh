@@ -34,8 +34,9 @@ make_targets() {
   make_releases "$dir"
   make_db "$dir/master.fdb" "$root_lib/app/sample/new-release.sql"
   : > "$dir/targets.txt"
-  for i in $(seq -w 1 "$count"); do
-    make_db "$dir/t$i.fdb" "$dir/release-$(( (10#$i - 1) % 3 + 1 )).sql"
+  for n in $(seq 1 "$count"); do
+    i=$(printf '%02d' "$n")
+    make_db "$dir/t$i.fdb" "$dir/release-$(( (n - 1) % 3 + 1 )).sql"
     echo "$CONN_PREFIX$dir/t$i.fdb" >> "$dir/targets.txt"
   done
 }

@@ -6,7 +6,7 @@
 # /work/shared/firebird5/fb5.sh (or FB5_SCRIPT) in FB5_DIR on FB5_PORT. The server is started,
 # COUNT targets of three older releases are made on it, dbcompare --execute --jobs 2 runs and the
 # server is stopped after DELAY seconds and started again; dbcompare runs a second time; then
-# each target is compared with the master by isql -x (only the CREATE DATABASE line differs) and
+# each target is compared with the master by isql -x (only the CREATE DATABASE comment differs) and
 # by its rows. The server is stopped at the end. Exit status 0 when every target converged.
 # usage: bash bench/many-targets-restart.sh [COUNT] [DELAY]   (defaults 8 and 3)
 set -euo pipefail
@@ -32,7 +32,7 @@ make_targets "$dir" "$count"
 master="${CONN_PREFIX}$dir/master.fdb"
 rows() { printf 'select id, name, city from customers order by id;\nselect id, customer_id, issued, amount from invoices order by id;\n' |
   "$ISQL" -q -ch UTF8 "$1"; }
-extract() { "$ISQL" -x -ch UTF8 "$1" | grep -v '^CREATE DATABASE'; }
+extract() { "$ISQL" -x -ch UTF8 "$1" | grep -v -F '/* CREATE DATABASE '; }
 rows "${CONN_PREFIX}$dir/t01.fdb" > "$dir/rows-before.txt"
 
 status=0
