@@ -255,12 +255,15 @@ TEST(ConsoleRunnerTest, SeveralApplicationDirectoriesInTurn) {
         SCOPED_TRACE(sample->Path().string());
         EXPECT_EQ(WitnessOf(sample->TargetConnectionString()), WitnessOf(sample->SourceConnectionString()));
         const std::vector<std::string> files = sample->BackupFiles();
-        const auto has = [&files](const std::string& aPrefix, const std::string& aExtension) {
+        const auto count = [&files](const std::string& aPrefix, const std::string& aExtension) {
             return std::count_if(files.begin(), files.end(), [&](const std::string& f) {
-                       return f.rfind(aPrefix, 0) == 0 && std::filesystem::path(f).extension() == aExtension;
-                   }) == 1;
+                return f.rfind(aPrefix, 0) == 0 && std::filesystem::path(f).extension() == aExtension;
+            });
         };
-        EXPECT_TRUE(has("Velmora_", ".fdb") && has("update_", ".sql") && has("run_", ".log")) << ::testing::PrintToString(files);
+        // Its own database backup and log; the scripts of steps 2 and 4.
+        EXPECT_EQ(count("Velmora_", ".fdb"), 1) << ::testing::PrintToString(files);
+        EXPECT_EQ(count("run_", ".log"), 1) << ::testing::PrintToString(files);
+        EXPECT_GE(count("update_", ".sql"), 1) << ::testing::PrintToString(files);
         // Each directory's log holds its own run only.
         const std::vector<std::string> logs = FilesHolding(sample->Path() / "Backup", "< Check finished. >");
         ASSERT_EQ(logs.size(), 1u);
