@@ -210,6 +210,9 @@ struct Targets {
         rows.insert(rows.end(), invoices.begin(), invoices.end());
         return rows;
     }
+    // isql -x also lists what the server grants across databases (GRANT CREATE DATABASE), which
+    // other sessions may change meanwhile: the master's witness is taken beside each target's.
+    std::string MasterWitness() const { return WitnessOf(Master.ConnectionString()); }
     // The summary line of a target: its connection string padded, then the result.
     static std::regex Line(const std::string& aTarget, const std::string& aResult) {
         return std::regex("(^|\n)" + std::regex_replace(aTarget, std::regex(R"([.^$|()\[\]{}*+?\\/])"), R"(\$&)") + " +" +
@@ -228,7 +231,6 @@ struct Targets {
 // spelling of one of them is run once; a run after it finds all matching.
 TEST(DbCompareManyTargets, TwentyTargetsOfThreeReleasesReachTheMasterInOneRun) {
     Targets t(20);
-    const std::string master = WitnessOf(t.Master.ConnectionString());
     const Lines rows = Targets::CustomersRows(*t.Dbs[0]);
     const std::string twin = "localhost:" + fs::path(t.Dbs[5]->Path()).parent_path().string() + "/./" +
                              fs::path(t.Dbs[5]->Path()).filename().string();
@@ -243,7 +245,7 @@ TEST(DbCompareManyTargets, TwentyTargetsOfThreeReleasesReachTheMasterInOneRun) {
     for (const auto& db : t.Dbs) {
         SCOPED_TRACE(db->ConnectionString());
         EXPECT_TRUE(std::regex_search(r.Out, Targets::Line(db->ConnectionString(), R"(updated and matched: \d+ statement\(s\))")));
-        EXPECT_EQ(WitnessOf(db->ConnectionString()), master);
+        EXPECT_EQ(WitnessOf(db->ConnectionString()), t.MasterWitness());
         EXPECT_EQ(Targets::CustomersRows(*db), rows) << "the customer's rows are kept";
         const std::string name = SafeFileName(db->ConnectionString());
         EXPECT_NE(ReadFile(t.Out + "/" + name + ".sql").find("ALTER TABLE"), std::string::npos);
@@ -262,7 +264,6 @@ TEST(DbCompareManyTargets, TwentyTargetsOfThreeReleasesReachTheMasterInOneRun) {
 // keep the others from the master; the summary and the exit status name both.
 TEST(DbCompareManyTargets, AMissingTargetAndARefusedOneLeaveTheOthersConverged) {
     Targets t(20);
-    const std::string master = WitnessOf(t.Master.ConnectionString());
     const ScratchDatabase& missing = *t.Dbs[4];
     const ScratchDatabase& refused = *t.Dbs[7];
     ASSERT_TRUE(fs::remove(missing.Path()));
@@ -288,7 +289,7 @@ TEST(DbCompareManyTargets, AMissingTargetAndARefusedOneLeaveTheOthersConverged) 
     EXPECT_EQ(WitnessOf(refused.ConnectionString()), refusedBefore) << "nothing executed on the refused target";
     for (std::size_t i = 0; i < t.Dbs.size(); ++i) {
         if (i == 4 || i == 7) continue;
-        EXPECT_EQ(WitnessOf(t.Dbs[i]->ConnectionString()), master) << t.Dbs[i]->ConnectionString();
+        EXPECT_EQ(WitnessOf(t.Dbs[i]->ConnectionString()), t.MasterWitness()) << t.Dbs[i]->ConnectionString();
     }
 }
 
@@ -300,8 +301,7 @@ TEST(DbCompareManyTargets, AnInterruptedRunStartedAgainConverges) {
     const char* const signals[] = {"KILL", "KILL", "KILL", "INT"};
     for (const char* signal : signals) {
         Targets t(6);
-        const std::string master = WitnessOf(t.Master.ConnectionString());
-        const Lines rows = Targets::CustomersRows(*t.Dbs[0]);
+            const Lines rows = Targets::CustomersRows(*t.Dbs[0]);
         const int delayMs = std::uniform_int_distribution<int>(200, 4000)(random);
         SCOPED_TRACE(std::string(signal) + " after " + std::to_string(delayMs) + " ms");
         const std::string args = "--execute --jobs 2 --out " + t.Out + " --targets " + t.List + " " + t.Master.ConnectionString();
@@ -317,7 +317,7 @@ TEST(DbCompareManyTargets, AnInterruptedRunStartedAgainConverges) {
         EXPECT_TRUE(std::regex_search(second.Out, std::regex(R"(6 target\(s\): (\d+ matched(, )?)?(\d+ updated and matched)?\n)")))
             << second.Out;
         for (const auto& db : t.Dbs) {
-            EXPECT_EQ(WitnessOf(db->ConnectionString()), master) << db->ConnectionString();
+            EXPECT_EQ(WitnessOf(db->ConnectionString()), t.MasterWitness()) << db->ConnectionString();
             EXPECT_EQ(Targets::CustomersRows(*db), rows) << db->ConnectionString();
         }
     }
