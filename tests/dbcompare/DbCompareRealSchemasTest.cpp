@@ -26,14 +26,24 @@ struct SchemaCase {
     const char* Prelude;    // run in the empty databases too (what the target already has)
     const char* Script;
     const char* Target = "";  // run in the target only: it has the objects, in another form
-    // What the update cannot change without losing the target's data: the check goes on finding
-    // it, named by this warning in the log, the plan and the saved script.
+    // What the update cannot change without losing the target's data, or no statement can give
+    // the target: the check goes on finding it, named by this warning in the log, the plan and
+    // the saved script.
     const char* Unmended = nullptr;
     bool ScriptSide = false;  // the script read as a side equals the database made from it
-    // A property of the master that no statement can give the target: the update names it in
-    // this warning (log, plan and saved script) and the check keeps reporting the difference.
-    const char* Unwritable = "";
+    int MasterPageSize = 8192;
+    // Run in the master after Script by user VELMORA_OWNER, who owns what it creates (through
+    // Firebird's embedded engine, which takes a user name without a password).
+    const char* OwnerScript = nullptr;
 };
+
+// "@FILE@" in a case's texts: a file of this run, so that runs at the same time never share one.
+std::string WithFile(const char* aText, const std::string& aFile) {
+    std::string text = aText ? aText : "";
+    for (std::size_t at = text.find("@FILE@"); at != std::string::npos; at = text.find("@FILE@", at + aFile.size()))
+        text.replace(at, 6, aFile);
+    return text;
+}
 
 const SchemaCase kCases[] = {
     // A database compared with itself matches whatever its character set.
@@ -194,7 +204,31 @@ const SchemaCase kCases[] = {
      " create function f returns int as begin return 1; end^ set term ;^ commit;"
      " update rdb$procedures set rdb$procedure_source = null where rdb$procedure_name = 'P';"
      " update rdb$functions set rdb$function_source = null where rdb$function_name = 'F';",
-     "", nullptr, false, "Procedure P: its source is not stored in the master database; its body cannot be written"},
+     "", "Procedure P: its source is not stored in the master database; its body cannot be written"},
+    // What Firebird's extractor writes about the database's files and the grants' grantors.
+    {"page size", "NONE", "NONE", "", "CREATE TABLE T (A INTEGER);", "",
+     "Database: page size 16384 in the master, 8192 in the target; the page size of an existing database is not "
+     "changed (a backup restored with the new page size changes it)",
+     false, 16384},
+    {"shadows", "NONE", "NONE", "", "CREATE SHADOW 1 '@FILE@' ; CREATE TABLE T (A INTEGER);", "",
+     "Database: SHADOW 1 '@FILE@' AUTO in the master, not in the target; shadows and secondary files are not made or "
+     "dropped by the update (they are files of the server)"},
+    {"role owner", "NONE", "NONE", "", "CREATE ROLE R1;", "",
+     "Role R2: owned by user VELMORA_OWNER in the master, by the database's owner in the target; a role belongs to "
+     "the user who creates it, the update does not change its owner",
+     false, 8192, "CREATE ROLE R2;"},
+    {"external file", "NONE", "NONE", "", "CREATE TABLE TX EXTERNAL FILE '@FILE@' (A CHAR(10), B CHAR(2));",
+     "CREATE TABLE TX (A CHAR(10), B CHAR(2));", nullptr, true},
+    {"granted by", "NONE", "NONE", "",
+     "CREATE TABLE T (A INTEGER); CREATE ROLE R1; CREATE SEQUENCE G1; CREATE EXCEPTION E1 'e';"
+     " SET TERM ^; CREATE PROCEDURE P AS BEGIN END^ SET TERM ;^"
+     " GRANT SELECT ON T TO U1 GRANTED BY U2; GRANT UPDATE (A) ON T TO U9 GRANTED BY U5;"
+     " GRANT SELECT ON T TO ROLE R1 GRANTED BY U6; GRANT R1 TO U8 GRANTED BY U3; GRANT R1 TO U7;"
+     " GRANT USAGE ON SEQUENCE G1 TO U7 GRANTED BY U4; GRANT USAGE ON EXCEPTION E1 TO U7 AS U3;"
+     " GRANT EXECUTE ON PROCEDURE P TO U9 GRANTED BY USER U4;",
+     "CREATE TABLE T (A INTEGER); CREATE ROLE R1; CREATE SEQUENCE G1; GRANT SELECT ON T TO U1; GRANT R1 TO U8;"
+     " GRANT USAGE ON SEQUENCE G1 TO U7 GRANTED BY U2;",
+     nullptr, true},
 };
 
 void PrintTo(const SchemaCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
@@ -211,6 +245,20 @@ void Load(const ScratchDatabase& aDb, const std::string& aScript, const char* aC
     ASSERT_TRUE(loaded) << output;
 }
 
+// aScript run in aDb by user VELMORA_OWNER: the embedded engine opens the file itself.
+void LoadAsOwner(const ScratchDatabase& aDb, const char* aScript) {
+    if (!aScript) return;
+    const std::string file = velmora::test::UniqueScratchPath("owner") + ".sql";
+    const std::string log = velmora::test::UniqueScratchPath("owner-log");
+    std::ofstream(file, std::ios::binary) << aScript << "\nCOMMIT;\n";
+    const int exit = Shell("env -u ISC_USER -u ISC_PASSWORD isql-fb -q -b -user VELMORA_OWNER -i " + file + " " +
+                           aDb.Path() + " >" + log + " 2>&1");
+    const std::string output = ReadFile(log);
+    std::filesystem::remove(file);
+    std::filesystem::remove(log);
+    ASSERT_EQ(exit, 0) << output;
+}
+
 // Updates aTarget to aMaster and checks in one run; then Firebird's extractor must agree.
 void UpdateAndWitness(const ScratchDatabase& aMaster, const ScratchDatabase& aTarget) {
     const ToolResult update =
@@ -219,8 +267,9 @@ void UpdateAndWitness(const ScratchDatabase& aMaster, const ScratchDatabase& aTa
     EXPECT_EQ(IsqlExtract(aTarget), IsqlExtract(aMaster));
 }
 
-// A difference the update cannot mend: the update runs, and the check, the plan and the saved
-// script name it, each with the case's warning.
+// A difference the update cannot mend or write: the update runs without a failed statement, and
+// the check (before and after), the plan and the saved script name it, each with the case's
+// warning, in one format.
 void UpdateAndExpectNamed(const ScratchDatabase& aMaster, const ScratchDatabase& aTarget, const std::string& aWarning) {
     const std::string dbs = aMaster.ConnectionString() + " " + aTarget.ConnectionString();
     const ToolResult update = RunTool("--execute --check " + dbs);
@@ -239,30 +288,17 @@ void UpdateAndExpectNamed(const ScratchDatabase& aMaster, const ScratchDatabase&
     EXPECT_EQ(Count(text, "COMMIT WORK"), 0u) << "nothing but the warning is left to do\n" << text;
 }
 
-// What cannot be written is named, in the log, the saved script and the plan, and never written as
-// a statement the server refuses; the check after the update still reports the difference.
-void ExpectNamedWarning(const ScratchDatabase& aMaster, const ScratchDatabase& aTarget, const std::string& aWarning) {
-    const std::string dbs = aMaster.ConnectionString() + " " + aTarget.ConnectionString();
-    const std::string script = velmora::test::UniqueScratchPath("update") + ".sql";
-    const ToolResult update = RunTool("--execute --check -o " + script + " " + dbs);
-    EXPECT_EQ(update.Exit, 1) << update.Err << "\n" << update.Out;
-    EXPECT_EQ(ErrorLines(update.Err), std::vector<std::string>{}) << "no statement failed";
-    EXPECT_NE(update.Err.find("warning: " + aWarning), std::string::npos) << update.Err;
-    EXPECT_NE(ReadFile(script).find("/* " + aWarning + " */"), std::string::npos) << ReadFile(script);
-    std::filesystem::remove(script);
-    const ToolResult plan = RunTool("--plan " + dbs);
-    EXPECT_EQ(plan.Exit, 1) << plan.Err;
-    EXPECT_NE(plan.Out.find(aWarning), std::string::npos) << plan.Out;
-}
-
 class DbCompareRealSchemas : public ::testing::TestWithParam<SchemaCase> {};
 
 TEST_P(DbCompareRealSchemas, SelfCheckUpdateAndWayBackAgreeWithIsql) {
     const SchemaCase& c = GetParam();
-    ScratchDatabase master(CharSetOf(c)), target(CharSetOf(c)), empty(CharSetOf(c));
+    const std::string file = velmora::test::UniqueScratchPath("file");
+    const std::string script = WithFile(c.Script, file), unmended = WithFile(c.Unmended, file);
+    ScratchDatabase master(CharSetOf(c), 3, c.MasterPageSize), target(CharSetOf(c)), empty(CharSetOf(c));
     for (const ScratchDatabase* db : {&master, &target, &empty}) ASSERT_NO_FATAL_FAILURE(Load(*db, c.Prelude, c.Loader));
-    ASSERT_NO_FATAL_FAILURE(Load(master, c.Script, c.Loader));
-    ASSERT_NO_FATAL_FAILURE(Load(target, c.Target, c.Loader));
+    ASSERT_NO_FATAL_FAILURE(Load(master, script, c.Loader));
+    ASSERT_NO_FATAL_FAILURE(LoadAsOwner(master, c.OwnerScript));
+    ASSERT_NO_FATAL_FAILURE(Load(target, WithFile(c.Target, file), c.Loader));
 
     const ToolResult self = RunTool("--check " + master.ConnectionString() + " " + master.ConnectionString());
     EXPECT_EQ(self.Exit, 0) << self.Err << "\n" << self.Out;
@@ -270,18 +306,16 @@ TEST_P(DbCompareRealSchemas, SelfCheckUpdateAndWayBackAgreeWithIsql) {
     EXPECT_EQ(differs.Exit, 1) << differs.Err << "\n" << differs.Out;
     if (c.ScriptSide) {
         // The script parser reads the property as the server stores it.
-        const std::string file = velmora::test::UniqueScratchPath("side") + ".sql";
-        std::ofstream(file, std::ios::binary) << c.Prelude << "\n" << c.Script << "\n";
-        const ToolResult side = RunTool("--check " + file + " " + master.ConnectionString());
-        std::filesystem::remove(file);
+        const std::string sideFile = velmora::test::UniqueScratchPath("side") + ".sql";
+        std::ofstream(sideFile, std::ios::binary) << c.Prelude << "\n" << script << "\n";
+        const ToolResult side = RunTool("--check " + sideFile + " " + master.ConnectionString());
+        std::filesystem::remove(sideFile);
         EXPECT_EQ(side.Exit, 0) << "the script as MASTER\n" << side.Err << "\n" << side.Out;
     }
 
     SCOPED_TRACE("forward");
     if (c.Unmended)
-        UpdateAndExpectNamed(master, target, c.Unmended);
-    else if (*c.Unwritable)
-        ExpectNamedWarning(master, target, c.Unwritable);
+        UpdateAndExpectNamed(master, target, unmended);
     else
         UpdateAndWitness(master, target);
     SCOPED_TRACE("back");

@@ -1,7 +1,8 @@
 // The properties of the database itself: the default collation of each character set, the
 // linger and the database's comment, which change in place and are written before the domains and
-// tables (whose columns take a character set's default collation when they name none); and its
-// mappings, created, altered or dropped after the roles.
+// tables (whose columns take a character set's default collation when they name none); its page
+// size, shadows and secondary files, which the update does not change (named as warnings); and
+// its mappings, created, altered or dropped after the roles.
 #include "qorCompareSteps.h"
 
 #include "qorCompareGroup.h"
@@ -10,7 +11,10 @@
 #include "qorSQLExec.h"
 #include "qorUtils.h"
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <tuple>
 
 namespace qor {
 
@@ -30,6 +34,25 @@ void AlterDatabaseProperties(TDBComparer& aComparer) {
     TCustomSQLExec* exec = aComparer.SQLExec();
     if (!m || !t || !exec || t->DatabaseType() != dbInterBase) return;
     const TIBSQLServerVersionType version = aComparer.TargetOptions().SQLServerVersion;
+    // Only a backup restored with another page size changes it: named, never written.
+    const int masterPageSize = m->IBServerOptions.IBDatabaseOptions.PageSize;
+    const int targetPageSize = t->IBServerOptions.IBDatabaseOptions.PageSize;
+    if (masterPageSize != 0 && targetPageSize != 0 && masterPageSize != targetPageSize)
+        aComparer.AddUnmendedDifference("Database: page size " + std::to_string(masterPageSize) +
+                                        " in the master, " + std::to_string(targetPageSize) +
+                                        " in the target; the page size of an existing database is not changed "
+                                        "(a backup restored with the new page size changes it)");
+    // Shadows and secondary files are files of the server: the same file cannot serve two
+    // databases, and a path of the master's server need not exist on the target's. Named.
+    if (m->FilesRead && t->FilesRead)
+        for (const auto& [own, other, side, otherSide] :
+             {std::tuple{m, t, "master", "target"}, std::tuple{t, m, "target", "master"}})
+            for (const std::string& file : own->Files)
+                if (std::find(other->Files.begin(), other->Files.end(), file) == other->Files.end())
+                    aComparer.AddUnmendedDifference(std::string("Database: ") + file + " in the " + side +
+                                                    ", not in the " + otherSide +
+                                                    "; shadows and secondary files are not made or dropped by "
+                                                    "the update (they are files of the server)");
     TCompareGroup group(exec, "/* Alter database... */");
 
     std::set<std::string> charSets;

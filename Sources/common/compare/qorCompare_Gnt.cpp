@@ -11,6 +11,8 @@
 #include "qorDescriptionDef.h"
 #include "qorObjs.h"
 
+#include <string>
+
 namespace qor {
 
 namespace {
@@ -60,10 +62,34 @@ void DropRolesOfType(TDBComparer& aComparer, TUserType aType, const char* aHeadi
     group.Close();
 }
 
+// A role's owner as the check sees it: the database's owner stands for the user who runs the
+// update, who owns the roles the update creates.
+std::string OwnerOf(const TObjs& aObjs, const TRolData* aRole) {
+    if (!aRole || aRole->OwnName.empty() || aObjs.DatabaseOwner.empty() || aRole->OwnName == aObjs.DatabaseOwner)
+        return "the database's owner";
+    return "user " + aRole->OwnName;
+}
+
+// A role belongs to the user who creates it, and no statement gives it another owner: a role of
+// another owner than the target's is named.
+void NameRoleOwners(TDBComparer& aComparer) {
+    for (TRolData* rol : aComparer.MObjs()->Rol.As<TRolData>()) {
+        if (rol->UserType != usrRol || rol->CompExclude) continue;
+        const std::string master = OwnerOf(*aComparer.MObjs(), rol);
+        const std::string target = OwnerOf(*aComparer.TObjs(), dynamic_cast<TRolData*>(rol->RefObj()));
+        if (master == target) continue;
+        aComparer.AddUnmendedDifference("Role " + aComparer.QuoteIdent(rol->ObjName()) + ": owned by " + master +
+                                        " in the master, by " + target +
+                                        " in the target; a role belongs to the user who creates it, the update "
+                                        "does not change its owner");
+    }
+}
+
 }  // namespace
 
 void CreateRoles(TDBComparer& aComparer) {
     if (!Ready(aComparer)) return;
+    NameRoleOwners(aComparer);
     CreateRolesOfType(aComparer, usrRol, "/* Creating roles */");
     CreateRolesOfType(aComparer, usrLgn, "/* Creating logins */");
     CreateRolesOfType(aComparer, usrUsr, "/* Creating users */");

@@ -43,7 +43,7 @@ bool AlterToMasterBody(TDBComparer& aComparer, TPrcData& aMaster, TDbOperation a
     const std::string text = std::string(aMaster.Func ? "Function " : "Procedure ") +
                              aComparer.QuoteIdent(aMaster.ObjName()) +
                              ": its source is not stored in the master database; its body cannot be written";
-    aComparer.AddWarning(text, exec ? exec->AddComment(aMaster.GenComment(text)) : nullptr);
+    aComparer.AddUnmendedDifference(text);
     return false;
 }
 

@@ -44,8 +44,14 @@ void CreateWithComputedAfter(TTblData* aTable) {
     aTable->CreateDependDef();
 }
 
-// A table that turns into a global temporary table or back, or changes what a commit does to
-// its rows, cannot be altered: it is dropped and created anew, and its rows are lost.
+// A table that turns into a global temporary table or back, changes what a commit does to its
+// rows, or reads another external file (or turns external or back) cannot be altered.
+bool NeedsReCreate(const TTblData& aMaster, const TTblData& aTarget) {
+    return aMaster.GlobalTemporary != aTarget.GlobalTemporary || aMaster.TblOnCommit != aTarget.TblOnCommit ||
+           aMaster.ExternalFile != aTarget.ExternalFile;
+}
+
+// Such a table is dropped and created anew, and its rows are lost.
 void ReCreateTable(TDBComparer& aComparer, TTblData* aMaster, TTblData* aTarget) {
     TCustomSQLExec* exec = aComparer.SQLExec();
     exec->AddComment(aMaster->GenComment("Re-create Table..."));
@@ -157,8 +163,7 @@ void MarkExistingTables(TDBComparer& aComparer) {
         if (!t) continue;
         m->Exists = true;
         m->SetObjCreated(true);
-        m->Compare = m->Description() == t->Description() && m->GlobalTemporary == t->GlobalTemporary &&
-                     m->TblOnCommit == t->TblOnCommit;
+        m->Compare = m->Description() == t->Description() && !NeedsReCreate(*m, *t);
         for (const auto& item : m->Flds) {
             TFldData* f = item.Obj.get();
             TFldData* g = t->Flds.Find(item.Name);
@@ -225,8 +230,7 @@ void AlterTables(TDBComparer& aComparer) {
         if (!t || !m->Exists || m->Compare || m->CompExclude) continue;
         if (m->Description() != t->Description() && DescribesObjects(aComparer))
             AddDescription(aComparer.SQLExec(), m);
-        if (m->GlobalTemporary != t->GlobalTemporary || m->TblOnCommit != t->TblOnCommit)
-            ReCreateTable(aComparer, m, t);
+        if (NeedsReCreate(*m, *t)) ReCreateTable(aComparer, m, t);
     }
     AlterTableFields(aComparer);
     CheckFieldPositions(aComparer);

@@ -99,8 +99,9 @@ public:
     // Appends a warning line whose object is the statement that performs the risky change.
     void AddWarning(const std::string& aText, TStatement* aStatement);
     // A difference the script cannot mend without losing the target's data (the start value of
-    // an existing sequence): named in the log, as a warning, and as a comment of the script, so
-    // that the check does not report a match.
+    // an existing sequence) or cannot write at all (the body of a routine whose source the master
+    // does not store): named in the log, as a warning, and as a "Warning:" comment of the script,
+    // so that the check does not report a match. The one writer of such comments.
     void AddUnmendedDifference(const std::string& aText);
 
     // ---- events ----

@@ -108,6 +108,8 @@ protected:
     virtual void ExtractCollations();
     // the database's own properties (qorIBExtract_Database.cpp)
     void ExtractDatabaseProperties();
+    // The shadows and secondary files (RDB$FILES) into Objs().Files.
+    void ExtractDatabaseFiles();
     virtual void ExtractFunctions();
     // relations (qorIBExtract_Relations.cpp)
     virtual void ExtractDomains();

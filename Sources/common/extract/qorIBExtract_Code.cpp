@@ -625,9 +625,27 @@ TDbObject TIBDBExtract::DbObjectFromIBType(int aType) {
 
 void TIBDBExtract::ExtractGrants() {
     DoLogNextLine("Extracting grants...");
+    // The grantor where it is not the owner of the object (Firebird 3 on, where every kind of
+    // object has an owner): a grant made with GRANTED BY.
+    const std::string grantedBy =
+        fRdbFuncOwnerName
+            ? "CASE WHEN PRV.RDB$GRANTOR = COALESCE(CASE PRV.RDB$OBJECT_TYPE"
+              " WHEN 0 THEN (SELECT R.RDB$OWNER_NAME FROM RDB$RELATIONS R WHERE R.RDB$RELATION_NAME = PRV.RDB$RELATION_NAME)"
+              " WHEN 1 THEN (SELECT R.RDB$OWNER_NAME FROM RDB$RELATIONS R WHERE R.RDB$RELATION_NAME = PRV.RDB$RELATION_NAME)"
+              " WHEN 5 THEN (SELECT P.RDB$OWNER_NAME FROM RDB$PROCEDURES P WHERE P.RDB$PROCEDURE_NAME = "
+              "PRV.RDB$RELATION_NAME AND P.RDB$PACKAGE_NAME IS NULL)"
+              " WHEN 7 THEN (SELECT E.RDB$OWNER_NAME FROM RDB$EXCEPTIONS E WHERE E.RDB$EXCEPTION_NAME = PRV.RDB$RELATION_NAME)"
+              " WHEN 13 THEN (SELECT O.RDB$OWNER_NAME FROM RDB$ROLES O WHERE O.RDB$ROLE_NAME = PRV.RDB$RELATION_NAME)"
+              " WHEN 14 THEN (SELECT G.RDB$OWNER_NAME FROM RDB$GENERATORS G WHERE G.RDB$GENERATOR_NAME = PRV.RDB$RELATION_NAME)"
+              " WHEN 15 THEN (SELECT F.RDB$OWNER_NAME FROM RDB$FUNCTIONS F WHERE F.RDB$FUNCTION_NAME = "
+              "PRV.RDB$RELATION_NAME AND F.RDB$PACKAGE_NAME IS NULL)"
+              " WHEN 18 THEN (SELECT K.RDB$OWNER_NAME FROM RDB$PACKAGES K WHERE K.RDB$PACKAGE_NAME = PRV.RDB$RELATION_NAME)"
+              " END, PRV.RDB$GRANTOR) THEN NULL ELSE PRV.RDB$GRANTOR END GRANTED_BY"
+            : "Cast(NULL as char(31)) GRANTED_BY";
     const std::string head =
         " SELECT PRV.RDB$USER, PRV.RDB$GRANTOR, PRV.RDB$PRIVILEGE, PRV.RDB$GRANT_OPTION, PRV.RDB$RELATION_NAME, "
-        "PRV.RDB$FIELD_NAME, PRV.RDB$USER_TYPE, PRV.RDB$OBJECT_TYPE, Cast(0 as integer) SRT FROM RDB$USER_PRIVILEGES PRV";
+        "PRV.RDB$FIELD_NAME, PRV.RDB$USER_TYPE, PRV.RDB$OBJECT_TYPE, Cast(0 as integer) SRT, " +
+        grantedBy + " FROM RDB$USER_PRIVILEGES PRV";
     struct TGrantQuery {
         const char* Text;
         bool TIBDBExtract::* Guard;
@@ -697,7 +715,7 @@ void TIBDBExtract::ReadGrantRows(const std::string& aSQL) {
     // Grantees and objects are told apart by kind as well as by name: a user and a procedure of
     // one name, a sequence and an exception of one name, each have grants of their own.
     SetText(q, {aSQL, IgnoresIBEObjects(objs) ? " and PRV.RDB$RELATION_NAME not like 'IBE$%' " : "",
-                " ORDER BY  9, 1, 7, 5, 8, 4, CASE WHEN PRV.RDB$FIELD_NAME IS NULL THEN 0 ELSE 1 END, 3, 6"});
+                " ORDER BY  9, 1, 7, 5, 8, 4, 10, CASE WHEN PRV.RDB$FIELD_NAME IS NULL THEN 0 ELSE 1 END, 3, 6"});
     std::unique_ptr<TGntData> g;
     for (q.Open(); !q.Eof(); q.Next()) {
         const std::string user = NameOf(q, "RDB$USER");
@@ -708,8 +726,9 @@ void TIBDBExtract::ReadGrantRows(const std::string& aSQL) {
         const int objectType = Int(q, "RDB$OBJECT_TYPE");
         const std::string field = NameOf(q, "RDB$FIELD_NAME");
         const int option = Int(q, "RDB$GRANT_OPTION");
+        const std::string grantor = NameOf(q, "GRANTED_BY");
         if (!g) g = std::make_unique<TGntData>(&objs);
-        const bool same = g->User == user && g->GntObjName == object && g->Option == option &&
+        const bool same = g->User == user && g->GntObjName == object && g->Option == option && g->Grantor == grantor &&
                           g->GntUserType == DbObjectFromIBType(userType) && g->GntObjType == DbObjectFromIBType(objectType);
         if (same && field.empty() && g->Flds.empty()) {
             g->Privilege = g->Privilege + p;
@@ -723,6 +742,7 @@ void TIBDBExtract::ReadGrantRows(const std::string& aSQL) {
             g->GntUserType = DbObjectFromIBType(userType);
             g->GntObjType = DbObjectFromIBType(objectType);
             g->Option = option;
+            g->Grantor = grantor;
             g->CmpGrantType = userType == 8 ? coUserGrant : userType == 13 ? coRoleGrant : coObjGrant;
             if (!field.empty()) g->Flds.push_back(field);
             g->Privilege = p;

@@ -29,11 +29,11 @@ namespace qor {
 
 namespace {
 
-// Grants that AddGrant may merge share object, grantee and option, and the kinds of object and
-// grantee: a user and a procedure of one name, a sequence and an exception of one name, each
-// keep grants of their own.
+// Grants that AddGrant may merge share object, grantee, option and grantor, and the kinds of
+// object and grantee: a user and a procedure of one name, a sequence and an exception of one
+// name, each keep grants of their own.
 std::string GrantMergeKey(const TGntData& aGrant) {
-    return aGrant.GntObjName + '\0' + aGrant.User + '\0' + std::to_string(aGrant.Option) + '\0' +
+    return aGrant.GntObjName + '\0' + aGrant.User + '\0' + std::to_string(aGrant.Option) + '\0' + aGrant.Grantor + '\0' +
            std::to_string(static_cast<int>(aGrant.GntObjType)) + '\0' + std::to_string(static_cast<int>(aGrant.GntUserType));
 }
 
@@ -77,6 +77,9 @@ void TCustomObjs::Clear() {
     Linger = 0;
     CharSetCollations.clear();
     Mappings.clear();
+    Files.clear();
+    FilesRead = false;
+    DatabaseOwner.clear();
 }
 
 void TCustomObjs::SetDatabaseType(TDatabaseType aValue) {

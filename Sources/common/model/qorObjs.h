@@ -141,6 +141,14 @@ public:
     std::map<std::string, std::string> CharSetCollations;
     // The database's mappings by name.
     std::map<std::string, TMapping> Mappings;
+    // The database's shadows and secondary files, one text each as the catalogue holds them
+    // ("SHADOW 1 '/data/db.shd' AUTO", "FILE '/data/db.fd2' STARTING AT 20000"); read from a
+    // database only (FilesRead), as a script holds no file of the server.
+    std::vector<std::string> Files;
+    bool FilesRead = false;
+    // The user who owns the database (read from a database only): what a grant or a role of
+    // that user needs not name.
+    std::string DatabaseOwner;
     TExtractFromType ExtractFrom = efUnknown;
 
     // Every per-kind list, in the order Clear destroys them.

@@ -791,7 +791,16 @@ void TIbParser::ParseGrant() {
             ErrMsg("Must be: with GRANT/ADMIN option");
         }
     }
-    if (Sy != syTerm) SkipToTerm();  // GRANTED BY and the like change nothing here
+    if (IsIdent("GRANTED") || IsIdent("AS")) {
+        if (IsIdent("GRANTED")) {
+            NextSymbol();
+            ExpectIdent("BY");
+        }
+        NextSymbol();
+        Accept("USER");
+        gnt->Grantor = TakeName();
+    }
+    if (Sy != syTerm) SkipToTerm();
     if (!Objs) return;
     if (IBServerOptions()->IBCompareOptions.IgnoreIBEObjects && gnt->GntObjName.rfind("IBE$", 0) == 0) return;
     const auto file = [this](std::unique_ptr<TGntData> aGrant) {
@@ -808,6 +817,7 @@ void TIbParser::ParseGrant() {
         columnGrant->GntObjName = gnt->GntObjName;
         columnGrant->GntObjType = gnt->GntObjType;
         columnGrant->Option = gnt->Option;
+        columnGrant->Grantor = gnt->Grantor;
         columnGrant->CmpGrantType = gnt->CmpGrantType;
         file(std::move(columnGrant));
     }

@@ -68,20 +68,22 @@ std::string TGntData::Def() {
     if (GntObjType == dboUnknown && !Body().empty()) return Body();
     std::string text = "GRANT " + PrivilegeText() + " TO " + GranteeText();
     if (HasOption()) text += GntObjType == dboRole ? " WITH ADMIN OPTION" : " WITH GRANT OPTION";
-    return text;
+    return text + GrantorText();
 }
+
+std::string TGntData::GrantorText() const { return Grantor.empty() ? std::string() : " GRANTED BY " + QuoteIdent(Grantor); }
 
 std::string TGntData::DropDef() { return RevokeDef(HasOption()); }
 
 std::string TGntData::RevokeDef(bool aOptionOnly) const {
     std::string text = "REVOKE ";
     if (aOptionOnly) text += GntObjType == dboRole ? "ADMIN OPTION FOR " : "GRANT OPTION FOR ";
-    return text + PrivilegeText() + " FROM " + GranteeText();
+    return text + PrivilegeText() + " FROM " + GranteeText() + GrantorText();
 }
 
 bool TGntData::SameGrantee(const TGntData& aOther) const {
     return GntObjName == aOther.GntObjName && GntObjType == aOther.GntObjType && User == aOther.User &&
-           GntUserType == aOther.GntUserType && Flds == aOther.Flds;
+           GntUserType == aOther.GntUserType && Flds == aOther.Flds && Grantor == aOther.Grantor;
 }
 
 TGrantPrivilegeSet TGntData::PlainPrivileges() const {

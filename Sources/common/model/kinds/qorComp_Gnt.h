@@ -20,13 +20,15 @@ public:
     std::string DropDef() override;
     // REVOKE of the option alone, or of the privileges whole (which takes the option with them).
     std::string RevokeDef(bool aOptionOnly) const;
-    // The same object, columns and grantee (whatever the privileges and the option).
+    // The same object, columns, grantee and grantor (whatever the privileges and the option).
     bool SameGrantee(const TGntData& aOther) const;
     // The privileges with ALL spelt out as the five table privileges.
     TGrantPrivilegeSet PlainPrivileges() const;
 
     std::string PrivilegeText() const;
     std::string GranteeText() const;
+    // " GRANTED BY grantor", or nothing.
+    std::string GrantorText() const;
 
     TGrantPrivilegeSet Privilege;
     std::string User;
@@ -38,6 +40,9 @@ public:
     int Option = 0;
     bool HasOption() const { return Option != 0; }
     std::vector<std::string> Flds;
+    // GRANTED BY: the user who granted it, where that is not the owner of the object (a grant by
+    // the owner names none, so that the user who runs the update stands for the master's owner).
+    std::string Grantor;
     TCmpObjType CmpGrantType = coGrant;
 };
 
