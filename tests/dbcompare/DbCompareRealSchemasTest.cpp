@@ -32,8 +32,9 @@ struct SchemaCase {
     const char* Unmended = nullptr;
     bool ScriptSide = false;  // the script read as a side equals the database made from it
     int MasterPageSize = 8192;
-    // Run in the master after Script by user VELMORA_OWNER, who owns what it creates (through
-    // Firebird's embedded engine, which takes a user name without a password).
+    // Run in the master after Script by user VELMORA_OWNER in role RDB$ADMIN (which the Script
+    // grants), who owns what it creates (through Firebird's embedded engine, which takes a user
+    // name without a password).
     const char* OwnerScript = nullptr;
 };
 
@@ -213,7 +214,7 @@ const SchemaCase kCases[] = {
     {"shadows", "NONE", "NONE", "", "CREATE SHADOW 1 '@FILE@' ; CREATE TABLE T (A INTEGER);", "",
      "Database: SHADOW 1 '@FILE@' AUTO in the master, not in the target; shadows and secondary files are not made or "
      "dropped by the update (they are files of the server)"},
-    {"role owner", "NONE", "NONE", "", "CREATE ROLE R1;", "",
+    {"role owner", "NONE", "NONE", "", "CREATE ROLE R1; GRANT RDB$ADMIN TO VELMORA_OWNER;", "",
      "Role R2: owned by user VELMORA_OWNER in the master, by the database's owner in the target; a role belongs to "
      "the user who creates it, the update does not change its owner",
      false, 8192, "CREATE ROLE R2;"},
@@ -251,7 +252,7 @@ void LoadAsOwner(const ScratchDatabase& aDb, const char* aScript) {
     const std::string file = velmora::test::UniqueScratchPath("owner") + ".sql";
     const std::string log = velmora::test::UniqueScratchPath("owner-log");
     std::ofstream(file, std::ios::binary) << aScript << "\nCOMMIT;\n";
-    const int exit = Shell("env -u ISC_USER -u ISC_PASSWORD isql-fb -q -b -user VELMORA_OWNER -i " + file + " " +
+    const int exit = Shell("env -u ISC_USER -u ISC_PASSWORD isql-fb -q -b -user VELMORA_OWNER -role RDB\\$ADMIN -i " + file + " " +
                            aDb.Path() + " >" + log + " 2>&1");
     const std::string output = ReadFile(log);
     std::filesystem::remove(file);

@@ -313,6 +313,9 @@ void TCustomDBComparer::AddWarning(const std::string& aText, TStatement* aStatem
 }
 
 void TCustomDBComparer::AddUnmendedDifference(const std::string& aText) {
+    // A step that runs twice names its difference once.
+    for (const TWrnLine& line : fWrnScript)
+        if (line.Text == aText) return;
     TStatement* comment = EnsureSQLExec()->AddComment("/* Warning: " + qorCommentSafe(aText) + " */\r\n");
     AddWarning(aText, comment);
     DoLogNextLine("Warning: " + aText);

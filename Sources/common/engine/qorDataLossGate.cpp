@@ -1,6 +1,7 @@
 #include "qorDataLossGate.h"
 
 #include "qorComp_Fld.h"
+#include "qorComp_Tbl.h"
 #include "qorEngineComponents.h"
 #include "qorFieldConversion.h"
 #include "qorIBAttachment.h"
@@ -108,7 +109,12 @@ std::vector<TDataLoss> FindDataLoss(const qor::TCustomSQLExec& aScript, const st
 
 std::vector<TDataLoss> ScriptDataLoss(TEngineComponents& aEngine, const qor::TIBDatabase* aTarget) {
     return FindDataLoss(aEngine.aIBSQLExec, aEngine.aDBComparer.WrnScript(),
-                        [aTarget](const std::string& aTable) -> std::optional<long long> {
+                        [aTarget, target = aEngine.aDBComparer.TObjs()](
+                            const std::string& aTable) -> std::optional<long long> {
+                            // An external table's rows are in its file, which no statement removes.
+                            if (const qor::TTblData* table = target ? target->GetTable(aTable) : nullptr;
+                                table && !table->ExternalFile.empty())
+                                return 0;
                             if (!aTarget) return std::nullopt;
                             try {
                                 return CountRows(*aTarget, aTable);
