@@ -46,8 +46,12 @@ TEST(DbCompareRandomReleases, EachSeedsPairConvergesAndAgreesWithIsql) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ScratchDatabase master(""), target("");
         std::string output;
-        ASSERT_TRUE(velmora::test::LoadRandomRelease(master, seed, 0, output)) << output;
-        ASSERT_TRUE(velmora::test::LoadRandomRelease(target, seed, 1, output)) << output;
+        // A release the server refuses fails its seed; the other seeds still run.
+        if (!velmora::test::LoadRandomRelease(master, seed, 0, output) ||
+            !velmora::test::LoadRandomRelease(target, seed, 1, output)) {
+            ADD_FAILURE() << "release not loaded\n" << output;
+            continue;
+        }
         // The releases hold no rows: the data-loss gate has nothing to guard.
         const ToolResult update = RunTool("--execute --allow-data-loss --check " + master.ConnectionString() + " " +
                                           target.ConnectionString());

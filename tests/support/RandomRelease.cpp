@@ -213,7 +213,8 @@ std::string TRelease::Index(int aTable) const {
 std::string TRelease::View(int aView) const {
     const TItem item = Item(kViw, aView);
     Rand shape = item.Shape;
-    const bool overView = aView > 0 && shape.Chance(30) && Has(kViw, aView - 1);
+    // Over the view before it only where that one exists (it may lack a table to read).
+    const bool overView = aView > 0 && shape.Chance(30) && Has(kViw, aView - 1) && !View(aView - 1).empty();
     const int table = Present(kTbl, shape.Below(fTables), fTables);
     const bool withFunction = shape.Chance(25);
     const int function = shape.Below(fFunctions);
