@@ -20,10 +20,10 @@ using namespace dbcompare::testkit;
 namespace {
 
 // Seeds whose pairs once failed to converge, run whatever the range.
-const std::vector<unsigned> kOnceFailed = {15, 38, 43, 109};
+const std::vector<unsigned> kOnceFailed = {15, 38, 43, 45, 109};
 
 std::vector<unsigned> Seeds() {
-    unsigned first = 3, last = 14;
+    unsigned first = 1, last = 14;
     if (const char* range = std::getenv("VELMORA_RANDOM_SEEDS")) {
         const std::string text = range;
         const std::size_t dash = text.find('-');

@@ -242,6 +242,29 @@ TEST(ObjsGrants, EqualGrantsMergeIntoOne) {
     EXPECT_EQ(select->Def(), "GRANT INSERT, SELECT, UPDATE ON T TO U");
 }
 
+// Grants by different grantors are different grants: each is granted and revoked GRANTED BY its own.
+TEST(ObjsGrants, GrantsOfOtherGrantorsStayApart) {
+    TObjs objs;
+    ConfigureFirebird(objs, nullptr);
+    const auto by = [&objs](const std::string& aGrantor, TGrantPrivilegeSet aPrivileges) {
+        auto grant = std::make_unique<TGntData>(&objs);
+        grant->GntObjName = "T";
+        grant->GntObjType = dboTable;
+        grant->User = "U";
+        grant->Privilege = aPrivileges;
+        grant->Grantor = aGrantor;
+        return objs.AddGrant(grant);
+    };
+    TGntData* own = by("", {gntSelect});
+    TGntData* boss = by("Boss", {gntUpdate});
+    ASSERT_NE(boss, nullptr) << "not merged into the owner's grant";
+    EXPECT_EQ(by("Boss", {gntDelete}), nullptr) << "merged into the same grantor's";
+    EXPECT_EQ(own->Def(), "GRANT SELECT ON T TO U");
+    EXPECT_EQ(boss->Def(), "GRANT DELETE, UPDATE ON T TO U GRANTED BY \"Boss\"");
+    EXPECT_EQ(boss->DropDef(), "REVOKE DELETE, UPDATE ON T FROM U GRANTED BY \"Boss\"");
+    EXPECT_FALSE(own->SameGrantee(*boss));
+}
+
 TEST(ObjsGrants, KeyIsTheUnquotedText) {
     TObjs objs;
     ConfigureFirebird(objs, nullptr);
