@@ -61,6 +61,12 @@ ScratchUser::ScratchUser(const TestServer& aAdmin, const std::string& aName, con
 }
 
 ScratchUser::~ScratchUser() {
+    // The server is left as it was found: the right to create databases is listed by every
+    // database's extract, so it goes before the user.
+    try {
+        RunAsAdmin(fAdmin, "REVOKE CREATE DATABASE FROM USER " + fServer.Login.user, "revoking a right");
+    } catch (const std::exception&) {
+    }
     try {
         RunAsAdmin(fAdmin, "DROP USER " + fServer.Login.user + " USING PLUGIN Srp", "dropping a user");
     } catch (const std::exception&) {
