@@ -341,50 +341,58 @@ bool TUpdateWorkflow::Lists() {
         LogNextLine(this, e.what());
         return false;
     }
-    Engine().ClearStatements();
     std::vector<std::string> failed, reasons, kept;
     int brought = 0;
     bool ended = true;
-    for (const std::string& table : ListTables) {
-        SetScriptPane({});
-        // The data comparer's messages about this table are logged once, under its line.
-        fCollectMessages = true;
-        fCollectedMessages.clear();
-        std::string line;
-        bool broughtThis = false;
-        try {
-            // What the data comparer could not compare it has reported; what it could is
-            // executed when the whole table was compared, its statements as one transaction.
-            const bool compared = Engine().CompareData(table);
-            if (!compared || Engine().DataCompareErrors() > 0) {
-                line = "Таблица " + table + ": данните не са сравнени, оставена без промяна";
-            } else {
-                const std::size_t before = failed.size();
-                if (ReportFailedStatements(Engine().ExecuteScript(true), failed)) {
-                    line = "Таблица " + table + ": данните са приведени към " + sSourceDB;
-                    broughtThis = true;
-                    ++brought;
-                } else {
-                    line = "Таблица " + table + ": оставена без промяна (неуспешни команди: " +
-                           std::to_string(failed.size() - before) + ")";
-                }
-            }
-        } catch (const std::exception& e) {
-            // An error raised here ends the step at this table.
-            line = "Таблица " + table + ": оставена без промяна (" + e.what() + ")";
-            ended = false;
-        }
+    std::string current;  // the table in hand, until its line is logged
+    // A table's line, then the data comparer's messages about it, each logged once.
+    auto tableDone = [&](const std::string& aLine, bool aBrought) {
         fCollectMessages = false;
-        LogNextLine(this, line);
+        LogNextLine(this, aLine);
         for (const std::string& message : fCollectedMessages)
             for (const std::string& messageLine : qor::qorSplitLines(message))
                 if (!messageLine.empty()) LogNextLine(this, "  " + messageLine);
-        if (!broughtThis) {
+        if (aBrought) {
+            ++brought;
+        } else {
             fStatementsFailed = true;
-            reasons.push_back(qor::qorMaskPassword(line, Settings().Password));
-            kept.push_back(table);
+            reasons.push_back(qor::qorMaskPassword(aLine, Settings().Password));
+            kept.push_back(current);
         }
-        if (!ended) break;
+        current.clear();
+    };
+    // What the data comparer could not compare it has reported; what it could is executed when
+    // the whole table was compared, its statements as one transaction.
+    qor::TDataSyncOptions sync;
+    sync.Execute = true;
+    sync.ExecuteUnchanged = true;
+    sync.ExecuteOnlyWhollyCompared = true;
+    sync.OnTableStart = [&](const std::string& aTable) {
+        SetScriptPane({});
+        current = aTable;
+        fCollectMessages = true;
+        fCollectedMessages.clear();
+    };
+    sync.OnTableCompared = [&](const qor::TTableSyncResult& aTable) {
+        if (!aTable.Complete) tableDone("Таблица " + aTable.Table + ": данните не са сравнени, оставена без промяна", false);
+    };
+    sync.OnTableExecuted = [&](const qor::TTableSyncResult& aTable) {
+        const std::size_t before = failed.size();
+        if (ReportFailedStatements(aTable.Executed, failed))
+            tableDone("Таблица " + aTable.Table + ": данните са приведени към " + sSourceDB, true);
+        else
+            tableDone("Таблица " + aTable.Table + ": оставена без промяна (неуспешни команди: " +
+                          std::to_string(failed.size() - before) + ")",
+                      false);
+    };
+    std::vector<qor::TDataSyncTable> tables;
+    for (const std::string& table : ListTables) tables.push_back({table, {}});
+    try {
+        Engine().SyncData(tables, sync);
+    } catch (const std::exception& e) {
+        // An error raised here ends the step at the table in hand.
+        tableDone("Таблица " + current + ": оставена без промяна (" + e.what() + ")", false);
+        ended = false;
     }
     if (!failed.empty()) {
         const std::vector<std::string> lines = FailedStatementLines(failed);

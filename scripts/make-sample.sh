@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Creates a sample application directory for the update tool:
+# Creates a sample application directory for the update tool (both databases in CHARSET, default UTF8):
 #   DIR/Velmora.fdb         target: the previous release with a customer's rows (app/sample/old-release.sql)
 #   DIR/Update/Source.fdb   master: the new release (app/sample/new-release.sql)
 #   DIR/Velmora.exe         a stand-in for the application's executable, which step 1 backs up
@@ -9,7 +9,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 top="$(dirname "$here")"
-[ $# -eq 1 ] || { echo "usage: $0 DIR" >&2; exit 2; }
+[ $# -eq 1 ] || [ $# -eq 2 ] || { echo "usage: $0 DIR [CHARSET]" >&2; exit 2; }
+charset="${2:-UTF8}"
+[[ "$charset" =~ ^[A-Za-z0-9_]+$ ]] || { echo "$0: not a character set name: $charset" >&2; exit 2; }
 
 # shellcheck source=firebird-env.sh
 . "$here/firebird-env.sh"
@@ -26,7 +28,7 @@ rm -rf "$dir/Backup"
 rm -f "$dir/Velmora.fdb" "$dir/Update/Source.fdb" "$dir/Result.SQL" "$dir/Result.LOB"
 
 create() {  # database file, script
-  printf "CREATE DATABASE '127.0.0.1:%s' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;\nINPUT '%s';\n" "$1" "$2" |
+  printf "CREATE DATABASE '127.0.0.1:%s' PAGE_SIZE 8192 DEFAULT CHARACTER SET %s;\nINPUT '%s';\n" "$1" "$charset" "$2" |
     isql-fb -q -b -ch UTF8 >/dev/null
 }
 create "$dir/Velmora.fdb" "$top/app/sample/old-release.sql"

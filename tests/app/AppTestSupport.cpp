@@ -13,13 +13,13 @@ namespace velmora::test {
 
 namespace fs = std::filesystem;
 
-SampleDirectory::SampleDirectory(const std::string& aStem) {
+SampleDirectory::SampleDirectory(const std::string& aStem, const std::string& aCharset) {
     static std::atomic<int> counter{0};
     fPath = fs::path(ScratchDirectory()) /
             (aStem + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(time(nullptr)));
     ExportCredentials();
     const std::string command =
-        "bash '" VELMORA_SOURCE_DIR "/scripts/make-sample.sh' '" + fPath.string() + "' >/dev/null";
+        "bash '" VELMORA_SOURCE_DIR "/scripts/make-sample.sh' '" + fPath.string() + "' " + aCharset + " >/dev/null";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("make-sample.sh failed for " + fPath.string());
     fPrevious = fs::current_path();
     fs::current_path(fPath);

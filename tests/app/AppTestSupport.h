@@ -16,8 +16,9 @@ namespace velmora::test {
 // directory while the object lives; removed afterwards.
 class SampleDirectory {
 public:
-    // aStem begins the folder's name (a unique ending is added).
-    explicit SampleDirectory(const std::string& aStem = "app");
+    // aStem begins the folder's name (a unique ending is added); both databases are made in the
+    // character set aCharset.
+    explicit SampleDirectory(const std::string& aStem = "app", const std::string& aCharset = "UTF8");
     ~SampleDirectory();
     SampleDirectory(const SampleDirectory&) = delete;
     SampleDirectory& operator=(const SampleDirectory&) = delete;

@@ -109,3 +109,39 @@ TEST(ScriptReplayTest, TheSavedUpdateScriptReplaysAsSavedOnTheBackupOfStepOne) {
     EXPECT_EQ(WitnessOf(target), updated);
 }
 
+
+// On WIN1251 databases the update script saved by step 2 holds its texts in the bytes of WIN1251,
+// which its SET NAMES names: isql, given the script as saved (its own SET NAMES, no -ch), makes on
+// a copy of the target what the tool's own run made, the Cyrillic texts included.
+TEST(ScriptReplayTest, AWin1251UpdateScriptHoldsItsTextsInWin1251AndReplays) {
+    SampleDirectory replayed("replayed-win1251", "WIN1251");
+    SampleDirectory sample("app-win1251", "WIN1251");
+    {
+        AttachedStatement master(sample.SourceConnectionString());
+        master.Exec("COMMENT ON TABLE PAYMENT_TERMS IS 'Условия на плащане'");
+        master.Exec("ALTER TABLE CUSTOMERS ADD NOTE VARCHAR(20) DEFAULT 'няма'");
+    }
+    RecordingHost shown;
+    TUpdateWorkflow workflow({TestCredentials().user, TestCredentials().password}, shown.Host());
+    ASSERT_TRUE(workflow.Load()) << ::testing::PrintToString(shown.AllLines);
+    ASSERT_TRUE(workflow.Compare()) << ::testing::PrintToString(shown.AllLines);
+    ASSERT_TRUE(workflow.Execute() && !workflow.StatementsFailed()) << ::testing::PrintToString(shown.AllLines);
+
+    fs::path script;
+    for (const std::string& name : sample.BackupFiles())
+        if (name.rfind("update_", 0) == 0) script = sample.Path() / "Backup" / name;
+    ASSERT_FALSE(script.empty());
+    const std::string saved = FileContent(script);
+    EXPECT_NE(saved.find("SET NAMES WIN1251;"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("'\xD3\xF1\xEB\xEE\xE2\xE8\xFF \xED\xE0 \xEF\xEB\xE0\xF9\xE0\xED\xE5'"), std::string::npos)
+        << "the description in WIN1251";
+    EXPECT_NE(saved.find("'\xED\xFF\xEC\xE0'"), std::string::npos) << "the default in WIN1251";
+    EXPECT_EQ(saved.find("Условия"), std::string::npos) << "no UTF-8 under SET NAMES WIN1251";
+
+    const fs::path output = replayed.Path() / "isql.txt";
+    EXPECT_EQ(Replay(script, replayed.TargetConnectionString(), output), 0) << FileContent(output);
+    EXPECT_EQ(WitnessOf(replayed.TargetConnectionString()), WitnessOf(sample.TargetConnectionString()));
+    EXPECT_EQ(TableRows(replayed.TargetConnectionString(),
+                        "RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAYMENT_TERMS'", "CAST(RDB$DESCRIPTION AS VARCHAR(60))"),
+              std::vector<std::string>{"Условия на плащане"});
+}

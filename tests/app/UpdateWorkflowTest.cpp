@@ -268,6 +268,34 @@ TEST(UpdateWorkflowTest, ListsLeaveATableWhoseStatementFailedAsItWas) {
     EXPECT_FALSE(run.Workflow.Controls().btnDataCompare);
 }
 
+// A reference table the data comparer could compare only in part (a master row that no statement
+// can carry) is left as it was, though its other rows differ; the step names it and brings the
+// other tables.
+TEST(UpdateWorkflowTest, ListsLeaveATableComparedOnlyInPartAsItWas) {
+    LoadedSample run;
+    ASSERT_TRUE(run.Loaded);
+    const std::string master = run.Sample.SourceConnectionString(), target = run.Sample.TargetConnectionString();
+    {
+        AttachedStatement db(master);
+        db.Exec("INSERT INTO INCOMING_PAYMENTS_STATUSES (ID, NAME) VALUES (4, 'Спрян' || ASCII_CHAR(0))");
+    }
+    const std::vector<std::string> before = TableRows(target, "INCOMING_PAYMENTS_STATUSES");
+
+    EXPECT_TRUE(run.Workflow.Lists());
+    EXPECT_TRUE(run.Workflow.StatementsFailed());
+    EXPECT_EQ(TableRows(target, "INCOMING_PAYMENTS_STATUSES"), before) << "its other rows differ, none changed";
+    for (const char* table : {"BANKTYPESTATEMENTSTATUSES", "OUTGOING_PAYMENTS_STATUSES", "TYPEOFTRANSACTION"})
+        EXPECT_EQ(TableRows(target, table), TableRows(master, table)) << table;
+    const std::string line = "Таблица INCOMING_PAYMENTS_STATUSES: данните не са сравнени, оставена без промяна";
+    EXPECT_TRUE(run.Shown.Logged(line)) << ::testing::PrintToString(run.Shown.Log);
+    EXPECT_EQ(run.Shown.Log.back(),
+              "Таблици, приведени към Source.fdb: 3 от 4; оставени без промяна: INCOMING_PAYMENTS_STATUSES");
+    EXPECT_EQ(run.Workflow.FailureReason(), line);
+    EXPECT_TRUE(std::any_of(run.Messages.begin(), run.Messages.end(), [](const std::string& aMessage) {
+        return aMessage.find("INCOMING_PAYMENTS_STATUSES: the row ID = 4 is not inserted") != std::string::npos;
+    })) << ::testing::PrintToString(run.Messages);
+}
+
 TEST(UpdateWorkflowTest, ExecuteReportsThroughTheExecutorsLog) {
     LoadedSample run;
     ASSERT_TRUE(run.Loaded);

@@ -7,10 +7,11 @@
 
 #include "qorEngineComponents.h"
 #include "qorScriptCheck.h"
+#include "qorScriptFile.h"
 #include "qorStatement.h"
 #include "qorUtils.h"
 
-#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,21 +216,25 @@ private:
         return plan.empty() && onlyHeader ? exMatch : exDiffers;
     }
 
+    // The script to standard output, or saved as the engine saves scripts.
     bool WriteScript(const std::vector<std::string>& aLines, std::ostream& aStdout, bool aAppend = false) {
-        return WriteText(qor::qorJoinLines(aLines), aStdout, aAppend);
+        if (fOptions.OutputFile.empty()) return WriteText(qor::qorJoinLines(aLines), aStdout, aAppend);
+        return Saved([&] { qor::SaveScriptFile(fOptions.OutputFile, aLines, aAppend); });
     }
 
     bool WriteText(const std::string& text, std::ostream& aStdout, bool aAppend) {
-        if (fOptions.OutputFile.empty()) {
-            aStdout << text;
-            aStdout.flush();
-            if (!aStdout) fReport.Error("the script could not be written to standard output");
-            return static_cast<bool>(aStdout);
-        }
-        std::ofstream file(fOptions.OutputFile, std::ios::binary | (aAppend ? std::ios::app : std::ios::trunc));
-        file << text;
-        file.close();
-        if (!file) {
+        if (!fOptions.OutputFile.empty()) return Saved([&] { qor::SaveTextFile(fOptions.OutputFile, text, aAppend); });
+        aStdout << text;
+        aStdout.flush();
+        if (!aStdout) fReport.Error("the script could not be written to standard output");
+        return static_cast<bool>(aStdout);
+    }
+
+    // Runs a writing of the output file; false (reported) when it failed.
+    bool Saved(const std::function<void()>& aSave) {
+        try {
+            aSave();
+        } catch (const std::runtime_error&) {
             fReport.Error("the script could not be written to " + fOptions.OutputFile);
             return false;
         }

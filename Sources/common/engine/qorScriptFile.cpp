@@ -12,14 +12,6 @@
 
 namespace qor {
 
-std::string ScriptCharacterSet(const std::vector<std::string>& aLines) {
-    static const std::regex setNames(R"re(^\s*SET\s+NAMES\s+"?([A-Za-z0-9_]+)"?\s*;?\s*$)re", std::regex::icase);
-    std::smatch match;
-    for (const std::string& line : aLines)
-        if (std::regex_match(line, match, setNames)) return qor::qorUpperCase(match[1].str());
-    return {};
-}
-
 std::vector<std::string> ScriptLinesToSave(const std::vector<std::string>& aLines, const std::string& aPassword) {
     static const std::regex connect(R"re(^\s*CONNECT\s)re", std::regex::icase);
     std::vector<std::string> saved;
@@ -40,13 +32,15 @@ qor::TqorEncode ScriptEncoding(const std::string& aCharset) {
     throw std::runtime_error("Скрипт с SET NAMES " + aCharset + " не може да бъде записан");
 }
 
-void SaveScriptFile(const std::string& aFileName, const std::vector<std::string>& aLines) {
-    const qor::TqorEncode encode = ScriptEncoding(ScriptCharacterSet(aLines));
-    const std::string text = qor::qorJoinLines(aLines);
+void SaveScriptFile(const std::string& aFileName, const std::vector<std::string>& aLines, bool aAppend) {
+    SaveTextFile(aFileName, qor::qorJoinLines(aLines), aAppend);
+}
+
+void SaveTextFile(const std::string& aFileName, const std::string& aBytes, bool aAppend) {
     const std::string cannot = "\"" + std::filesystem::absolute(aFileName).string() + "\"";
-    std::ofstream out(aFileName, std::ios::binary | std::ios::trunc);
+    std::ofstream out(aFileName, std::ios::binary | (aAppend ? std::ios::app : std::ios::trunc));
     if (!out) throw std::runtime_error("Cannot create file " + cannot + ".");
-    out << (encode == qor::encUTF8 ? text : qor::TqorEncoding::qorGetBytes(text, encode));
+    out << aBytes;
     out.close();
     if (!out) throw std::runtime_error("Cannot write file " + cannot + ".");
 }
@@ -60,10 +54,12 @@ bool DropByteOrderMark(const std::string& aFileName) {
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     if (!bytes.starts_with(bom)) return true;
-    std::ofstream out(aFileName, std::ios::binary | std::ios::trunc);
-    out << std::string_view(bytes).substr(bom.size());
-    out.close();
-    return static_cast<bool>(out);
+    try {
+        SaveTextFile(aFileName, bytes.substr(bom.size()));
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace qor

@@ -69,7 +69,9 @@ std::vector<TTableSyncResult> SyncTableData(TEngineComponents& aEngine, const st
             }
         }
         if (aOptions.OnTableCompared) aOptions.OnTableCompared(result);
-        if (!result.Compared || !aOptions.Execute || (result.Changes == 0 && !aOptions.ExecuteUnchanged)) continue;
+        if (!result.Compared || !aOptions.Execute || (result.Changes == 0 && !aOptions.ExecuteUnchanged) ||
+            (!result.Complete && aOptions.ExecuteOnlyWhollyCompared))
+            continue;
         result.Executed = aEngine.ExecuteScript(true);
         result.Failed = aEngine.FailedStatements();
         if (aOptions.OnTableExecuted) aOptions.OnTableExecuted(result);

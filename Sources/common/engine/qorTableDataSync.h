@@ -1,8 +1,8 @@
 // Reference rows made equal to the master's, table by table: each table's rows compared by key
 // through the engine's data step (TEngineComponents::CompareData, with its data script and blob
 // file) and then either executed against the target, the table's statements as one transaction,
-// or kept as a script. dbcompare --data runs this loop and says in its own words what became of
-// each table; it is written so that the update tool's step 5 can run it as well.
+// or kept as a script. dbcompare --data and the update tool's step 5 run this loop, each saying in
+// its own words what became of each table.
 #pragma once
 
 #include <functional>
@@ -41,6 +41,10 @@ struct TDataSyncOptions {
     // Executing: also a table whose statements change no row (its script still runs, and the
     // host's log shows it); otherwise such a table is passed over.
     bool ExecuteUnchanged = false;
+    // Executing: only a table whose rows were compared whole (Complete) runs; a table the data
+    // comparer compared in part (rows it skipped, a column it could not compare) is left as it
+    // was. Otherwise whatever was compared runs.
+    bool ExecuteOnlyWhollyCompared = false;
     // Kept: the file the data script goes to, empty for standard output. Each table's blobs then
     // go to a file of their own, named for the script (FILE's stem + ".<n>.LOB" beside FILE, or
     // "Result.<n>.LOB" in the working directory, n the table's place in the list), and its SET
@@ -50,7 +54,8 @@ struct TDataSyncOptions {
 
     // Before a table is compared.
     std::function<void(const std::string& aTable)> OnTableStart;
-    // After a table was compared (before it is executed): Compared, Complete, Changes, Script.
+    // After a table was compared (before it is executed, if it is): Compared, Complete, Changes,
+    // Script.
     TTableSyncEvent OnTableCompared;
     // After a table's statements were executed: Executed and Failed as well.
     TTableSyncEvent OnTableExecuted;
