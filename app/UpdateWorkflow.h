@@ -104,9 +104,10 @@ public:
     // header ("< Check finished. >"). Otherwise "< Check error. >". Summary: whether the target
     // matches the master, and else the saved check script's name and its number of statements.
     bool Check();
-    // Step 5: synchronise the reference tables, each table's statements in one transaction. Each
-    // table is reported once: brought to the master's rows, or left as it was and why (the data
-    // comparer's messages under it). Refused while another session is attached to the target.
+    // Step 5: synchronise the reference tables through the engine's data synchronisation, each
+    // table's statements in one transaction, only a table compared whole. Each table is reported
+    // once: brought to the master's rows, or left as it was and why (the data comparer's messages
+    // under it). Refused while another session is attached to the target.
     // An error raised for a table ends the step there. True when the step ran to its end.
     bool Lists();
     // The last step 3 was not run because the script would lose stored data and that was not

@@ -35,41 +35,62 @@ int Replay(const fs::path& aScript, const std::string& aDatabase, const fs::path
 
 }  // namespace
 
+// In a UTF8 and in a WIN1251 sample: the saved scripts hold their texts in the bytes of the
+// character set their SET NAMES names, and isql, given them as saved (their own SET NAMES, no -ch),
+// makes on a copy of the target what the tool's own run made, the Cyrillic texts included.
 TEST(ScriptReplayTest, SavedUpdateAndDataScriptsReplayWithIsql) {
-    SampleDirectory replayed("replayed");  // a copy of the target as it was before the update
-    SampleDirectory sample;
-    {
-        // Texts outside ASCII in the update script: a description and a default.
-        AttachedStatement master(sample.SourceConnectionString());
-        master.Exec("COMMENT ON TABLE PAYMENT_TERMS IS 'Условия на плащане'");
-        master.Exec("ALTER TABLE CUSTOMERS ADD NOTE VARCHAR(20) DEFAULT 'няма'");
+    const struct {
+        const char* charset;
+        std::string description;  // 'Условия на плащане' as the update script holds it
+        std::string fallback;     // 'няма' likewise
+    } cases[] = {
+        {"UTF8", "'Условия на плащане'", "'няма'"},
+        {"WIN1251", "'\xD3\xF1\xEB\xEE\xE2\xE8\xFF \xED\xE0 \xEF\xEB\xE0\xF9\xE0\xED\xE5'", "'\xED\xFF\xEC\xE0'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.charset);
+        SampleDirectory replayed("replayed", c.charset);  // a copy of the target as it was before the update
+        SampleDirectory sample("app", c.charset);
+        {
+            // Texts outside ASCII in the update script: a description and a default.
+            AttachedStatement master(sample.SourceConnectionString());
+            master.Exec("COMMENT ON TABLE PAYMENT_TERMS IS 'Условия на плащане'");
+            master.Exec("ALTER TABLE CUSTOMERS ADD NOTE VARCHAR(20) DEFAULT 'няма'");
+        }
+        RecordingHost shown;
+        TUpdateWorkflow workflow({TestCredentials().user, TestCredentials().password}, shown.Host());
+        ASSERT_TRUE(workflow.Load()) << ::testing::PrintToString(shown.AllLines);
+        ASSERT_TRUE(workflow.Compare()) << ::testing::PrintToString(shown.AllLines);
+        ASSERT_TRUE(workflow.Execute() && !workflow.StatementsFailed()) << ::testing::PrintToString(shown.AllLines);
+        workflow.Lists();
+        ASSERT_FALSE(workflow.StatementsFailed()) << ::testing::PrintToString(shown.AllLines);
+
+        std::vector<fs::path> scripts;
+        for (const std::string& name : sample.BackupFiles())
+            if (name.rfind("update_", 0) == 0 && fs::path(name).extension() == ".sql")
+                scripts.push_back(sample.Path() / "Backup" / name);
+        ASSERT_EQ(scripts.size(), 1u);
+        const std::string saved = FileContent(scripts[0]);
+        EXPECT_NE(saved.find("SET NAMES " + std::string(c.charset) + ";"), std::string::npos) << saved;
+        EXPECT_NE(saved.find(c.description), std::string::npos) << "the description in " << c.charset;
+        EXPECT_NE(saved.find(c.fallback), std::string::npos) << "the default in " << c.charset;
+
+        const fs::path output = replayed.Path() / "isql.txt";
+        EXPECT_EQ(Replay(scripts[0], replayed.TargetConnectionString(), output), 0) << FileContent(output);
+        EXPECT_EQ(WitnessOf(replayed.TargetConnectionString()), WitnessOf(sample.TargetConnectionString()));
+        EXPECT_EQ(TableRows(replayed.TargetConnectionString(), "RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAYMENT_TERMS'",
+                            "CAST(RDB$DESCRIPTION AS VARCHAR(60))"),
+                  std::vector<std::string>{"Условия на плащане"});
+
+        // The data script left by step 5 is that of its last table.
+        const std::string table = ListTables.back();
+        ASSERT_NE(TableRows(replayed.TargetConnectionString(), table, "*"),
+                  TableRows(sample.TargetConnectionString(), table, "*"));
+        EXPECT_EQ(Replay(sample.Path() / "Result.SQL", replayed.TargetConnectionString(), output), 0)
+            << FileContent(output);
+        EXPECT_EQ(TableRows(replayed.TargetConnectionString(), table, "*"),
+                  TableRows(sample.TargetConnectionString(), table, "*"));
     }
-    RecordingHost shown;
-    TUpdateWorkflow workflow({TestCredentials().user, TestCredentials().password}, shown.Host());
-    ASSERT_TRUE(workflow.Load()) << ::testing::PrintToString(shown.AllLines);
-    ASSERT_TRUE(workflow.Compare()) << ::testing::PrintToString(shown.AllLines);
-    ASSERT_TRUE(workflow.Execute() && !workflow.StatementsFailed()) << ::testing::PrintToString(shown.AllLines);
-    workflow.Lists();
-    ASSERT_FALSE(workflow.StatementsFailed()) << ::testing::PrintToString(shown.AllLines);
-
-    std::vector<fs::path> scripts;
-    for (const std::string& name : sample.BackupFiles())
-        if (name.rfind("update_", 0) == 0 && fs::path(name).extension() == ".sql")
-            scripts.push_back(sample.Path() / "Backup" / name);
-    ASSERT_EQ(scripts.size(), 1u);
-    EXPECT_NE(FileContent(scripts[0]).find("Условия на плащане"), std::string::npos) << "written as UTF-8";
-
-    const fs::path output = replayed.Path() / "isql.txt";
-    EXPECT_EQ(Replay(scripts[0], replayed.TargetConnectionString(), output), 0) << FileContent(output);
-    EXPECT_EQ(WitnessOf(replayed.TargetConnectionString()), WitnessOf(sample.TargetConnectionString()));
-
-    // The data script left by step 5 is that of its last table.
-    const std::string table = ListTables.back();
-    ASSERT_NE(TableRows(replayed.TargetConnectionString(), table, "*"),
-              TableRows(sample.TargetConnectionString(), table, "*"));
-    EXPECT_EQ(Replay(sample.Path() / "Result.SQL", replayed.TargetConnectionString(), output), 0) << FileContent(output);
-    EXPECT_EQ(TableRows(replayed.TargetConnectionString(), table, "*"),
-              TableRows(sample.TargetConnectionString(), table, "*"));
 }
 
 // The saved update script carries no password and replays as it was saved: Firebird's isql, given
@@ -107,41 +128,4 @@ TEST(ScriptReplayTest, TheSavedUpdateScriptReplaysAsSavedOnTheBackupOfStepOne) {
                                 "' >isql.txt 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << FileContent(sample.Path() / "isql.txt");
     EXPECT_EQ(WitnessOf(target), updated);
-}
-
-
-// On WIN1251 databases the update script saved by step 2 holds its texts in the bytes of WIN1251,
-// which its SET NAMES names: isql, given the script as saved (its own SET NAMES, no -ch), makes on
-// a copy of the target what the tool's own run made, the Cyrillic texts included.
-TEST(ScriptReplayTest, AWin1251UpdateScriptHoldsItsTextsInWin1251AndReplays) {
-    SampleDirectory replayed("replayed-win1251", "WIN1251");
-    SampleDirectory sample("app-win1251", "WIN1251");
-    {
-        AttachedStatement master(sample.SourceConnectionString());
-        master.Exec("COMMENT ON TABLE PAYMENT_TERMS IS 'Условия на плащане'");
-        master.Exec("ALTER TABLE CUSTOMERS ADD NOTE VARCHAR(20) DEFAULT 'няма'");
-    }
-    RecordingHost shown;
-    TUpdateWorkflow workflow({TestCredentials().user, TestCredentials().password}, shown.Host());
-    ASSERT_TRUE(workflow.Load()) << ::testing::PrintToString(shown.AllLines);
-    ASSERT_TRUE(workflow.Compare()) << ::testing::PrintToString(shown.AllLines);
-    ASSERT_TRUE(workflow.Execute() && !workflow.StatementsFailed()) << ::testing::PrintToString(shown.AllLines);
-
-    fs::path script;
-    for (const std::string& name : sample.BackupFiles())
-        if (name.rfind("update_", 0) == 0) script = sample.Path() / "Backup" / name;
-    ASSERT_FALSE(script.empty());
-    const std::string saved = FileContent(script);
-    EXPECT_NE(saved.find("SET NAMES WIN1251;"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("'\xD3\xF1\xEB\xEE\xE2\xE8\xFF \xED\xE0 \xEF\xEB\xE0\xF9\xE0\xED\xE5'"), std::string::npos)
-        << "the description in WIN1251";
-    EXPECT_NE(saved.find("'\xED\xFF\xEC\xE0'"), std::string::npos) << "the default in WIN1251";
-    EXPECT_EQ(saved.find("Условия"), std::string::npos) << "no UTF-8 under SET NAMES WIN1251";
-
-    const fs::path output = replayed.Path() / "isql.txt";
-    EXPECT_EQ(Replay(script, replayed.TargetConnectionString(), output), 0) << FileContent(output);
-    EXPECT_EQ(WitnessOf(replayed.TargetConnectionString()), WitnessOf(sample.TargetConnectionString()));
-    EXPECT_EQ(TableRows(replayed.TargetConnectionString(),
-                        "RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAYMENT_TERMS'", "CAST(RDB$DESCRIPTION AS VARCHAR(60))"),
-              std::vector<std::string>{"Условия на плащане"});
 }

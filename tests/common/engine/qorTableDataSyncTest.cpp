@@ -67,7 +67,8 @@ TEST(TableDataSyncTest, ATableComparedInPartRunsUnlessOnlyWhollyComparedTablesMa
             EXPECT_TRUE(results[1].Complete);
             EXPECT_EQ(results[1].Changes, 2);
             EXPECT_EQ(results[0].Executed, !onlyWhole);
-            EXPECT_EQ(executed, onlyWhole ? Lines{"WHOLE executed"} : Lines{"PART executed", "WHOLE executed"});
+            const Lines expected = onlyWhole ? Lines{"WHOLE executed"} : Lines{"PART executed", "WHOLE executed"};
+            EXPECT_EQ(executed, expected);
         }
         EXPECT_EQ(Rows(target, "PART"), onlyWhole ? Lines{} : Lines{"1|a"});
         EXPECT_EQ(Rows(target, "WHOLE"), Lines{"1|w"});
