@@ -2,6 +2,8 @@
 
 #include "qorUtils.h"
 
+#include <ibase.h>
+
 #include <clocale>
 #include <csignal>
 #include <cstring>
@@ -59,7 +61,19 @@ void EndOnInterrupt(const char* aProgram, int aExitCode) {
     Install(EndNow);
 }
 
+// The client library answers SIGINT and SIGTERM by shutting every attachment down at once
+// ("connection shutdown"), which cuts the statement a target is in the middle of. While this
+// program stops by itself, the library is told to leave its attachments alone.
+namespace {
+int KeepAttachmentsOnSignal(const int aReason, const int, void*) { return aReason == fb_shutrsn_signal ? 1 : 0; }
+}  // namespace
+
 void StopOnInterrupt(const char* aProgram, const char* aFirstLine, int aExitCode) {
+    static const bool keepAttachments = [] {
+        ISC_STATUS_ARRAY status;
+        return fb_shutdown_callback(status, KeepAttachmentsOnSignal, fb_shut_confirmation, nullptr) == 0;
+    }();
+    (void)keepAttachments;
     gProgram = aProgram;
     gFirstLine = aFirstLine;
     gExitCode = aExitCode;
