@@ -229,14 +229,15 @@ bool TUpdateWorkflow::CompareAndSave(bool aUpdate) {
         if (aUpdate) {
             // What the update would cost: every warning of the comparison, and each statement that
             // would lose stored data with its table and rows (step 3 asks before running those).
-            for (const std::string& warning : Engine().ComparisonWarnings())
-                LogNextLine(this, "Предупреждение: " + warning);
+            const std::vector<std::string> warnings = Engine().ComparisonWarnings();
+            for (const std::string& warning : warnings) LogNextLine(this, "Предупреждение: " + warning);
             fDataAtStake = Engine().DataAtStake();
             if (fDataAtStake.empty()) LogNextLine(this, "Загуба на данни: няма");
             for (const std::string& line : fDataAtStake) LogNextLine(this, "Загуба на данни: " + line);
             LogNextLine(this, "Скрипт за обновяване: " + Quoted(name) + ", команди: " +
                                   std::to_string(Engine().ChangingStatements()) +
-                                  ", със загуба на данни: " + std::to_string(fDataAtStake.size()));
+                                  ", със загуба на данни: " + std::to_string(fDataAtStake.size()) +
+                                  ", предупреждения: " + std::to_string(warnings.size()));
         }
         fControls.CompareBtn = false;
         fControls.UpdateBtn = true;

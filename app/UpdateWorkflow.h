@@ -93,7 +93,8 @@ public:
     // both backups and the run's log file.
     bool Load();
     // Step 2: compare and save the update script in Backup. True when it succeeded. Summary: the
-    // saved script, its number of statements and how many of them would lose stored data.
+    // saved script, its number of statements, how many of them would lose stored data and how many
+    // warnings the comparison gave.
     bool Compare();
     // Step 3: execute the update script. Refused while another session is attached to the target,
     // and, when the script would lose stored data, unless the host confirms it (the step can then

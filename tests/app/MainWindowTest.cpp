@@ -157,7 +157,7 @@ TEST(MainWindowTest, EnableStatesFollowAFullRun) {
         const char* closing;  // the step's last two lines: its bracketed end and its summary
     } steps[] = {
         {w.F.ConnectBtn, "0100000", R"(< Program backup. >\nАрхиви: "Backup/Velmora_\d{6}_\d{6}\.fdb", "Backup/Velmora_\d{6}_\d{6}\.exe"; дневник: "Backup/run_\d{6}_\d{6}\.log")"},
-        {w.F.CompareBtn, "0010000", R"(< Compare finished. >\nЗагуба на данни: няма\nСкрипт за обновяване: "Backup/update_\d{6}_\d{6}\.sql", команди: \d+, със загуба на данни: 0)"},
+        {w.F.CompareBtn, "0010000", R"(< Compare finished. >\nЗагуба на данни: няма\nСкрипт за обновяване: "Backup/update_\d{6}_\d{6}\.sql", команди: \d+, със загуба на данни: 0, предупреждения: 0)"},
         {w.F.UpdateBtn, "0001000", R"(< Script executed succesfully! >\nИзпълнени команди: (\d+) от \1, неуспешни: 0)"},
         {w.F.CheckBtn, "0000100", R"(< Check finished. >\nVelmora\.fdb съответства на Source\.fdb)"},
         {w.F.btnDataCompare, "0000000", R"(Таблица TYPEOFTRANSACTION: данните са приведени към Source\.fdb\nТаблици, приведени към Source\.fdb: 4 от 4)"},
@@ -310,7 +310,7 @@ TEST(MainWindowTest, StepThreeAsksBeforeLosingDataAndOnlyYesRunsTheScript) {
     const std::vector<std::string> atStake = CustomerDataAtStake();
     const std::string log = w.Log();
     for (const std::string& line : atStake) EXPECT_NE(log.find("\n" + line + "\n"), std::string::npos) << line << "\n" << log;
-    EXPECT_TRUE(std::regex_search(log, std::regex(R"(, със загуба на данни: 2$)"))) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(, със загуба на данни: 2, предупреждения: 0$)"))) << log;
     std::smatch backup;
     ASSERT_TRUE(std::regex_search(log, backup, std::regex(R"re(Архиви: "(Backup/Velmora_\d{6}_\d{6}\.fdb)")re"))) << log;
     const std::filesystem::path pictures = VELMORA_SCREENSHOT_DIR;

@@ -157,7 +157,7 @@ TEST(UpdateWorkflowTest, FullRunBringsTheTargetUpToTheMaster) {
     // tables, columns and constraints: several).
     std::smatch summary;
     ASSERT_TRUE(std::regex_match(shown.Log.back(), summary,
-                                 std::regex(R"re(Скрипт за обновяване: "Backup/(update_\d{6}_\d{6}\.sql)", команди: (\d+), със загуба на данни: 0)re")))
+                                 std::regex(R"re(Скрипт за обновяване: "Backup/(update_\d{6}_\d{6}\.sql)", команди: (\d+), със загуба на данни: 0, предупреждения: 0)re")))
         << shown.Log.back();
     EXPECT_EQ(summary[1].str(), scripts[0]);
     const std::string statements = summary[2].str();
@@ -460,7 +460,11 @@ TEST(UpdateWorkflowTest, StepTwoListsTheWarningsAndTheRowsAtStakeAndStepThreeRun
     const std::string atStake = run.Workflow.DataAtStake()[0];
     EXPECT_EQ(atStake, "ALTER TABLE INVOICES DROP ISSUED: column dropped while its table holds rows (INVOICES: 3 rows)");
     EXPECT_TRUE(run.Shown.Logged("Загуба на данни: " + atStake));
-    EXPECT_TRUE(run.Shown.Log.back().ends_with(", със загуба на данни: 1")) << run.Shown.Log.back();
+    // The summary counts what the lines above it list.
+    const auto warnings = std::count_if(run.Shown.Log.begin(), run.Shown.Log.end(),
+                                        [](const std::string& aLine) { return aLine.starts_with("Предупреждение: "); });
+    EXPECT_TRUE(run.Shown.Log.back().ends_with(", със загуба на данни: 1, предупреждения: " + std::to_string(warnings)))
+        << run.Shown.Log.back();
 
     const std::string target = run.Sample.TargetConnectionString();
     const std::string before = WitnessOf(target);
