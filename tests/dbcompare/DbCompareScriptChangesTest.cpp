@@ -1,5 +1,5 @@
 // Script sides that change what they created: a release kept as a base script and a migration
-// script (drops and alters) reads as the database made by running them; Firebird's own
+// script (drops, alters, renames and revokes) reads as the database made by running them; Firebird's own
 // employee.sql reads as the database made from it. A script that cannot be read costs time in
 // proportion to its size and names a bounded number of its errors; --run-script logs what the
 // executor does not run as skipped.
@@ -56,6 +56,16 @@ CREATE VIEW V_KEPT AS SELECT ID, C FROM T;
 CREATE SEQUENCE G_GONE;
 CREATE EXCEPTION E_GONE 'gone';
 CREATE INDEX IX_T_B ON T (B);
+CREATE DOMAIN D_REN INTEGER;
+CREATE TABLE W (ID INTEGER NOT NULL, R D_REN, K INTEGER);
+CREATE INDEX IX_W_K ON W (K);
+CREATE ROLE R_GONE;
+CREATE ROLE R_KEPT;
+GRANT SELECT ON W TO R_GONE;
+GRANT R_GONE TO SOME_USER;
+GRANT SELECT, INSERT ON W TO R_KEPT WITH GRANT OPTION;
+GRANT UPDATE (K) ON W TO U_COLS;
+GRANT ALL ON W TO U_ALL;
 SET TERM ^ ;
 CREATE PROCEDURE P_GONE AS BEGIN END^
 CREATE TRIGGER TR_GONE FOR T BEFORE INSERT AS BEGIN END^
@@ -79,6 +89,12 @@ ALTER TABLE U DROP CONSTRAINT UQ_U;
 ALTER DOMAIN D_NUM TYPE BIGINT;
 ALTER DOMAIN D_NUM SET DEFAULT 0;
 ALTER DOMAIN D_NAME TYPE VARCHAR(30);
+ALTER DOMAIN D_REN TO D_RENAMED;
+ALTER TABLE W ALTER K TO K2;
+DROP ROLE R_GONE;
+REVOKE GRANT OPTION FOR SELECT ON W FROM R_KEPT;
+REVOKE UPDATE ON W FROM U_COLS;
+REVOKE DELETE, UPDATE ON W FROM U_ALL;
 COMMIT;
 )";
 

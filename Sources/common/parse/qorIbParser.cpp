@@ -294,10 +294,7 @@ void TIbParser::ParseStatement() {
         return SkipToTerm();
     }
     if (IsIdent("GRANT")) return ParseGrant();
-    if (IsIdent("REVOKE")) {
-        SkipToTerm();
-        return Report(stStatement, "", odbDrop, dboGrant);
-    }
+    if (IsIdent("REVOKE")) return ParseGrant(true);
     if (IsIdent("SELECT") || IsIdent("WITH")) {
         SkipToTerm();
         return Report(stSelect, "", odbUnknown, dboUnknown);
@@ -697,12 +694,27 @@ void TIbParser::ParseSet() {
 
 // ---- GRANT, COMMENT ON, DESCRIBE ----
 
-void TIbParser::ParseGrant() {
+void TIbParser::ParseGrant(bool aRevoke) {
     NextSymbol();
+    const auto done = [this, aRevoke] {
+        if (Sy != syTerm) SkipToTerm();
+        if (aRevoke) Report(stStatement, "", odbDrop, dboGrant);
+    };
+    // REVOKE GRANT OPTION FOR ... (ADMIN OPTION FOR a membership) takes the option only.
+    bool optionOnly = false;
+    if (aRevoke && (IsIdent("GRANT") || IsIdent("ADMIN"))) {
+        NextSymbol();
+        ExpectIdent("OPTION");
+        NextSymbol();
+        ExpectIdent("FOR");
+        NextSymbol();
+        optionOnly = true;
+    }
     // A privilege on metadata (GRANT CREATE TABLE TO ...) belongs to no object read here; the
     // statement is read to its end so that a loader keeps it as written.
-    if (IsIdent("CREATE") || IsIdent("ALTER") || IsIdent("DROP")) return SkipToTerm();
+    if (IsIdent("CREATE") || IsIdent("ALTER") || IsIdent("DROP")) return done();
     auto gnt = std::make_unique<TGntData>(Objs);
+    bool allObjects = false;  // REVOKE ALL ON ALL FROM ...
     bool privileges = false;
     // A privilege given on columns is a grant of its own, as the catalogue holds it: the columns
     // belong to that privilege only.
@@ -750,7 +762,12 @@ void TIbParser::ParseGrant() {
         else if (IsIdent("PACKAGE")) gnt->GntObjType = dboPackage, NextSymbol();
         else if (IsIdent("EXCEPTION")) gnt->GntObjType = dboException, NextSymbol();
         else if (IsIdent("SEQUENCE") || IsIdent("GENERATOR")) gnt->GntObjType = dboGenerator, NextSymbol();
-        gnt->GntObjName = TakeName();
+        if (aRevoke && IsIdent("ALL")) {
+            allObjects = true;
+            NextSymbol();
+        } else {
+            gnt->GntObjName = TakeName();
+        }
         if (gnt->GntObjType == dboUnknown && Objs) {
             if (Objs->GetTable(gnt->GntObjName))
                 gnt->GntObjType = dboTable;
@@ -763,7 +780,7 @@ void TIbParser::ParseGrant() {
         gnt->GntObjName = TakeName();  // GRANT role TO ...
         gnt->GntObjType = dboRole;
     }
-    ExpectIdent("TO");
+    ExpectIdent(aRevoke ? "FROM" : "TO");
     NextSymbol();
     bool kindGiven = true;
     if (IsIdent("VIEW")) gnt->GntUserType = dboView;
@@ -780,6 +797,10 @@ void TIbParser::ParseGrant() {
     }
     gnt->User = TakeName();
     if (!kindGiven) gnt->GntUserType = Objs && Objs->GetRole(gnt->User) ? dboRole : dboUser;
+    if (aRevoke) {
+        done();
+        return ForgetPrivileges(*gnt, columnGrants, optionOnly, allObjects);
+    }
     if (IsIdent("WITH")) {
         NextSymbol();
         if (IsIdent("GRANT") || IsIdent("ADMIN")) {

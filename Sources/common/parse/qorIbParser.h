@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qor {
 
@@ -25,6 +27,7 @@ class TPkgData;
 class TTrgData;
 class TStatement;
 class TFldList;
+class TGntData;
 
 class TIbParser : public TCustomSQLParser {
 public:
@@ -115,7 +118,8 @@ private:
     void ParseConnect(bool aCreate);
     void ParseInput();
     void ParseSet();
-    void ParseGrant();
+    // GRANT, or with aRevoke REVOKE (what it takes away goes from the collection's grants).
+    void ParseGrant(bool aRevoke = false);
     void ParseComment();
     void ParseDescribe();
     void ParseSkippedDml(TStatType aTyp, TDbOperation aOperation);
@@ -165,6 +169,14 @@ private:
     // The column moves to aPosition (counted from 1; 0 keeps its place) and takes aNewName
     // (empty keeps its name); the table's columns are numbered again.
     void MoveColumn(const std::string& aTable, const std::string& aColumn, int aPosition, const std::string& aNewName);
+    // ALTER DOMAIN ... TO: the domain and the columns built on it take the new name.
+    void RenameDomain(const std::string& aName, const std::string& aNewName);
+    // REVOKE: aRevoked's privileges (with aColumns, those of single columns) of its object, or of
+    // every object with aAllObjects, go from its grantee; with aOptionOnly only the grant option
+    // of those privileges goes.
+    void ForgetPrivileges(const TGntData& aRevoked,
+                          const std::vector<std::pair<TGrantPrivilege, std::vector<std::string>>>& aColumns,
+                          bool aOptionOnly, bool aAllObjects);
     // The rest of one clause of ALTER TABLE: up to its comma or the terminator.
     void SkipClause();
     // Files a constraint after the duplicate checks; the statement is reported when aReport.

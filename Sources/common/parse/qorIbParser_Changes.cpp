@@ -4,6 +4,7 @@
 #include "qorIbParser.h"
 
 #include "qorComp_Ctr.h"
+#include "qorComp_Dmn.h"
 #include "qorComp_Fld.h"
 #include "qorComp_Gnt.h"
 #include "qorComp_Idx.h"
@@ -11,6 +12,7 @@
 #include "qorComp_Trg.h"
 #include "qorObjs.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qor {
@@ -62,8 +64,82 @@ void TIbParser::ForgetObject(TDbObject aKind, const std::string& aName) {
         ForgetWhere(Objs->Idx, [&](TDbObj* o) { return static_cast<TIdxData*>(o)->TblName == aName; });
         ForgetWhere(Objs->Trg, [&](TDbObj* o) { return static_cast<TTrgData*>(o)->OwnName() == aName; });
     }
-    if (aKind != dboRole && aKind != dboIndex && aKind != dboDomain && aKind != dboCollation)
-        ForgetWhere(Objs->Gnt, [&](TDbObj* o) { return static_cast<TGntData*>(o)->GntObjName == aName; });
+    // The grants on the object and to it go with it (a role's memberships and privileges too).
+    if (aKind != dboIndex && aKind != dboDomain && aKind != dboCollation)
+        ForgetWhere(Objs->Gnt, [&](TDbObj* o) {
+            const auto* gnt = static_cast<TGntData*>(o);
+            return gnt->GntObjName == aName || (gnt->User == aName && gnt->GntUserType != dboUser);
+        });
+}
+
+void TIbParser::RenameDomain(const std::string& aName, const std::string& aNewName) {
+    TDmnData* dmn = Objs ? Objs->GetDomain(aName) : nullptr;
+    if (!dmn) return;
+    std::unique_ptr<TDbObj> renamed = Objs->Dmn.Extract(dmn);
+    renamed->SetObjName(aNewName);
+    Objs->Dmn.Add(aNewName, renamed);
+    // The server renames a domain only while no routine uses it; its columns follow it.
+    for (TDbObj* obj : Objs->Tbl)
+        for (const auto& column : static_cast<TTblData*>(obj)->Flds)
+            if (column.Obj && column.Obj->DomainName == aName) column.Obj->DomainName = aNewName;
+}
+
+void TIbParser::ForgetPrivileges(const TGntData& aRevoked,
+                                 const std::vector<std::pair<TGrantPrivilege, std::vector<std::string>>>& aColumns,
+                                 bool aOptionOnly, bool aAllObjects) {
+    if (!Objs) return;
+    const TGrantPrivilegeSet revoked = aRevoked.PlainPrivileges();
+    std::vector<std::unique_ptr<TGntData>> withoutOption;
+    ForgetWhere(Objs->Gnt, [&](TDbObj* o) {
+        auto* gnt = static_cast<TGntData*>(o);
+        if (gnt->User != aRevoked.User) return false;
+        if (aAllObjects) return !aOptionOnly;
+        if (gnt->GntObjName != aRevoked.GntObjName) return false;
+        if (aRevoked.GntObjType == dboRole || gnt->GntObjType == dboRole) {
+            // A membership: REVOKE role FROM user, or its admin option.
+            if (aRevoked.GntObjType != gnt->GntObjType) return false;
+            if (aOptionOnly) gnt->Option = 0;
+            return !aOptionOnly;
+        }
+        if (!gnt->Flds.empty()) {
+            // A privilege of single columns: revoked whole, or column by column.
+            const TGrantPrivilegeSet own = gnt->PlainPrivileges();
+            if (!(own * revoked).Empty()) {
+                if (aOptionOnly) gnt->Option = 0;
+                return !aOptionOnly;
+            }
+            for (const auto& [privilege, names] : aColumns) {
+                if (!own.Contains(privilege)) continue;
+                if (aOptionOnly) {
+                    gnt->Option = 0;
+                    continue;
+                }
+                std::erase_if(gnt->Flds, [&names](const std::string& c) {
+                    return std::find(names.begin(), names.end(), c) != names.end();
+                });
+            }
+            return gnt->Flds.empty();
+        }
+        const TGrantPrivilegeSet taken = gnt->PlainPrivileges() * revoked;
+        if (taken.Empty()) return false;
+        if (aOptionOnly) {
+            if (!gnt->HasOption()) return false;
+            // The privileges keep their grant, without the option.
+            auto plain = std::make_unique<TGntData>(Objs);
+            plain->Privilege = taken;
+            plain->User = gnt->User;
+            plain->GntUserType = gnt->GntUserType;
+            plain->GntObjName = gnt->GntObjName;
+            plain->GntObjType = gnt->GntObjType;
+            plain->Grantor = gnt->Grantor;
+            plain->CmpGrantType = gnt->CmpGrantType;
+            plain->SetObjName(gnt->GntObjName);
+            withoutOption.push_back(std::move(plain));
+        }
+        gnt->Privilege = gnt->PlainPrivileges() - taken;
+        return gnt->Privilege.Empty();
+    });
+    for (auto& plain : withoutOption) Objs->AddGrant(plain);
 }
 
 void TIbParser::ForgetColumn(const std::string& aTable, const std::string& aColumn) {

@@ -688,6 +688,10 @@ void TIbParser::ParseAlterColumn(const std::string& aTableName) {
         const std::string newName = TakeName();
         SkipClause();
         Report(stStatement, column, odbAlter, dboField, aTableName);
+        // The server renames the column in the indices on it (one in a constraint it refuses).
+        if (Objs)
+            for (TDbObj* obj : Objs->Idx)
+                if (auto* idx = static_cast<TIdxData*>(obj); idx->TblName == aTableName) idx->Flds.Rename(column, newName);
         return MoveColumn(aTableName, column, 0, newName);
     }
     if (Accept("POSITION")) {
@@ -782,12 +786,7 @@ void TIbParser::ParseAlterDomain() {
                 data->SetBody(body);
             }
         } else if (Accept("TO")) {
-            const std::string newName = TakeName();
-            if (dmn) {
-                std::unique_ptr<TDbObj> renamed = Objs->Dmn.Extract(dmn);
-                renamed->SetObjName(newName);
-                Objs->Dmn.Add(newName, renamed);
-            }
+            RenameDomain(name, TakeName());
         } else {
             SkipToTerm();
         }

@@ -521,6 +521,14 @@ std::unique_ptr<TFldData> TFldList::Take(int aIndex) {
     return fld;
 }
 
+void TFldList::Rename(std::string_view aOldName, const std::string& aNewName) {
+    const int at = IndexOf(aOldName);
+    if (at < 0) return;
+    Item& item = fItems[static_cast<std::size_t>(at)];
+    item.Name = aNewName;
+    if (item.Obj) item.Obj->SetObjName(aNewName);
+}
+
 void TFldList::Insert(int aIndex, std::unique_ptr<TFldData> aFld) {
     std::string name = aFld->ObjName();
     const auto at = static_cast<std::size_t>(std::max(aIndex, 0)) < fItems.size() ? fItems.begin() + aIndex : fItems.end();

@@ -175,6 +175,8 @@ public:
     std::unique_ptr<TFldData> Take(int aIndex);
     // Files aFld under its name at aIndex (at the end when past it).
     void Insert(int aIndex, std::unique_ptr<TFldData> aFld);
+    // The entry aOldName, when there is one, is named aNewName (its record too).
+    void Rename(std::string_view aOldName, const std::string& aNewName);
 
     struct Item {
         std::string Name;
