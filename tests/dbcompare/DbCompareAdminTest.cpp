@@ -279,6 +279,28 @@ TEST(DbComparePlan, AThousandTablesGainingAColumnGiveOneEntryEach) {
     EXPECT_EQ(Count(script.Out, " POSITION "), 1u) << script.Out;
 }
 
+// A view taken apart while a column of a table it reads goes (the server refuses no such drop, but
+// every view on the table is put back): its reason is that column, although the view names it
+// nowhere; its grant, which went with it, is given again because of the view.
+TEST(DbComparePlan, AViewTakenApartForItsTablesColumnNamesThatColumn) {
+    ScratchDatabase master, target;
+    for (const ScratchDatabase* db : {&master, &target})
+        db->ExecuteAll(
+            "create table T (ID integer, A integer);\n"
+            "create table U (ID integer, B integer);\n");
+    target.Execute("alter table T add X integer");
+    for (const ScratchDatabase* db : {&master, &target}) {
+        db->Execute("create view V as select A, B from T, U where T.ID = U.ID");
+        db->Execute("grant select on V to public");
+    }
+    std::map<std::string, std::string> actions;
+    for (const TPlanEntry& e : CheckedPlan(master, target)) actions[e.Kind + " " + e.Name] = e.Action + " / " + e.Why;
+    EXPECT_EQ(actions["column T.X"], "drop / not in MASTER");
+    EXPECT_EQ(actions["view V"], "re-create / because column T.X is dropped");
+    EXPECT_EQ(actions["grant GRANT SELECT ON V TO PUBLIC"], "create / because view V is re-created");
+    EXPECT_EQ(actions.size(), 3u);
+}
+
 // Code and security objects: procedures and functions emptied and restored, triggers taken apart,
 // grants revoked and given, each named by its own kind.
 TEST(DbComparePlan, CodeObjectsAreListedByTheirKind) {

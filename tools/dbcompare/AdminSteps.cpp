@@ -5,6 +5,7 @@
 #include "qorComp_Dmn.h"
 #include "qorComp_Exc.h"
 #include "qorComp_Fld.h"
+#include "qorComp_Gnt.h"
 #include "qorComp_Gnr.h"
 #include "qorComp_Idx.h"
 #include "qorComp_Pkg.h"
@@ -51,18 +52,35 @@ const qor::TDbObj* FindObject(const qor::TObjs* aObjs, const std::string& aKind,
     if (aKind == "package" || aKind == "package body") return aObjs->GetPackage(aName);
     if (aKind == "collation") return aObjs->GetCollation(aName);
     if (aKind == "role") return aObjs->GetRole(aName);
+    if (aKind == "grant") {
+        for (qor::TDbObj* grant : aObjs->Gnt)
+            if (qor::CatalogueName(grant->Def()) == aName) return grant;
+        return nullptr;
+    }
     return aObjs->GetConstraint(aName);
 }
 
 // Whether a dependency link's object is the plan's object of aKind and aName: a column by its
-// table and name; a table also through any of its columns.
-bool IsPlanObject(const qor::TDbObj* aUsed, const std::string& aKind, const std::string& aName) {
+// table and name; a table also through any of its columns. With aTableForColumns a table stands
+// for each of its columns too: every view on a table is taken apart while a column of it goes
+// or changes, whichever columns the view reads.
+bool IsPlanObject(const qor::TDbObj* aUsed, const std::string& aKind, const std::string& aName, bool aTableForColumns) {
     if (!aUsed) return false;
     if (const auto* column = dynamic_cast<const qor::TFldData*>(aUsed)) {
         if (aKind == "column") return qor::CatalogueName(column->OwnName) + "." + column->ObjName() == aName;
         return aKind == "table" && column->OwnName == aName;
     }
-    return aKind != "column" && aUsed->ObjName() == aName;
+    if (aKind == "column")
+        return aTableForColumns && dynamic_cast<const qor::TTblData*>(aUsed) &&
+               aName.rfind(qor::CatalogueName(aUsed->ObjName()) + ".", 0) == 0;
+    return aUsed->ObjName() == aName;
+}
+
+// Whether a grant uses the plan's object of aKind and aName: the object it is on, or the
+// procedure, trigger or view it is given to.
+bool GrantUses(const qor::TGntData& aGrant, const std::string& aKind, const std::string& aName) {
+    if (aKind == "column") return false;
+    return aGrant.GntObjName == aName || (aGrant.GntUserType != qor::dboUser && aGrant.User == aName);
 }
 
 }  // namespace
@@ -73,16 +91,24 @@ std::vector<TPlanEntry> ScriptPlan(qor::TEngineComponents& aEngine) {
     const auto masterHas = [master](const std::string& aKind, const std::string& aName) {
         return FindObject(master, aKind, aName) != nullptr;
     };
+    const auto targetHas = [target](const std::string& aKind, const std::string& aName) {
+        return FindObject(target, aKind, aName) != nullptr;
+    };
     // What either side's version of the object uses, as the body parser and the catalogue linked it.
     const auto uses = [master, target](const std::string& aKind, const std::string& aName, const std::string& aUsedKind,
                                        const std::string& aUsedName) {
         for (const qor::TObjs* side : {target, master})
-            if (const qor::TDbObj* obj = FindObject(side, aKind, aName))
+            if (const qor::TDbObj* obj = FindObject(side, aKind, aName)) {
+                if (const auto* grant = dynamic_cast<const qor::TGntData*>(obj)) {
+                    if (GrantUses(*grant, aUsedKind, aUsedName)) return true;
+                    continue;
+                }
                 for (const auto& link : obj->UseOf())
-                    if (IsPlanObject(link->Obj, aUsedKind, aUsedName)) return true;
+                    if (IsPlanObject(link->Obj, aUsedKind, aUsedName, aKind == "view")) return true;
+            }
         return false;
     };
-    return BuildPlan(aEngine.aIBSQLExec, aEngine.aDBComparer.WrnScript(), masterHas, uses);
+    return BuildPlan(aEngine.aIBSQLExec, aEngine.aDBComparer.WrnScript(), masterHas, uses, targetHas);
 }
 
 }  // namespace dbcompare

@@ -99,7 +99,7 @@ std::string JsonString(const std::string& aText) {
 }
 
 std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std::vector<qor::TWrnLine>& aWarnings,
-                                  const TMasterHas& aMasterHas, const TUses& aUses) {
+                                  const TMasterHas& aMasterHas, const TUses& aUses, const TMasterHas& aTargetHas) {
     std::map<TObjectKey, TObjectOps> objects;
     std::vector<TObjectKey> order;
     std::vector<TObjectKey> keyAt(aScript.StatementsCount());
@@ -146,8 +146,17 @@ std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std:
                      static_cast<int>(o.Indices.size()), o.Indices};
         if (!o.Warnings.empty()) {
             for (const std::string& w : o.Warnings) e.Why += (e.Why.empty() ? "" : "; ") + w;
-        } else if (e.Action == "create") {
+        } else if (e.Action == "create" && !(aTargetHas && aTargetHas(key.Kind, key.Name))) {
             e.Why = "not in TARGET";
+        } else if (e.Action == "create") {
+            // TARGET has it: it went with an object it uses that the script took away before.
+            for (int i = 0; i < o.Indices.front() && e.Why.empty(); ++i) {
+                if (!acts[i] || !aUses(key.Kind, key.Name, keyAt[i].Kind, keyAt[i].Name)) continue;
+                const std::string otherAction = action(objects[keyAt[i]]);
+                if (otherAction == "re-create" || otherAction == "drop")
+                    e.Why = "because " + keyAt[i].Kind + " " + keyAt[i].Name + " is " + passive(otherAction);
+            }
+            if (e.Why.empty()) e.Why = "its definition changed";
         } else if (e.Action == "alter") {
             e.Why = "differs from MASTER";
         } else if (e.Action == "drop" && !aMasterHas(key.Kind, key.Name)) {

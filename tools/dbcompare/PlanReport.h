@@ -30,9 +30,11 @@ using TUses = std::function<bool(const std::string& aKind, const std::string& aN
 
 // Every statement of the list that changes the database belongs to exactly one entry. An object
 // taken apart and put back (or emptied, or dropped while MASTER has it) names as its reason the
-// first object it uses that the script changes meanwhile, else "its definition changed".
+// first object it uses that the script changes meanwhile, else "its definition changed". An
+// object created that TARGET has (aTargetHas, the same question of TARGET) went with an object
+// it uses that the script dropped before: that object is its reason.
 std::vector<TPlanEntry> BuildPlan(const qor::TCustomSQLExec& aScript, const std::vector<qor::TWrnLine>& aWarnings,
-                                  const TMasterHas& aMasterHas, const TUses& aUses);
+                                  const TMasterHas& aMasterHas, const TUses& aUses, const TMasterHas& aTargetHas = {});
 
 // "re-create view V_TOTALS: DROP VIEW V_TOTALS -- because column ORDERS.AMOUNT is altered"
 std::string PlanText(const std::vector<TPlanEntry>& aPlan, const std::vector<std::string>& aWarnings,
