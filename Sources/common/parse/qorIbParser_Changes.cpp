@@ -108,8 +108,9 @@ void TIbParser::ForgetPrivileges(const TGntData& aRevoked,
                 if (aOptionOnly) gnt->Option = 0;
                 return !aOptionOnly;
             }
-            for (const auto& [privilege, names] : aColumns) {
-                if (!own.Contains(privilege)) continue;
+            for (const auto& revokedColumns : aColumns) {
+                const std::vector<std::string>& names = revokedColumns.second;
+                if (!own.Contains(revokedColumns.first)) continue;
                 if (aOptionOnly) {
                     gnt->Option = 0;
                     continue;
