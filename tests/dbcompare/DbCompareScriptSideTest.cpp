@@ -84,6 +84,28 @@ TEST(DbCompareScriptSide, IsqlExtractOfADatabaseComparesEqualToItBothWaysRound) 
     }
 }
 
+// A script in the 8-bit set its SET NAMES names holds its texts in that set, as the database does:
+// isql-fb -x of a WIN1251 database, written in WIN1251, compares equal to it, and updates an empty
+// database to the same texts.
+TEST(DbCompareScriptSide, AScriptInItsNamedEightBitSetKeepsItsTexts) {
+    ScratchDatabase db("WIN1251"), empty("WIN1251");
+    db.Execute("CREATE TABLE TERMS (ID INTEGER, NOTE VARCHAR(20) DEFAULT 'няма' CHECK (NOTE <> 'грешка'))");
+    db.Execute("COMMENT ON TABLE TERMS IS 'Условия на плащане'");
+    db.Execute("CREATE VIEW PLAIN_TERMS AS SELECT ID FROM TERMS WHERE NOTE = 'обикновени'");
+    const std::string script = velmora::test::UniqueScratchPath("win1251-x") + ".sql";
+    ASSERT_EQ(Shell("isql-fb -x -ch WIN1251 " + db.ConnectionString() + " >" + script + " 2>&1"), 0) << ReadFile(script);
+    ASSERT_NE(ReadFile(script).find("'\xED\xFF\xEC\xE0'"), std::string::npos) << "isql wrote the default in WIN1251";
+    for (const std::string& args : {"--check " + script + " " + db.ConnectionString(),
+                                    "--check " + db.ConnectionString() + " " + script}) {
+        const ToolResult r = RunTool(args);
+        EXPECT_EQ(r.Exit, 0) << args << "\n" << r.Err << "\n" << r.Out;
+    }
+    const ToolResult update = RunTool("--execute --check " + script + " " + empty.ConnectionString());
+    EXPECT_EQ(update.Exit, 0) << update.Err << update.Out;
+    EXPECT_EQ(velmora::test::IsqlExtract(empty), velmora::test::IsqlExtract(db));
+    std::filesystem::remove(script);
+}
+
 TEST(DbCompareScriptSide, AReleaseKeptAsAScriptUpdatesATargetAsTheDatabaseMadeFromIt) {
     struct Case {
         const char* release;
@@ -162,28 +184,51 @@ TEST(DbCompareScriptSide, SavedScriptsRunAgainWithTheResultOfTheirStatementList)
 }
 
 // The script of -o holds its texts in the character set its SET NAMES names (the one the engine
-// executes them in): isql, replaying it, stores the texts of a WIN1251 database as the master
-// holds them.
-TEST(DbCompareScriptSide, SavedScriptIsWrittenInTheEncodingOfItsSetNames) {
-    ScratchDatabase master("WIN1251"), target("WIN1251");
-    for (const ScratchDatabase* db : {&master, &target}) db->Execute("CREATE TABLE TERMS (ID INTEGER)");
-    master.Execute("COMMENT ON TABLE TERMS IS 'Условия на плащане'");
-    master.Execute("ALTER TABLE TERMS ADD NOTE VARCHAR(20) DEFAULT 'няма'");
-    const std::string saved = velmora::test::UniqueScratchPath("win1251") + ".sql";
-    const ToolResult update = RunTool("-o " + saved + " " + master.ConnectionString() + " " + target.ConnectionString());
-    ASSERT_EQ(update.Exit, 0) << update.Err;
-    const std::string text = ReadFile(saved);
-    EXPECT_NE(text.find("SET NAMES WIN1251"), std::string::npos) << text;
-    EXPECT_NE(text.find("'\xD3\xF1\xEB\xEE\xE2\xE8\xFF \xED\xE0 \xEF\xEB\xE0\xF9\xE0\xED\xE5'"), std::string::npos)
-        << "the description in WIN1251";
-    EXPECT_NE(text.find("'\xED\xFF\xEC\xE0'"), std::string::npos) << "the default in WIN1251";
-    EXPECT_EQ(text.find("Условия"), std::string::npos) << "no UTF-8 under SET NAMES WIN1251";
+// executes them in): isql replaying it, and --run-script loading it (also behind a UTF-8 byte-order
+// mark), store the texts as the master holds them.
+TEST(DbCompareScriptSide, SavedScriptIsWrittenAndRunInTheEncodingOfItsSetNames) {
+    for (const std::string charset : {"UTF8", "WIN1251"}) {
+        SCOPED_TRACE(charset);
+        ScratchDatabase master(charset), target(charset), loaded(charset);
+        for (const ScratchDatabase* db : {&master, &target, &loaded}) db->Execute("CREATE TABLE TERMS (ID INTEGER)");
+        master.Execute("COMMENT ON TABLE TERMS IS 'Условия на плащане'");
+        master.Execute("ALTER TABLE TERMS ADD NOTE VARCHAR(20) DEFAULT 'няма'");
+        const std::string witness = velmora::test::IsqlExtract(master);
+        const std::string saved = velmora::test::UniqueScratchPath("saved") + ".sql";
+        const ToolResult update = RunTool("-o " + saved + " " + master.ConnectionString() + " " + target.ConnectionString());
+        ASSERT_EQ(update.Exit, 0) << update.Err;
+        const std::string text = ReadFile(saved);
+        EXPECT_NE(text.find("SET NAMES " + charset), std::string::npos) << text;
+        if (charset == "WIN1251") {
+            EXPECT_NE(text.find("'\xD3\xF1\xEB\xEE\xE2\xE8\xFF \xED\xE0 \xEF\xEB\xE0\xF9\xE0\xED\xE5'"), std::string::npos)
+                << "the description in WIN1251";
+            EXPECT_NE(text.find("'\xED\xFF\xEC\xE0'"), std::string::npos) << "the default in WIN1251";
+            EXPECT_EQ(text.find("Условия"), std::string::npos) << "no UTF-8 under SET NAMES WIN1251";
+        } else {
+            EXPECT_NE(text.find("'Условия на плащане'"), std::string::npos) << text;
+        }
 
-    const std::string replay = PointedAt(saved, target);
-    const std::string log = velmora::test::UniqueScratchPath("isql-log");
-    EXPECT_EQ(Shell("isql-fb -q -b -i " + replay + " >" + log + " 2>&1"), 0) << ReadFile(log);
-    EXPECT_EQ(velmora::test::IsqlExtract(target), velmora::test::IsqlExtract(master));
-    for (const std::string& file : {saved, replay, log}) std::filesystem::remove(file);
+        const std::string replay = PointedAt(saved, target);
+        const std::string log = velmora::test::UniqueScratchPath("isql-log");
+        EXPECT_EQ(Shell("isql-fb -q -b -i " + replay + " >" + log + " 2>&1"), 0) << ReadFile(log);
+        EXPECT_EQ(velmora::test::IsqlExtract(target), witness);
+
+        const ToolResult run = RunTool("--run-script " + saved + " " + loaded.ConnectionString());
+        EXPECT_EQ(run.Exit, 0) << run.Err;
+        EXPECT_EQ(velmora::test::IsqlExtract(loaded), witness) << "--run-script";
+
+        if (charset == "UTF8") {  // a UTF-8 byte-order mark is read as such and dropped
+            ScratchDatabase marked(charset);
+            marked.Execute("CREATE TABLE TERMS (ID INTEGER)");
+            const std::string withMark = velmora::test::UniqueScratchPath("marked") + ".sql";
+            std::ofstream(withMark, std::ios::binary) << "\xEF\xBB\xBF" << text;
+            const ToolResult markedRun = RunTool("--run-script " + withMark + " " + marked.ConnectionString());
+            EXPECT_EQ(markedRun.Exit, 0) << markedRun.Err;
+            EXPECT_EQ(velmora::test::IsqlExtract(marked), witness) << "--run-script of a marked script";
+            std::filesystem::remove(withMark);
+        }
+        for (const std::string& file : {saved, replay, log}) std::filesystem::remove(file);
+    }
 }
 
 TEST(DbCompareScriptSide, ScriptArgumentsThatCannotWorkAreRefused) {

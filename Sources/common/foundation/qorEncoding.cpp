@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 namespace qor {
 
@@ -121,12 +122,27 @@ std::string TqorEncoding::qorGetString(std::string_view aBytes, TqorEncode aEnco
     return qorGetEncoding(aEncode)->GetString(aBytes);
 }
 
-std::string TqorEncoding::qorDecodeText(std::string_view aBytes, TqorEncode aDefault) {
+namespace {
+
+// The UTF-8 text of bytes that begin with a byte-order mark; nothing without one.
+std::optional<std::string> DecodeMarked(std::string_view aBytes) {
     for (TqorEncode e : {encUTF8, encUnicode, encBigEndianUnicode}) {
-        const std::string bom = qorGetEncoding(e)->Preamble();
-        if (aBytes.starts_with(bom)) return qorGetString(aBytes.substr(bom.size()), e);
+        const std::string bom = TqorEncoding::qorGetEncoding(e)->Preamble();
+        if (aBytes.starts_with(bom)) return TqorEncoding::qorGetString(aBytes.substr(bom.size()), e);
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string TqorEncoding::qorDecodeText(std::string_view aBytes, TqorEncode aDefault) {
+    if (std::optional<std::string> text = DecodeMarked(aBytes)) return std::move(*text);
     return qorGetString(aBytes, aDefault);
+}
+
+std::string TqorEncoding::qorDecodeScript(std::string_view aBytes) {
+    if (std::optional<std::string> text = DecodeMarked(aBytes)) return std::move(*text);
+    return std::string(aBytes);
 }
 
 void TqorEncoding::FreeEncodings() {

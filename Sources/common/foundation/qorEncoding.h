@@ -22,6 +22,9 @@ public:
     // The UTF-8 text of a whole file's bytes: a leading byte-order mark (UTF-8, UTF-16 LE/BE)
     // decides the encoding and is dropped; without one the bytes are read in aDefault.
     static std::string qorDecodeText(std::string_view aBytes, TqorEncode aDefault);
+    // A script's text: a leading byte-order mark decides as above; without one the bytes stay as they
+    // are, in the character set the script's SET NAMES names (the set its statements are sent in).
+    static std::string qorDecodeScript(std::string_view aBytes);
     // Releases the shared encoding objects; run once at program end (they are re-created on demand).
     static void FreeEncodings();
 

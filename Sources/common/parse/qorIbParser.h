@@ -55,6 +55,8 @@ public:
 
     // The server options of the collection (the parser's own without one).
     TIBServerOptions* IBServerOptions();
+    // A SET NAMES read so far, in this file or one before it.
+    bool CharacterSetNamed() override { return !IBServerOptions()->DBCharSet().empty(); }
     TIBSQLServerVersionType ServerVersion();
     int SQLDialect();
 

@@ -202,7 +202,30 @@ std::string Utf16ToUtf8(std::u16string_view aText) {
     return out;
 }
 
-std::string DecodeScriptBytes(std::string_view aBytes) {
+bool StatesSetNames(std::string_view aBytes) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto word = [&](std::size_t& aPos, std::string_view aWord) {
+        if (aBytes.size() - aPos < aWord.size()) return false;
+        for (std::size_t i = 0; i < aWord.size(); ++i)
+            if ((aBytes[aPos + i] & ~0x20) != aWord[i]) return false;
+        aPos += aWord.size();
+        return true;
+    };
+    for (std::size_t line = 0; line < aBytes.size();) {
+        std::size_t pos = line;
+        while (pos < aBytes.size() && (aBytes[pos] == ' ' || aBytes[pos] == '\t')) ++pos;
+        if (word(pos, "SET") && pos < aBytes.size() && isSpace(aBytes[pos])) {
+            while (pos < aBytes.size() && isSpace(aBytes[pos])) ++pos;
+            if (word(pos, "NAMES") && pos < aBytes.size() && isSpace(aBytes[pos])) return true;
+        }
+        const std::size_t end = aBytes.find('\n', line);
+        if (end == std::string_view::npos) break;
+        line = end + 1;
+    }
+    return false;
+}
+
+std::string DecodeScriptBytes(std::string_view aBytes, bool aSetNamed) {
     if (aBytes.size() >= 2 && static_cast<unsigned char>(aBytes[0]) == 0xFF &&
         static_cast<unsigned char>(aBytes[1]) == 0xFE) {
         std::u16string units;
@@ -212,7 +235,7 @@ std::string DecodeScriptBytes(std::string_view aBytes) {
         return Utf16ToUtf8(units);
     }
     if (aBytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(aBytes.substr(3));
-    if (IsValidUtf8(aBytes)) return std::string(aBytes);
+    if (aSetNamed || IsValidUtf8(aBytes) || StatesSetNames(aBytes)) return std::string(aBytes);
     return TqorEncoding::qorGetString(aBytes, encANSI);
 }
 

@@ -17,10 +17,14 @@ std::unique_ptr<TParseBuffer> NewMemoryBuffer(std::string_view aText);
 // the buffer. Falls back to memory when no temporary file can be written.
 std::unique_ptr<TParseBuffer> NewFileBuffer(std::string_view aText);
 
-// The UTF-8 text of a script file's bytes: FF FE starts UTF-16 LE, EF BB BF UTF-8 (both marks
-// dropped); without a mark valid UTF-8 is taken as it is, anything else as 8-bit text in the
-// system code page.
-std::string DecodeScriptBytes(std::string_view aBytes);
+// The text of a script file's bytes: FF FE starts UTF-16 LE, EF BB BF UTF-8 (both marks dropped,
+// the text given as UTF-8). Without a mark the bytes stay as they are when they are valid UTF-8 or
+// when the script names its character set (aSetNamed: an earlier file did; or a SET NAMES of its
+// own), for its texts are then in that set, the set its statements are sent in; anything else is
+// read as 8-bit text in the system code page.
+std::string DecodeScriptBytes(std::string_view aBytes, bool aSetNamed = false);
+// Whether a line of the text begins with SET NAMES (any case, any spacing).
+bool StatesSetNames(std::string_view aBytes);
 
 // UTF-8 to UTF-16 and back; invalid sequences become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view aText);

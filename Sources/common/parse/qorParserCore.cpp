@@ -126,7 +126,7 @@ void TCustomParser::ParseFile(const std::string& aFileName, TObjs* aObjs) {
     }
     std::stringstream bytes;
     bytes << in.rdbuf();
-    std::string text = DecodeScriptBytes(bytes.str());
+    std::string text = DecodeScriptBytes(bytes.str(), CharacterSetNamed());
     fLinesCount = 0;
     for (char c : text)
         if (c == '\n') ++fLinesCount;

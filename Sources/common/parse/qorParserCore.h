@@ -132,9 +132,11 @@ public:
     // ---- input ----
     // Parses the lines (joined with CR LF) into aObjs.
     virtual void ParseScript(const std::vector<std::string>& aScript, TObjs* aObjs);
-    // Parses a file: UTF-16 LE with its mark, UTF-8 (with or without mark), else 8-bit text in
-    // the system code page.
+    // Parses a file: UTF-16 LE with its mark, UTF-8 (with or without mark), a script that names
+    // its character set as its bytes are, else 8-bit text in the system code page.
     virtual void ParseFile(const std::string& aFileName, TObjs* aObjs);
+    // Whether the script read so far named its character set (its texts are in that set).
+    virtual bool CharacterSetNamed() { return false; }
     // The base reads symbols to the end; the dialect parsers run their statement loop.
     virtual void ParseText();
 

@@ -322,7 +322,7 @@ void TSQLExec::LoadFromStream(std::istream* aStream) {
     std::vector<std::string> script;
     if (aStream) {
         const std::string bytes{std::istreambuf_iterator<char>(*aStream), std::istreambuf_iterator<char>()};
-        script = qorSplitLines(TqorEncoding::qorDecodeText(bytes, Encode));
+        script = qorSplitLines(TqorEncoding::qorDecodeScript(bytes));
     }
     LoadScript(script);
 }

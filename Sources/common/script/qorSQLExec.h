@@ -64,7 +64,7 @@ public:
     bool AutoDDL = true;          // kept for the host; execution commits after each statement
     int Errors = 0;               // errors of the last execution or load
     int Skipped = 0;              // statements of the last execution that the executor does not run
-    TqorEncode Encode = encDefault;  // encoding of script files written and, without a mark, read
+    TqorEncode Encode = encDefault;  // encoding of script files written
     std::string ScriptFileName;      // file the script was loaded from; locates the blob file
     TDatabaseType DatabaseType() const { return fDatabaseType; }
     const std::string& CurrentSchema() const { return fCurrentSchema; }
@@ -178,7 +178,8 @@ public:
 
     // "File not found: " + name is reported when there is no handler and no such file.
     void LoadFromFile(const std::string& aFileName) override;
-    // The stream's text (byte-order mark honoured, else Encode) as lines, to LoadScript.
+    // The stream's text as lines, to LoadScript: a byte-order mark is honoured; without one the
+    // bytes stay as they are (they are in the set the script's SET NAMES names).
     void LoadFromStream(std::istream* aStream) override;
 
     TStatement* AddComment(const std::string& Comment) override;

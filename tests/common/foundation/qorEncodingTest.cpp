@@ -71,6 +71,16 @@ TEST(EncodingTest, DecodeTextFollowsPreamble) {
     for (const Case& c : cases) EXPECT_EQ(TqorEncoding::qorDecodeText(c.bytes, c.fallback), kCyrillic);
 }
 
+// A script's bytes stay as they are without a mark (they are in the set its SET NAMES names);
+// a mark decides the encoding and is dropped.
+TEST(EncodingTest, DecodeScriptKeepsUnmarkedBytes) {
+    const std::string cp1251 = TqorEncoding::qorGetBytes(kCyrillic, encANSI);
+    EXPECT_EQ(TqorEncoding::qorDecodeScript(cp1251), cp1251);
+    EXPECT_EQ(TqorEncoding::qorDecodeScript(kCyrillic), kCyrillic);
+    EXPECT_EQ(TqorEncoding::qorDecodeScript("\xEF\xBB\xBF" + kCyrillic), kCyrillic);
+    EXPECT_EQ(TqorEncoding::qorDecodeScript("\xFF\xFE" + TqorEncoding::qorGetBytes(kCyrillic, encUnicode)), kCyrillic);
+}
+
 TEST(EncodingTest, AnsiCodePageIsASetting) {
     TqorEncoding::FreeEncodings();
     EXPECT_FALSE(TqorEncoding::SetAnsiCodePage("NO-SUCH-CODEPAGE"));

@@ -3,6 +3,7 @@
 #include "qorDBStructure.h"
 #include "qorIbParser.h"
 #include "qorObjs.h"
+#include "qorParseBuffer.h"
 #include "qorParserCore.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,24 @@ TEST(ParserCore, FileEncodingsAndBufferKindsGiveTheSameSymbols) {
         std::filesystem::remove(file);
     }
     EXPECT_EQ(first, (Syms{"1:CREATE", "1:TABLE", "3:\xD0\x96", "5", "3:\xD0\xB0", "17", "1:X", "6", "12"}));
+}
+
+// A script that names its character set keeps its bytes (its texts are in that set, the one its
+// statements are sent in); 8-bit text that names none is read in the system code page.
+TEST(ParserCore, AScriptThatNamesItsCharacterSetKeepsItsBytes) {
+    const std::pair<std::string, bool> statesSetNames[] = {
+        {"SET NAMES WIN1251;\r\n", true},        {"  set\tnames win1251;\n", true},
+        {"X;\nSET\r\nNAMES WIN1251;", true},      {"/* SET NAMES WIN1251 */", false},
+        {"SET NAMESAKE;", false},                  {"RESET NAMES WIN1251;", false},
+        {"SET NAMES", false},                      {"", false},
+    };
+    for (const auto& [text, named] : statesSetNames) EXPECT_EQ(StatesSetNames(text), named) << text;
+
+    const std::string named = "SET NAMES WIN1251;\r\nCOMMENT ON TABLE T IS '\xE0';\r\n";
+    EXPECT_EQ(DecodeScriptBytes(named), named);
+    EXPECT_EQ(DecodeScriptBytes("'\xE0';"), "'\xD0\xB0';") << "no SET NAMES: the system code page";
+    EXPECT_EQ(DecodeScriptBytes("'\xE0';", true), "'\xE0';") << "an earlier file named the set";
+    EXPECT_EQ(DecodeScriptBytes("\xEF\xBB\xBFSET NAMES WIN1251;"), "SET NAMES WIN1251;") << "a mark decides";
 }
 
 TEST(ParserCore, ProgressFollowsTheLines) {
