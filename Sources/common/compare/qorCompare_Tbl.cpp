@@ -8,6 +8,7 @@
 #include "qorDBComparer.h"
 #include "qorDescriptionDef.h"
 #include "qorFieldConversion.h"
+#include "qorKeywords.h"
 #include "qorObjs.h"
 #include "qorSQLExec.h"
 #include "qorUtils.h"
@@ -100,17 +101,6 @@ void WarnOfNotNull(TDBComparer& aComparer, TFldData* aFld, int aFrom) {
             aComparer.AddWarning(NotNullWarning("Column " + aFld->OwnName + "(" + aFld->ObjName() + ") ADD NOT NULL"), st);
 }
 
-// A name as a statement carries it: the creating statements quote it for the dialect.
-std::string StatementName(const std::string& aName) {
-    if (aName.size() < 2 || aName.front() != '"' || aName.back() != '"') return aName;
-    std::string name;
-    for (std::size_t i = 1; i + 1 < aName.size(); ++i) {
-        name += aName[i];
-        if (aName[i] == '"' && aName[i + 1] == '"') ++i;
-    }
-    return name;
-}
-
 // The columns of the table in the order the script written so far leaves them in the target:
 // the target's order, where a dropped column leaves its place and an added one goes last; a
 // table the script creates has the master's order for the columns its CREATE TABLE holds.
@@ -129,7 +119,7 @@ std::vector<std::string> ColumnOrderSoFar(TCustomSQLExec& aExec, TTblData& aMast
     const int count = aExec.StatementsCount();
     for (int i = 0; i < count; ++i) {
         const TStatement& st = *aExec.Statement(i);
-        if (st.ObjType == dboTable && StatementName(st.ObjName) == table) {
+        if (st.ObjType == dboTable && CatalogueName(st.ObjName) == table) {
             if (st.Operation != odbDrop && st.Operation != odbCreate) continue;
             order.clear();
             if (st.Operation == odbDrop) continue;
@@ -138,12 +128,12 @@ std::vector<std::string> ColumnOrderSoFar(TCustomSQLExec& aExec, TTblData& aMast
             for (int j = i + 1; j < count; ++j)
                 if (const TStatement& next = *aExec.Statement(j);
                     next.ObjType == dboField && next.Operation == odbCreate && next.OwnName == table)
-                    later.push_back(StatementName(next.ObjName));
+                    later.push_back(CatalogueName(next.ObjName));
             for (int k = 0; k < aMaster.Flds.Count(); ++k)
                 if (std::find(later.begin(), later.end(), aMaster.Flds.Strings(k)) == later.end())
                     order.push_back(aMaster.Flds.Strings(k));
         } else if (st.ObjType == dboField && st.OwnName == table) {
-            const std::string column = StatementName(st.ObjName);
+            const std::string column = CatalogueName(st.ObjName);
             if (st.Operation == odbDrop) {
                 remove(column);
             } else if (st.Operation == odbCreate) {

@@ -37,16 +37,6 @@ std::string FirstLine(const qor::TStatement& aStatement) {
     return lines.empty() ? aStatement.Caption() : qor::qorTrim(lines.front());
 }
 
-std::string CatalogueName(const std::string& aName) {
-    if (aName.size() < 2 || aName.front() != '"' || aName.back() != '"') return aName;
-    std::string name;
-    for (std::size_t i = 1; i + 1 < aName.size(); ++i) {
-        name += aName[i];
-        if (aName[i] == '"' && aName[i + 1] == '"') ++i;
-    }
-    return name;
-}
-
 std::vector<TDataLoss> FindDataLoss(const qor::TCustomSQLExec& aScript, const std::vector<qor::TWrnLine>& aWarnings,
                                     const TRowCounter& aRows, const TStoresValues& aStoresValues,
                                     const TKeepsValues& aKeepsValues) {

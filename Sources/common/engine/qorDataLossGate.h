@@ -5,6 +5,7 @@
 #pragma once
 
 #include "qorDBComparer.h"
+#include "qorKeywords.h"
 #include "qorSQLExec.h"
 
 #include <functional>
@@ -55,8 +56,5 @@ long long CountRows(const qor::TIBDatabase& aLike, const std::string& aTable);
 
 // How a statement is named in every line: its first line, the password hidden.
 std::string FirstLine(const qor::TStatement& aStatement);
-
-// A name as the catalogue has it: the double quotes of a quoted name removed and inner pairs undone.
-std::string CatalogueName(const std::string& aName);
 
 }  // namespace qor

@@ -249,6 +249,16 @@ bool IBIdentNeedsQuotes(std::string_view aIdent, TIBSQLServerVersionType aVersio
     return IBIsFurtherReservedWord(aIdent, aVersion);
 }
 
+std::string CatalogueName(const std::string& aName) {
+    if (aName.size() < 2 || aName.front() != '"' || aName.back() != '"') return aName;
+    std::string name;
+    for (std::size_t i = 1; i + 1 < aName.size(); ++i) {
+        name += aName[i];
+        if (aName[i] == '"' && aName[i + 1] == '"') ++i;
+    }
+    return name;
+}
+
 std::string IBDoubleQuoted(std::string_view aIdent) {
     std::string s;
     s.reserve(aIdent.size() + 2);

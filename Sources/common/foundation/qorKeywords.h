@@ -51,6 +51,10 @@ bool IBIdentNeedsQuotes(std::string_view aIdent, TIBSQLServerVersionType aVersio
 // aIdent enclosed in double quotes, each embedded double quote doubled.
 std::string IBDoubleQuoted(std::string_view aIdent);
 
+// A name as the catalogue has it: the double quotes of a quoted name removed and inner pairs undone
+// (statements carry names quoted for their dialect).
+std::string CatalogueName(const std::string& aName);
+
 // The identifier as generated SQL of that dialect writes it. For Firebird: in SQL dialect 3 a
 // name that needs quotes is double-quoted (embedded double quotes doubled); dialects 1 and 2
 // know no quoted names, so the name is left as it is. Other database types are not generated
