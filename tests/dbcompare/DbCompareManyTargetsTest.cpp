@@ -322,3 +322,55 @@ TEST(DbCompareManyTargets, AnInterruptedRunStartedAgainConverges) {
         }
     }
 }
+
+namespace {
+
+// The number the server gave the latest attachment to aDb: it grows with every attachment made
+// to that database, so two readings tell how many were made in between.
+long long AttachmentNumber(const ScratchDatabase& aDb) {
+    return std::stoll(Rows(aDb.ConnectionString(), "select current_connection from rdb$database").at(0));
+}
+
+}  // namespace
+
+// The master is read once for all targets: a run over five targets attaches to it as often as a
+// run over one, and each target's script (with its rows' statements) is, byte for byte, the one a
+// run of that target alone writes; so with a master kept as a script.
+TEST(DbCompareManyTargets, TheMasterIsReadOnceAndEveryScriptIsThatOfItsTargetAlone) {
+    Targets t(5);
+    t.Dbs[2]->Execute("DELETE FROM TYPEOFTRANSACTION WHERE ID = 2");
+    const std::string single = UniqueScratchPath("single") + ".sql";
+    for (const std::string& master : {t.Master.ConnectionString(), kMaster}) {
+        SCOPED_TRACE(master);
+        const bool database = master != kMaster;
+        const std::string data = database ? "--data TYPEOFTRANSACTION " : "";
+        const std::string many = "--jobs 3 " + data + "--out " + t.Out + " ";
+
+        std::ofstream(t.List, std::ios::trunc) << t.Dbs[0]->ConnectionString() << "\n";
+        long long before = AttachmentNumber(t.Master);
+        const ToolResult one = RunTool(many + "--targets " + t.List + " " + master);
+        const long long forOne = AttachmentNumber(t.Master) - before;
+        EXPECT_EQ(one.Exit, 1) << one.Out << one.Err;
+
+        std::ofstream list(t.List, std::ios::trunc);
+        for (const auto& db : t.Dbs) list << db->ConnectionString() << "\n";
+        list.close();
+        before = AttachmentNumber(t.Master);
+        const ToolResult all = RunTool(many + "--targets " + t.List + " " + master);
+        const long long forAll = AttachmentNumber(t.Master) - before;
+        EXPECT_EQ(all.Exit, 1) << all.Out << all.Err;
+        EXPECT_NE(all.Out.find("5 target(s): 5 differences left\n"), std::string::npos) << all.Out;
+        if (database) EXPECT_EQ(forAll, forOne) << "the master is attached for five targets as for one";
+
+        for (const auto& db : t.Dbs) {
+            SCOPED_TRACE(db->ConnectionString());
+            const ToolResult alone = RunTool(data + "-o " + single + " " + master + " " + db->ConnectionString());
+            EXPECT_EQ(alone.Exit, 0) << alone.Out << alone.Err;
+            const std::string script = ReadFile(single);
+            EXPECT_NE(script.find("ALTER TABLE"), std::string::npos);
+            if (database) EXPECT_NE(script.find("INSERT INTO"), std::string::npos);
+            EXPECT_EQ(ReadFile(t.Out + "/" + SafeFileName(db->ConnectionString()) + ".sql"), script);
+        }
+    }
+    fs::remove(single);
+}

@@ -30,12 +30,15 @@ void SetUpAttachment(qor::TIBDatabase& aAttachment, const std::string& aDatabase
 class TRun {
 public:
     TRun(const TDbCompareOptions& aOptions, const TCredentials& aCredentials, std::ostream& aErr, bool aProgressBar,
-         TRunOutcome& aOutcome)
+         TRunOutcome& aOutcome, std::shared_ptr<qor::TQORQueryRecording> aMasterReads)
         : fOptions(aOptions), fReport(aErr, aCredentials.Password, aProgressBar), fOutcome(aOutcome) {
         SetUpAttachment(fMasterDb, aOptions.Master, aCredentials);
         SetUpAttachment(fTargetDb, aOptions.Target, aCredentials);
         fEngine = std::make_unique<qor::TEngineComponents>(fMasterDb, fTargetDb);
         qor::TEngineComponents& e = *fEngine;
+        // The master does not change while the run lasts: what it answered once answers again.
+        e.QORConnectionIBX_SOURCE.SetRecording(aMasterReads ? std::move(aMasterReads)
+                                                            : std::make_shared<qor::TQORQueryRecording>());
         e.ShowFullLog = aOptions.Verbose;
         e.DataScriptFile = aOptions.DataScriptFile;
 
@@ -253,11 +256,12 @@ private:
 }  // namespace
 
 int RunDbCompare(const TDbCompareOptions& aOptions, const TCredentials& aCredentials, std::ostream& aScript,
-                 std::ostream& aErr, bool aProgressBar, TRunOutcome* aOutcome) {
+                 std::ostream& aErr, bool aProgressBar, TRunOutcome* aOutcome,
+                 std::shared_ptr<qor::TQORQueryRecording> aMasterReads) {
     TRunOutcome ignored;
     TRunOutcome& outcome = aOutcome ? *aOutcome : ignored;
     try {
-        TRun run(aOptions, aCredentials, aErr, aProgressBar, outcome);
+        TRun run(aOptions, aCredentials, aErr, aProgressBar, outcome, std::move(aMasterReads));
         return run.Run(aScript);
     } catch (const std::exception& e) {
         // Nothing should escape the engine; if something does, it is still an error, masked.

@@ -4,6 +4,9 @@
 
 #include "DbCompareOptions.h"
 
+#include "qorQueryRecording.h"
+
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,8 +27,11 @@ struct TRunOutcome {
 
 // Runs what aOptions ask for with aCredentials; the script goes to aScript (unless an output
 // file is named), everything else to aErr. aProgressBar: draw a progress bar on aErr. aOutcome,
-// when given, is filled in.
+// when given, is filled in. A MASTER database is read once per run: what it answered is kept in
+// aMasterReads, shared with the other runs given it (a new one when none is given), and every
+// later comparison takes it from there.
 int RunDbCompare(const TDbCompareOptions& aOptions, const TCredentials& aCredentials, std::ostream& aScript,
-                 std::ostream& aErr, bool aProgressBar, TRunOutcome* aOutcome = nullptr);
+                 std::ostream& aErr, bool aProgressBar, TRunOutcome* aOutcome = nullptr,
+                 std::shared_ptr<qor::TQORQueryRecording> aMasterReads = nullptr);
 
 }  // namespace dbcompare

@@ -9,6 +9,7 @@
 #include "qorComponent.h"
 #include "qorIBAttachment.h"
 #include "qorIBSQL.h"
+#include "qorQueryRecording.h"
 #include "qorStatement.h"
 #include "qorUtils.h"
 
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -82,6 +84,8 @@ public:
                 fResults[i].Detail = "MASTER could not be attached";
             }
         } else {
+            // Every target's comparison takes the master from what it answered the first.
+            fMasterReads = std::make_shared<qor::TQORQueryRecording>();
             RunQueue();
         }
         aOut << (fOptions.Admin.Json ? SummaryJson(fResults) : SummaryText(fResults));
@@ -171,7 +175,7 @@ private:
         tTargetLog = &log;
         TRunOutcome outcome;
         std::ostringstream unused;  // the script goes to its file
-        const int code = RunDbCompare(one, fCredentials, unused, log, false, &outcome);
+        const int code = RunDbCompare(one, fCredentials, unused, log, false, &outcome, fMasterReads);
         tTargetLog = nullptr;
         aResult.Statements = outcome.Statements;
         aResult.Detail = outcome.FirstError;
@@ -210,6 +214,7 @@ private:
     std::size_t fDone = 0;
     std::mutex fLock;
     std::map<std::string, std::size_t> fClaimed;  // a database's key: the target that runs it
+    std::shared_ptr<qor::TQORQueryRecording> fMasterReads;  // shared by the targets' runs, on their threads
 };
 
 }  // namespace

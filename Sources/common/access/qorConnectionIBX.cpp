@@ -1,5 +1,7 @@
 #include "qorConnectionIBX.h"
 
+#include "qorQueryRecording.h"
+#include "qorRecordedQuery.h"
 #include "qorUtils.h"
 
 namespace qor {
@@ -35,7 +37,10 @@ TQORConnectionIBX::~TQORConnectionIBX() {
 
 void TQORConnectionIBX::Notification(TComponent* aComponent, TOperation Operation) {
     TQORCustomConnection::Notification(aComponent, Operation);
-    if (Operation == opRemove && aComponent == fDatabase) fDatabase = nullptr;
+    if (Operation == opRemove && aComponent == fDatabase) {
+        fDatabase = nullptr;
+        fRecorded = false;
+    }
 }
 
 std::string TQORConnectionIBX::NotAssignedText() const {
@@ -61,6 +66,7 @@ void TQORConnectionIBX::SetDatabase(TIBDatabase* aDatabase) {
         RemoveFreeNotification(fDatabase);
     }
     fDatabase = aDatabase;
+    fRecorded = false;
     if (fDatabase) fDatabase->FreeNotification(this);
     fTransaction.SetDefaultDatabase(fDatabase);
     fDatabaseInfo.SetDatabase(fDatabase);
@@ -68,7 +74,7 @@ void TQORConnectionIBX::SetDatabase(TIBDatabase* aDatabase) {
 
 std::vector<std::string> TQORConnectionIBX::AttachmentUserNames() { return fDatabaseInfo.UserNames(); }
 
-bool TQORConnectionIBX::GetConnected() const { return fDatabase && fDatabase->Connected(); }
+bool TQORConnectionIBX::GetConnected() const { return fRecorded || (fDatabase && fDatabase->Connected()); }
 
 void TQORConnectionIBX::SetConnected(bool Value) {
     if (Value)
@@ -111,6 +117,51 @@ void TQORConnectionIBX::Attach() {
         DoErrorMessage(NotAssignedText());
         return;
     }
+    if (GetConnected()) return;
+    fReadCharSet.clear();
+    if (!fRecording) {
+        AttachServer();
+        return;
+    }
+    const std::shared_ptr<const TQORRecordedAttach> kept =
+        fRecording->Attach([this]() -> std::shared_ptr<const TQORRecordedAttach> {
+            AttachServer();
+            if (!fDatabase || !fDatabase->Connected()) return nullptr;
+            auto attach = std::make_shared<TQORRecordedAttach>();
+            attach->Connection.Assign(ConnectionOptions());
+            attach->SQLDialect = IBServerOptions().SQLDialect;
+            attach->DBCharSet = IBServerOptions().DBCharSet();
+            attach->Database.Assign(IBServerOptions().IBDatabaseOptions);
+            return attach;
+        });
+    // Not attached (reported), or attached to the server just now.
+    if (!kept || !fDatabase || fDatabase->Connected()) return;
+    // The options the attach that was kept left, as this connection's own attach would.
+    DoBeforeConnect();
+    ConnectionOptions().Assign(kept->Connection);
+    IBServerOptions().SQLDialect = kept->SQLDialect;
+    IBServerOptions().SetDBCharSet(kept->DBCharSet);
+    IBServerOptions().IBDatabaseOptions.Assign(kept->Database);
+    fRecorded = true;
+    DoAfterConnect();
+}
+
+void TQORConnectionIBX::AttachToServer() {
+    if (!fDatabase || fDatabase->Connected()) return;
+    // Quietly: for its host the connection is attached already, with the options the recorded
+    // attach settled on (the database's character set and dialect), or in the character set
+    // ReConnect asked for since.
+    try {
+        fDatabase->SetParamValue("lc_ctype", fReadCharSet.empty() ? IBServerOptions().DBCharSet() : fReadCharSet);
+        fDatabase->SQLDialect = IBServerOptions().SQLDialect;
+        fDatabase->Open();
+        if (!fTransaction.InTransaction()) fTransaction.StartTransaction();
+    } catch (const std::exception& e) {
+        DoErrorMessage(e.what());
+    }
+}
+
+void TQORConnectionIBX::AttachServer() {
     if (fDatabase->Connected()) return;
     DoBeforeConnect();
     for (int attempt = 1;; ++attempt) {
@@ -191,14 +242,17 @@ void TQORConnectionIBX::Detach() {
     } catch (const std::exception& e) {
         DoErrorMessage(e.what());
     }
+    fRecorded = false;
     DoAfterDisconnect();
 }
 
 std::unique_ptr<TQORQuery> TQORConnectionIBX::CreateQuery() {
+    if (fRecording) return std::make_unique<TQORRecordedQuery>(this, fDatabase, &fTransaction, fRecording);
     return std::make_unique<TQORIBXQuery>(this, fDatabase, &fTransaction);
 }
 
 void TQORConnectionIBX::StartTransaction() {
+    if (fRecorded) AttachToServer();
     if (!fTransaction.InTransaction()) fTransaction.StartTransaction();
 }
 
@@ -215,6 +269,9 @@ void TQORConnectionIBX::ReConnect(const std::string& aCharSet) {
         DoErrorMessage(NotAssignedText());
         return;
     }
+    if (fRecording && !aCharSet.empty()) fReadCharSet = aCharSet;
+    // The recording answers in that character set; the server is attached in it when asked.
+    if (fRecorded && !fDatabase->Connected()) return;
     try {
         DetachQuietly();
         if (!aCharSet.empty()) {

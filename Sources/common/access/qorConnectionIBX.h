@@ -13,6 +13,8 @@
 
 namespace qor {
 
+class TQORQueryRecording;
+
 class TQORConnectionIBX : public TQORCustomConnection {
 public:
     TQORConnectionIBX();
@@ -50,11 +52,26 @@ public:
     // The clauses CreateDatabase sends after the database name.
     std::vector<std::string> CreateDatabaseClauses() const;
 
+    // A recording of what the database answered, shared with other connections to the same
+    // database (qorQueryRecording.h), or nullptr. With one, the first attach through any of them
+    // goes to the server; the others take its options without attaching, and their queries ask
+    // the server only what the recording cannot answer. Set it while detached.
+    void SetRecording(std::shared_ptr<TQORQueryRecording> aRecording) { fRecording = std::move(aRecording); }
+    const std::shared_ptr<TQORQueryRecording>& Recording() const { return fRecording; }
+    // Attaches to the server, without events, a connection that only took the recording's
+    // options, in the character set ReConnect last asked for: a statement the recording cannot
+    // answer is read. Errors are reported (DoErrorMessage).
+    void AttachToServer();
+    // The character set ReConnect last asked for since the attach; empty: the attach's own.
+    const std::string& ReadCharSet() const { return fReadCharSet; }
+
 protected:
     void Notification(TComponent* aComponent, TOperation Operation) override;
 
 private:
     void Attach();
+    // Attaches to the server and adopts the database's character set and dialect.
+    void AttachServer();
     void Detach();
     // Ends the transaction (commit) and detaches without events; errors are raised.
     void DetachQuietly();
@@ -66,6 +83,9 @@ private:
     TIBDatabase* fDatabase = nullptr;
     TIBTransaction fTransaction;
     TIBDatabaseInfo fDatabaseInfo;
+    std::shared_ptr<TQORQueryRecording> fRecording;
+    bool fRecorded = false;  // connected through the recording's options, not necessarily attached
+    std::string fReadCharSet;
 };
 
 // A forward-only query of a Firebird connection: rows are fetched once, in order. A query on

@@ -1,0 +1,75 @@
+// What a database answered, kept to give the same answers again without asking it: the options an
+// attach left on its connection, and the rows of each statement by what it asked (the character
+// set it was read in, its text and its parameter values). The connections of several runs share
+// one recording on several threads: each question goes to the server once, from the first
+// connection that needs the answer, while the others asking the same wait for it. A kept answer
+// never changes.
+#pragma once
+
+#include "qorIBOptions.h"
+#include "qorQueryData.h"
+#include "qorTypes.h"
+
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+// The options an attach sets on its connection.
+struct TQORRecordedAttach {
+    TConnectionOptions Connection;
+    int SQLDialect = 3;
+    std::string DBCharSet;
+    TIBDatabaseOptions Database;
+};
+
+// The rows of one statement, each value as the server gave it, and the description of the columns.
+struct TQORRecordedRows {
+    struct TColumn {
+        std::string Name;
+        std::string Relation;
+        int SQLType = 0;
+        int SQLSubType = 0;
+        int SQLScale = 0;
+        int CharSetId = 0;
+        int Size = 0;
+        TDBFieldType FieldType = iftUnknown;
+    };
+    std::vector<TColumn> Columns;
+    std::vector<std::vector<TQORParamValue>> Rows;
+    // Asked again, the statement gives the same rows (a SELECT): only such rows are kept.
+    bool Repeatable = false;
+};
+
+class TQORQueryRecording {
+public:
+    using TAttachRead = std::function<std::shared_ptr<const TQORRecordedAttach>()>;
+    using TRowsRead = std::function<std::shared_ptr<const TQORRecordedRows>()>;
+
+    // The kept attach; without one, aAttach attaches to the server (one caller at a time) and
+    // what it gives is kept. nullptr when it could not attach: nothing is kept, the next caller
+    // tries again.
+    std::shared_ptr<const TQORRecordedAttach> Attach(const TAttachRead& aAttach);
+    // The rows kept under aKey; without them aRead reads them from the server and they are kept
+    // when repeatable, while other callers asking for aKey wait. An error aRead raises goes to
+    // its own caller only: the next caller asks the server itself.
+    std::shared_ptr<const TQORRecordedRows> Rows(const std::string& aKey, const TRowsRead& aRead);
+
+    // How many questions went to the server: attaches and statements.
+    int ServerReads() const;
+
+private:
+    using TAnswer = std::shared_future<std::shared_ptr<const TQORRecordedRows>>;
+    mutable std::mutex fLock;
+    std::mutex fAttachLock;  // held while an attach asks the server
+    std::shared_ptr<const TQORRecordedAttach> fAttach;
+    std::map<std::string, TAnswer, std::less<>> fRows;
+    int fServerReads = 0;
+};
+
+}  // namespace qor
