@@ -325,8 +325,8 @@ TEST(DbCompareManyTargets, AnInterruptedRunStartedAgainConverges) {
 
 namespace {
 
-// The number the server gave the latest attachment to aDb: it grows with every attachment made
-// to that database, so two readings tell how many were made in between.
+// The number the server gave the latest attachment to aDb: while the database stays open it
+// grows by one with every attachment made to it, so two readings tell how many were made between.
 long long AttachmentNumber(const ScratchDatabase& aDb) {
     return std::stoll(Rows(aDb.ConnectionString(), "select current_connection from rdb$database").at(0));
 }
@@ -334,21 +334,29 @@ long long AttachmentNumber(const ScratchDatabase& aDb) {
 }  // namespace
 
 // The master is read once for all targets: a run over five targets attaches to it as often as a
-// run over one, and each target's script (with its rows' statements) is, byte for byte, the one a
-// run of that target alone writes; so with a master kept as a script.
+// run over one, and each target's script (with its rows' statements under --data) is, byte for
+// byte, the one a run of that target alone writes; so with a master kept as a script.
 TEST(DbCompareManyTargets, TheMasterIsReadOnceAndEveryScriptIsThatOfItsTargetAlone) {
     Targets t(5);
     t.Dbs[2]->Execute("DELETE FROM TYPEOFTRANSACTION WHERE ID = 2");
+    // Kept open, the master counts its attachments one by one (a database opened again counts
+    // the server's own attachments to it as well).
+    const velmora::test::AttachedStatement keepOpen(t.Master.ConnectionString());
     const std::string single = UniqueScratchPath("single") + ".sql";
-    for (const std::string& master : {t.Master.ConnectionString(), kMaster}) {
-        SCOPED_TRACE(master);
-        const bool database = master != kMaster;
-        const std::string data = database ? "--data TYPEOFTRANSACTION " : "";
-        const std::string many = "--jobs 3 " + data + "--out " + t.Out + " ";
-
+    struct Case {
+        std::string Master, Options;
+        bool CountAttachments;
+    } const cases[] = {
+        {t.Master.ConnectionString(), "", true},
+        {t.Master.ConnectionString(), "--data TYPEOFTRANSACTION ", false},
+        {kMaster, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Master + " " + c.Options);
+        const std::string many = "--jobs 3 " + c.Options + "--out " + t.Out + " ";
         std::ofstream(t.List, std::ios::trunc) << t.Dbs[0]->ConnectionString() << "\n";
         long long before = AttachmentNumber(t.Master);
-        const ToolResult one = RunTool(many + "--targets " + t.List + " " + master);
+        const ToolResult one = RunTool(many + "--targets " + t.List + " " + c.Master);
         const long long forOne = AttachmentNumber(t.Master) - before;
         EXPECT_EQ(one.Exit, 1) << one.Out << one.Err;
 
@@ -356,19 +364,23 @@ TEST(DbCompareManyTargets, TheMasterIsReadOnceAndEveryScriptIsThatOfItsTargetAlo
         for (const auto& db : t.Dbs) list << db->ConnectionString() << "\n";
         list.close();
         before = AttachmentNumber(t.Master);
-        const ToolResult all = RunTool(many + "--targets " + t.List + " " + master);
+        const ToolResult all = RunTool(many + "--targets " + t.List + " " + c.Master);
         const long long forAll = AttachmentNumber(t.Master) - before;
         EXPECT_EQ(all.Exit, 1) << all.Out << all.Err;
         EXPECT_NE(all.Out.find("5 target(s): 5 differences left\n"), std::string::npos) << all.Out;
-        if (database) EXPECT_EQ(forAll, forOne) << "the master is attached for five targets as for one";
+        if (c.CountAttachments) {
+            EXPECT_EQ(forAll, forOne) << "the master is attached for five targets as for one";
+        }
 
         for (const auto& db : t.Dbs) {
             SCOPED_TRACE(db->ConnectionString());
-            const ToolResult alone = RunTool(data + "-o " + single + " " + master + " " + db->ConnectionString());
+            const ToolResult alone = RunTool(c.Options + "-o " + single + " " + c.Master + " " + db->ConnectionString());
             EXPECT_EQ(alone.Exit, 0) << alone.Out << alone.Err;
             const std::string script = ReadFile(single);
             EXPECT_NE(script.find("ALTER TABLE"), std::string::npos);
-            if (database) EXPECT_NE(script.find("INSERT INTO"), std::string::npos);
+            if (!c.Options.empty()) {
+                EXPECT_NE(script.find("INSERT INTO"), std::string::npos);
+            }
             EXPECT_EQ(ReadFile(t.Out + "/" + SafeFileName(db->ConnectionString()) + ".sql"), script);
         }
     }

@@ -33,6 +33,7 @@ TQORConnectionIBX::~TQORConnectionIBX() {
     }
     fTransaction.SetDefaultDatabase(nullptr);
     fDatabaseInfo.SetDatabase(nullptr);
+    if (fRecording) fRecording->Release(this);
 }
 
 void TQORConnectionIBX::Notification(TComponent* aComponent, TOperation Operation) {
@@ -40,6 +41,7 @@ void TQORConnectionIBX::Notification(TComponent* aComponent, TOperation Operatio
     if (Operation == opRemove && aComponent == fDatabase) {
         fDatabase = nullptr;
         fRecorded = false;
+        if (fRecording) fRecording->Release(this);
     }
 }
 
@@ -70,6 +72,11 @@ void TQORConnectionIBX::SetDatabase(TIBDatabase* aDatabase) {
     if (fDatabase) fDatabase->FreeNotification(this);
     fTransaction.SetDefaultDatabase(fDatabase);
     fDatabaseInfo.SetDatabase(fDatabase);
+}
+
+void TQORConnectionIBX::SetRecording(std::shared_ptr<TQORQueryRecording> aRecording) {
+    if (fRecording && fRecording != aRecording) fRecording->Release(this);
+    fRecording = std::move(aRecording);
 }
 
 std::vector<std::string> TQORConnectionIBX::AttachmentUserNames() { return fDatabaseInfo.UserNames(); }
@@ -124,7 +131,7 @@ void TQORConnectionIBX::Attach() {
         return;
     }
     const std::shared_ptr<const TQORRecordedAttach> kept =
-        fRecording->Attach([this]() -> std::shared_ptr<const TQORRecordedAttach> {
+        fRecording->Attach(this, [this]() -> std::shared_ptr<const TQORRecordedAttach> {
             AttachServer();
             if (!fDatabase || !fDatabase->Connected()) return nullptr;
             auto attach = std::make_shared<TQORRecordedAttach>();
@@ -243,6 +250,7 @@ void TQORConnectionIBX::Detach() {
         DoErrorMessage(e.what());
     }
     fRecorded = false;
+    if (fRecording) fRecording->Release(this);
     DoAfterDisconnect();
 }
 

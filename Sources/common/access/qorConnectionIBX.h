@@ -56,7 +56,7 @@ public:
     // database (qorQueryRecording.h), or nullptr. With one, the first attach through any of them
     // goes to the server; the others take its options without attaching, and their queries ask
     // the server only what the recording cannot answer. Set it while detached.
-    void SetRecording(std::shared_ptr<TQORQueryRecording> aRecording) { fRecording = std::move(aRecording); }
+    void SetRecording(std::shared_ptr<TQORQueryRecording> aRecording);
     const std::shared_ptr<TQORQueryRecording>& Recording() const { return fRecording; }
     // Attaches to the server, without events, a connection that only took the recording's
     // options, in the character set ReConnect last asked for: a statement the recording cannot

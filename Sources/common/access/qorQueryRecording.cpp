@@ -2,7 +2,7 @@
 
 namespace qor {
 
-std::shared_ptr<const TQORRecordedAttach> TQORQueryRecording::Attach(const TAttachRead& aAttach) {
+std::shared_ptr<const TQORRecordedAttach> TQORQueryRecording::Attach(const void* aAsker, const TAttachRead& aAttach) {
     std::lock_guard<std::mutex> attaching(fAttachLock);
     {
         std::lock_guard<std::mutex> lock(fLock);
@@ -12,12 +12,24 @@ std::shared_ptr<const TQORRecordedAttach> TQORQueryRecording::Attach(const TAtta
     std::shared_ptr<const TQORRecordedAttach> attach = aAttach();
     std::lock_guard<std::mutex> lock(fLock);
     fAttach = attach;
+    if (attach && !fReader) fReader = aAsker;
     return attach;
 }
 
-std::shared_ptr<const TQORRecordedRows> TQORQueryRecording::Rows(const std::string& aKey, const TRowsRead& aRead) {
+void TQORQueryRecording::Release(const void* aAsker) {
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (fReader != aAsker) return;
+        fReader = nullptr;
+    }
+    fChanged.notify_all();
+}
+
+std::shared_ptr<const TQORRecordedRows> TQORQueryRecording::Rows(const void* aAsker, const std::string& aKey,
+                                                                 const TRowsRead& aRead) {
     for (;;) {
         std::unique_lock<std::mutex> lock(fLock);
+        fChanged.wait(lock, [&] { return fReader == nullptr || fReader == aAsker || fRows.find(aKey) != fRows.end(); });
         if (const auto kept = fRows.find(aKey); kept != fRows.end()) {
             const TAnswer answer = kept->second;
             lock.unlock();
@@ -25,10 +37,12 @@ std::shared_ptr<const TQORRecordedRows> TQORQueryRecording::Rows(const std::stri
             if (std::shared_ptr<const TQORRecordedRows> rows = answer.get()) return rows;
             continue;
         }
+        fReader = aAsker;
         std::promise<std::shared_ptr<const TQORRecordedRows>> promise;
         fRows.emplace(aKey, promise.get_future().share());
         ++fServerReads;
         lock.unlock();
+        fChanged.notify_all();
         std::shared_ptr<const TQORRecordedRows> rows;
         try {
             rows = aRead();

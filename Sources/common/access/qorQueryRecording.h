@@ -1,15 +1,18 @@
 // What a database answered, kept to give the same answers again without asking it: the options an
 // attach left on its connection, and the rows of each statement by what it asked (the character
 // set it was read in, its text and its parameter values). The connections of several runs share
-// one recording on several threads: each question goes to the server once, from the first
-// connection that needs the answer, while the others asking the same wait for it. A kept answer
-// never changes.
+// one recording on several threads: each question goes to the server once, while the others
+// asking the same wait for the answer. One connection at a time reads from the server (the
+// reader): the first to attach, until it detaches; a connection that needs an answer nobody has
+// waits until the reader asks it or lets go. So the answers of one extraction come from one
+// attachment and one transaction, whatever the others do. A kept answer never changes.
 #pragma once
 
 #include "qorIBOptions.h"
 #include "qorQueryData.h"
 #include "qorTypes.h"
 
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <map>
@@ -51,14 +54,17 @@ public:
     using TAttachRead = std::function<std::shared_ptr<const TQORRecordedAttach>()>;
     using TRowsRead = std::function<std::shared_ptr<const TQORRecordedRows>()>;
 
-    // The kept attach; without one, aAttach attaches to the server (one caller at a time) and
-    // what it gives is kept. nullptr when it could not attach: nothing is kept, the next caller
-    // tries again.
-    std::shared_ptr<const TQORRecordedAttach> Attach(const TAttachRead& aAttach);
-    // The rows kept under aKey; without them aRead reads them from the server and they are kept
-    // when repeatable, while other callers asking for aKey wait. An error aRead raises goes to
-    // its own caller only: the next caller asks the server itself.
-    std::shared_ptr<const TQORRecordedRows> Rows(const std::string& aKey, const TRowsRead& aRead);
+    // The kept attach; without one, aAttach attaches aAsker to the server (one caller at a time),
+    // what it gives is kept and aAsker is the reader. nullptr when it could not attach: nothing
+    // is kept, the next caller tries again.
+    std::shared_ptr<const TQORRecordedAttach> Attach(const void* aAsker, const TAttachRead& aAttach);
+    // The rows kept under aKey. Without them aAsker waits to be the reader (or for the reader to
+    // ask aKey), then aRead reads them from the server and they are kept when repeatable, while
+    // other callers asking for aKey wait. An error aRead raises goes to its own caller only: the
+    // next caller asks the server itself.
+    std::shared_ptr<const TQORRecordedRows> Rows(const void* aAsker, const std::string& aKey, const TRowsRead& aRead);
+    // aAsker reads no more (it detached): another may.
+    void Release(const void* aAsker);
 
     // How many questions went to the server: attaches and statements.
     int ServerReads() const;
@@ -66,6 +72,8 @@ public:
 private:
     using TAnswer = std::shared_future<std::shared_ptr<const TQORRecordedRows>>;
     mutable std::mutex fLock;
+    std::condition_variable fChanged;  // a question was asked, or the reader let go
+    const void* fReader = nullptr;
     std::mutex fAttachLock;  // held while an attach asks the server
     std::shared_ptr<const TQORRecordedAttach> fAttach;
     std::map<std::string, TAnswer, std::less<>> fRows;

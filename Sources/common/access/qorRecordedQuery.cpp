@@ -130,7 +130,7 @@ void TQORRecordedQuery::Show(std::shared_ptr<const TQORRecordedRows> aRows) {
 
 void TQORRecordedQuery::Open() {
     Close();
-    Show(fRecording->Rows(Key(), [this] { return ReadFromServer(); }));
+    Show(fRecording->Rows(Connection(), Key(), [this] { return ReadFromServer(); }));
 }
 
 void TQORRecordedQuery::Close() {

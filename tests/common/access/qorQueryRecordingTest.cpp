@@ -21,7 +21,7 @@ namespace {
 
 std::shared_ptr<const TQORRecordedRows> RowsOf(const std::string& aValue, bool aRepeatable = true) {
     auto rows = std::make_shared<TQORRecordedRows>();
-    rows->Columns.push_back({"V", "", 448, 0, 0, 4, 40, iftVarChar});
+    rows->Columns.push_back({"V", "", 448, 0, 0, 4, 40, iftVarchar});
     rows->Rows.emplace_back(1);
     rows->Rows.back()[0].Kind = vkText;
     rows->Rows.back()[0].Text = aValue;
@@ -33,6 +33,7 @@ std::shared_ptr<const TQORRecordedRows> RowsOf(const std::string& aValue, bool a
 
 TEST(QueryRecordingTest, AnAnswerIsKeptOnlyWhenItCanBeGivenAgain) {
     TQORQueryRecording recording;
+    const int asker = 0, other = 0;
     int reads = 0;
     auto read = [&reads](std::shared_ptr<const TQORRecordedRows> aRows) {
         return [&reads, aRows] {
@@ -40,27 +41,31 @@ TEST(QueryRecordingTest, AnAnswerIsKeptOnlyWhenItCanBeGivenAgain) {
             return aRows;
         };
     };
-    const auto first = recording.Rows("a", read(RowsOf("1")));
-    EXPECT_EQ(recording.Rows("a", read(RowsOf("other"))), first) << "the kept rows, not read again";
+    const auto first = recording.Rows(&asker, "a", read(RowsOf("1")));
+    EXPECT_EQ(recording.Rows(&asker, "a", read(RowsOf("other"))), first) << "the kept rows, not read again";
     EXPECT_EQ(reads, 1);
-    EXPECT_NE(recording.Rows("b", read(RowsOf("2"))), first) << "another question";
+    EXPECT_NE(recording.Rows(&asker, "b", read(RowsOf("2"))), first) << "another question";
 
     // An error goes to its asker only; the next asker asks the server itself.
-    EXPECT_THROW(recording.Rows("c", [&reads]() -> std::shared_ptr<const TQORRecordedRows> {
+    EXPECT_THROW(recording.Rows(&asker, "c", [&reads]() -> std::shared_ptr<const TQORRecordedRows> {
         ++reads;
         throw std::runtime_error("lost connection");
     }),
                  std::runtime_error);
-    EXPECT_EQ(recording.Rows("c", read(RowsOf("3")))->Rows[0][0].Text, "3");
+    EXPECT_EQ(recording.Rows(&asker, "c", read(RowsOf("3")))->Rows[0][0].Text, "3");
     // Rows of a statement that is not a SELECT are given to their asker and not kept.
-    EXPECT_EQ(recording.Rows("d", read(RowsOf("4", false)))->Rows[0][0].Text, "4");
-    EXPECT_EQ(recording.Rows("d", read(RowsOf("5")))->Rows[0][0].Text, "5");
+    EXPECT_EQ(recording.Rows(&asker, "d", read(RowsOf("4", false)))->Rows[0][0].Text, "4");
+    // The reader lets go: another asks the server.
+    recording.Release(&other);
+    recording.Release(&asker);
+    EXPECT_EQ(recording.Rows(&other, "d", read(RowsOf("5")))->Rows[0][0].Text, "5");
+    EXPECT_EQ(recording.Rows(&asker, "a", read(RowsOf("other"))), first);
     EXPECT_EQ(reads, 6);
     EXPECT_EQ(recording.ServerReads(), 6);
 
     // An attach that failed is not kept; one that succeeded answers every later attach.
     int attaches = 0;
-    EXPECT_EQ(recording.Attach([&attaches] {
+    EXPECT_EQ(recording.Attach(&asker, [&attaches] {
         ++attaches;
         return std::shared_ptr<const TQORRecordedAttach>();
     }),
@@ -71,12 +76,13 @@ TEST(QueryRecordingTest, AnAnswerIsKeptOnlyWhenItCanBeGivenAgain) {
         ++attaches;
         return std::shared_ptr<const TQORRecordedAttach>(kept);
     };
-    EXPECT_EQ(recording.Attach(attach), kept);
-    EXPECT_EQ(recording.Attach(attach), kept);
+    EXPECT_EQ(recording.Attach(&asker, attach), kept);
+    EXPECT_EQ(recording.Attach(&other, attach), kept);
     EXPECT_EQ(attaches, 2);
 }
 
-// Threads asking the same questions at once: each is read once, and all get the same rows.
+// Threads asking the same questions at once, each in its own order: each is read once, by the
+// reader, and all get the same rows.
 TEST(QueryRecordingTest, ThreadsAskingAtOnceHaveEachQuestionReadOnce) {
     TQORQueryRecording recording;
     constexpr int kKeys = 40, kThreads = 6;
@@ -87,7 +93,7 @@ TEST(QueryRecordingTest, ThreadsAskingAtOnceHaveEachQuestionReadOnce) {
         threads.emplace_back([&, t] {
             for (int k = 0; k < kKeys; ++k) {
                 const int key = (k + t * 7) % kKeys;  // each thread in its own order
-                seen[t][key] = recording.Rows(std::to_string(key), [&reads, key] {
+                seen[t][key] = recording.Rows(&seen[t], std::to_string(key), [&reads, key] {
                                                   ++reads[key];
                                                   return RowsOf(std::to_string(key));
                                               }).get();

@@ -115,7 +115,9 @@ TEST(RecordedMasterCompareTest, EnginesSharingTheMastersAnswersWriteWhatReadingI
         const TRunRecord reference = CompareOnce(master.ConnectionString(), target.ConnectionString(), pair.Table, nullptr);
         ASSERT_TRUE(reference.Compared);
         ASSERT_GT(reference.Script.size(), 10u);
-        if (!pair.Table.empty()) ASSERT_GT(reference.DataChanges, 0);
+        if (!pair.Table.empty()) {
+            ASSERT_GT(reference.DataChanges, 0);
+        }
 
         auto alone = std::make_shared<TQORQueryRecording>();
         EXPECT_EQ(CompareOnce(master.ConnectionString(), target.ConnectionString(), pair.Table, alone).Script,
