@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 using velmora::test::ScratchDatabase;
@@ -54,6 +57,48 @@ TEST_P(DbCompareFirebird4, NewerPropertiesConvergeEachWayRound) {
         {"a table with an identity GENERATED ALWAYS on one side",
          {"create table T_IA (ID bigint generated always as identity primary key, A integer)"},
          {}},
+        {"a table's SQL SECURITY",
+         {"create table T_S (A integer) sql security definer"}, {"create table T_S (A integer)"}},
+        {"a table's SQL SECURITY DEFINER or INVOKER",
+         {"create table T_S (A integer) sql security definer"}, {"create table T_S (A integer) sql security invoker"}},
+        {"a table with SQL SECURITY on one side",
+         {"create table T_S (A integer, B varchar(10)) sql security invoker"}, {}},
+        {"a global temporary table's SQL SECURITY",
+         {"create global temporary table T_G (A integer) on commit preserve rows, sql security definer"},
+         {"create global temporary table T_G (A integer) on commit preserve rows"}},
+        {"a procedure's SQL SECURITY",
+         {"create procedure P_S (A integer) returns (B integer) sql security definer as begin b = a; suspend; end"},
+         {"create procedure P_S (A integer) returns (B integer) as begin b = a; suspend; end"}},
+        {"a function's SQL SECURITY",
+         {"create function F_S returns integer deterministic sql security invoker as begin return 1; end"},
+         {"create function F_S returns integer deterministic sql security definer as begin return 1; end"}},
+        {"a package's SQL SECURITY",
+         {"create package PK_S sql security definer as begin procedure X; end",
+          "create package body PK_S as begin procedure X as begin end end"},
+         {"create package PK_S as begin procedure X; end",
+          "create package body PK_S as begin procedure X as begin end end"}},
+        {"a trigger's SQL SECURITY",
+         {"create table T_T (A integer)",
+          "create trigger TR_S for T_T before insert sql security invoker as begin new.A = 1; end"},
+         {"create table T_T (A integer)", "create trigger TR_S for T_T before insert as begin new.A = 1; end"}},
+        {"the database's default SQL SECURITY", {"alter database set default sql security definer"}, {}},
+        {"the publication enabled", {"alter database enable publication"}, {}},
+        {"tables in the publication",
+         {"create table T_A (A integer)", "create table T_B (A integer) enable publication",
+          "alter database include table T_A to publication"},
+         {"create table T_A (A integer)", "create table T_B (A integer)"}},
+        {"new tables included in the publication, one excluded",
+         {"create table T_A (A integer)", "alter database include all to publication",
+          "alter database exclude table T_A from publication", "create table T_C (A integer)",
+          "create table T_D (A integer) disable publication"},
+         {"create table T_A (A integer)"}},
+        {"a role's system privileges",
+         {"create role R_S set system privileges to USER_MANAGEMENT, READ_RAW_PAGES"}, {"create role R_S"}},
+        {"a role's other system privileges",
+         {"create role R_S set system privileges to CREATE_DATABASE"},
+         {"create role R_S set system privileges to MONITOR_ANY_ATTACHMENT, PROFILE_ANY_ATTACHMENT"}},
+        {"a role with system privileges on one side",
+         {"create role R_N set system privileges to TRACE_ANY_ATTACHMENT"}, {}},
         // Firebird 5
         {"a partial index's condition",
          {"create table T_P (A integer, B integer)", "create index IX_P on T_P (A) where A > 0 and B is not null"},
@@ -79,6 +124,10 @@ TEST_P(DbCompareFirebird4, NewerPropertiesConvergeEachWayRound) {
             EXPECT_EQ(update.Exit, 0) << update.Err << "\n" << update.Out;
             EXPECT_EQ(ErrorLines(update.Err), Lines{}) << update.Err;
             EXPECT_EQ(velmora::test::IsqlExtract(target), velmora::test::IsqlExtract(master));
+            // isql -x writes nothing of the publication: the catalogue is the witness there.
+            for (const char* query : {"select RDB$ACTIVE_FLAG, RDB$AUTO_ENABLE from RDB$PUBLICATIONS",
+                                      "select RDB$TABLE_NAME from RDB$PUBLICATION_TABLES order by 1"})
+                EXPECT_EQ(Rows(target.ConnectionString(), query), Rows(master.ConnectionString(), query)) << query;
         }
     }
 }
@@ -118,4 +167,48 @@ TEST_P(DbCompareFirebird4, RowsOfEveryNewTypeAreSynchronisedExactly) {
               "1|170141183460469231731687303715884105727");
     EXPECT_NE(synchronised[0].find("12:34:56.7890 Europe/Berlin"), std::string::npos) << synchronised[0];
     EXPECT_NE(synchronised[1].find("-1.50"), std::string::npos) << "DECFLOAT keeps its digits: " << synchronised[1];
+}
+
+// A script holding what Firebird 4 and 5 add, read as a side (the script parser): it compares
+// equal to the database the server's isql made from it, each way round, and updates an empty
+// database to the same, witnessed by isql -x and the publication's catalogue rows.
+TEST_P(DbCompareFirebird4, AScriptSideOfTheNewerPropertiesEqualsTheDatabaseMadeFromIt) {
+    const std::string script =
+        "alter database set default sql security definer;\n"
+        "alter database enable publication;\n"
+        "create table T_A (ID integer generated always as identity primary key, A integer, B integer)"
+        " sql security invoker;\n"
+        "create table T_B (ID bigint generated by default as identity, A integer) enable publication;\n"
+        "create global temporary table T_G (A integer) on commit delete rows, sql security definer;\n"
+        "create index IX_A on T_A (A) where A > 0\n   and B is not null;\n"
+        "create unique index UX_B on T_B computed by (A * 2) where A is not null;\n"
+        "alter database include table T_A to publication;\n"
+        "create role R_S set system privileges to READ_RAW_PAGES, USER_MANAGEMENT;\n"
+        "set term ^ ;\n"
+        "create procedure P_S returns (X integer) sql security definer as begin x = 1; suspend; end^\n"
+        "create function F_S returns integer deterministic sql security invoker as begin return 1; end^\n"
+        "create package PK_S sql security definer as begin procedure X; end^\n"
+        "create package body PK_S as begin procedure X as begin end end^\n"
+        "create trigger TR_S for T_B before insert sql security invoker as begin new.A = 1; end^\n"
+        "set term ; ^\n"
+        "commit;\n";
+    const std::string file = velmora::test::UniqueScratchPath("fb4-side") + ".sql";
+    std::ofstream(file, std::ios::binary) << script;
+    ScratchDatabase made, empty;
+    std::string output;
+    ASSERT_TRUE(velmora::test::RunIsqlScript(made, file, "", output)) << output;
+    for (const std::string& args : {"--check " + file + " " + made.ConnectionString(),
+                                    "--check " + made.ConnectionString() + " " + file}) {
+        const ToolResult r = RunTool(args);
+        EXPECT_EQ(r.Exit, 0) << args << "\n" << r.Err << "\n" << r.Out;
+    }
+    const ToolResult before = RunTool("--check " + file + " " + empty.ConnectionString());
+    EXPECT_EQ(before.Exit, 1) << before.Err << before.Out;
+    const ToolResult update = RunTool("--execute --check " + file + " " + empty.ConnectionString());
+    EXPECT_EQ(update.Exit, 0) << update.Err << "\n" << update.Out;
+    EXPECT_EQ(velmora::test::IsqlExtract(empty), velmora::test::IsqlExtract(made));
+    for (const char* query : {"select RDB$ACTIVE_FLAG, RDB$AUTO_ENABLE from RDB$PUBLICATIONS",
+                              "select RDB$TABLE_NAME from RDB$PUBLICATION_TABLES order by 1"})
+        EXPECT_EQ(Rows(empty.ConnectionString(), query), Rows(made.ConnectionString(), query)) << query;
+    std::filesystem::remove(file);
 }

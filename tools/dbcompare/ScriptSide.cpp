@@ -51,8 +51,8 @@ TScriptSides::TScriptSides(qor::TEngineComponents& aEngine, const TDbCompareOpti
     // of a script depends on the database character set, so a script side that takes it from the
     // other side is read again with it.
     aEngine.aDBComparer.OnAfterExtractMaster = [this](qor::TObject*) {
-        TakeCharSet(fMaster.get(), fEngine.DBStructure_SOURCE, fEngine.DBStructure_TARGET);
-        TakeCharSet(fTarget.get(), fEngine.DBStructure_TARGET, fEngine.DBStructure_SOURCE);
+        TakeOtherSide(fMaster.get(), fEngine.DBStructure_SOURCE, fEngine.DBStructure_TARGET, fTarget != nullptr);
+        TakeOtherSide(fTarget.get(), fEngine.DBStructure_TARGET, fEngine.DBStructure_SOURCE, fMaster != nullptr);
         TakeRoleOwner(fMaster.get(), fEngine.DBStructure_SOURCE);
         TakeRoleOwner(fTarget.get(), fEngine.DBStructure_TARGET);
     };
@@ -64,11 +64,21 @@ void TScriptSides::TakeRoleOwner(qor::TIBScriptExtract* aExtract, qor::TDBStruct
         if (auto* role = dynamic_cast<qor::TRolData*>(obj); role && role->OwnName.empty()) role->OwnName = fUser;
 }
 
-void TScriptSides::TakeCharSet(qor::TIBScriptExtract* aExtract, qor::TDBStructure& aSide, qor::TDBStructure& aOther) {
-    const std::string& other = aOther.IBServerOptions()->DBCharSet();
-    if (!aExtract || !aSide.IBServerOptions()->DBCharSet().empty() || other.empty()) return;
-    aSide.IBServerOptions()->SetDBCharSet(other);
-    aExtract->ExtractDatabase();
+void TScriptSides::TakeOtherSide(qor::TIBScriptExtract* aExtract, qor::TDBStructure& aSide, qor::TDBStructure& aOther,
+                                 bool aOtherScript) {
+    if (!aExtract) return;
+    qor::TIBServerOptions& side = *aSide.IBServerOptions();
+    const qor::TIBServerOptions& other = *aOther.IBServerOptions();
+    bool again = false;
+    if (side.DBCharSet().empty() && !other.DBCharSet().empty()) {
+        side.SetDBCharSet(other.DBCharSet());
+        again = true;
+    }
+    if (!aOtherScript && side.SQLServerVersion != other.SQLServerVersion) {
+        side.SQLServerVersion = other.SQLServerVersion;
+        again = true;
+    }
+    if (again) aExtract->ExtractDatabase();
 }
 
 std::unique_ptr<qor::TIBScriptExtract> TScriptSides::NewExtract(const std::string& aFile, const char* aName) {

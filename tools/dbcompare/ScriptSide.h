@@ -23,7 +23,8 @@ bool CheckScriptArguments(const TDbCompareOptions& aOptions, std::string& aError
 
 // The sides of one comparison that are script files, each read by a script extractor in place of
 // the engine's database extractor. A script that names no database character set takes the other
-// side's: it says nothing about it, so nothing is to change. A role of a script that connects
+// side's: it says nothing about it, so nothing is to change; a script compared with a database is
+// read for that database's server version. A role of a script that connects
 // as nobody is owned by aUser, the user the script is run as.
 class TScriptSides {
 public:
@@ -32,8 +33,11 @@ public:
 
 private:
     std::unique_ptr<qor::TIBScriptExtract> NewExtract(const std::string& aFile, const char* aName);
-    // A script side that names no database character set is read again with the other side's.
-    void TakeCharSet(qor::TIBScriptExtract* aExtract, qor::TDBStructure& aSide, qor::TDBStructure& aOther);
+    // A script side that names no database character set is read again with the other side's; a
+    // script compared with a database is read again for that database's server (the words and
+    // types of Firebird 4 and what the comparison looks at there), aOtherScript false.
+    void TakeOtherSide(qor::TIBScriptExtract* aExtract, qor::TDBStructure& aSide, qor::TDBStructure& aOther,
+                       bool aOtherScript);
     // Roles of a script side without an owner are given the user the script is run as.
     void TakeRoleOwner(qor::TIBScriptExtract* aExtract, qor::TDBStructure& aSide) const;
 

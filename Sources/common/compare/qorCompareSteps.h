@@ -20,8 +20,11 @@ class TDBComparer;
 class TDmnData;
 class TFldData;
 
-// the database itself: character sets' default collations, linger, comment
+// the database itself: character sets' default collations, linger, default SQL SECURITY, comment
 void AlterDatabaseProperties(TDBComparer& aComparer);
+// the database's publication (Firebird 4): enabled, new tables included, the tables included; after
+// the tables are created
+void AlterPublications(TDBComparer& aComparer);
 // the database's mappings, after the roles they may name
 void AlterMappings(TDBComparer& aComparer);
 
@@ -111,12 +114,12 @@ void CreateCollations(TDBComparer& aComparer);
 void AlterCollations(TDBComparer& aComparer);
 void DropCollations(TDBComparer& aComparer);
 
-// other: schemas and publications (nothing of the kind in a Firebird database)
+// other: schemas, and publications other than the database's own (nothing of the kind in a
+// Firebird database)
 void CreateSchemas(TDBComparer& aComparer);
 void AlterSchemaDescriptions(TDBComparer& aComparer);
 void DropSchemas(TDBComparer& aComparer);
 void DropPublications(TDBComparer& aComparer);
-void AlterPublications(TDBComparer& aComparer);
 void CreatePublications(TDBComparer& aComparer);
 
 }  // namespace qor

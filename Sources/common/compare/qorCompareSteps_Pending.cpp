@@ -4,12 +4,12 @@
 
 namespace qor {
 
-// other: schemas and publications (nothing of the kind in a Firebird database)
+// other: schemas, and publications other than the database's own (nothing of the kind in a
+// Firebird database)
 void CreateSchemas(TDBComparer&) {}
 void AlterSchemaDescriptions(TDBComparer&) {}
 void DropSchemas(TDBComparer&) {}
 void DropPublications(TDBComparer&) {}
-void AlterPublications(TDBComparer&) {}
 void CreatePublications(TDBComparer&) {}
 
 }  // namespace qor

@@ -1,10 +1,12 @@
 // The properties of the database itself: the default collation of each character set, the
 // linger and the database's comment, which change in place and are written before the domains and
-// tables (whose columns take a character set's default collation when they name none); its page
+// tables (whose columns take a character set's default collation when they name none), and its
+// default SQL SECURITY (Firebird 4); its publication (Firebird 4), after the tables; its page
 // size, shadows and secondary files, which the update does not change (named as warnings); and
 // its mappings, created, altered or dropped after the roles.
 #include "qorCompareSteps.h"
 
+#include "qorComp_Tbl.h"
 #include "qorCompareGroup.h"
 #include "qorDBComparer.h"
 #include "qorObjs.h"
@@ -74,12 +76,53 @@ void AlterDatabaseProperties(TDBComparer& aComparer) {
                   stStatement, "LINGER", dboDatabase, odbAlter);
     }
 
+    if (m->SqlSecurityDefiner != t->SqlSecurityDefiner && version == st_Firebird_40) {
+        group.Enter();
+        exec->Add(std::string("ALTER DATABASE SET DEFAULT SQL SECURITY ") + (m->SqlSecurityDefiner ? "DEFINER" : "INVOKER"),
+                  stStatement, "SQL SECURITY", dboDatabase, odbAlter);
+    }
+
     if (aComparer.CompareObjects.Contains(coDescription) && m->DBDescription != t->DBDescription &&
         aComparer.IBCompareOptions().UpdateDescriptionMode == udComment) {
         group.Enter();
         exec->Add("COMMENT ON DATABASE IS " +
                       (m->DBDescription.empty() ? std::string("NULL") : qorQuotedStr(m->DBDescription, dbInterBase)),
                   stStatement, "COMMENT", dboDatabase, odbAlter);
+    }
+    group.Close();
+}
+
+void AlterPublications(TDBComparer& aComparer) {
+    qor::TObjs* m = aComparer.MObjs();
+    qor::TObjs* t = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    if (!m || !t || !exec || t->DatabaseType() != dbInterBase ||
+        aComparer.TargetOptions().SQLServerVersion != st_Firebird_40)
+        return;
+    TCompareGroup group(exec, "/* Alter publication... */");
+    const auto add = [&](const std::string& aText, const std::string& aName) {
+        group.Enter();
+        exec->Add("ALTER DATABASE " + aText, stStatement, aName, dboDatabase, odbAlter);
+    };
+    if (m->PublicationActive != t->PublicationActive)
+        add(m->PublicationActive ? "ENABLE PUBLICATION" : "DISABLE PUBLICATION", "PUBLICATION");
+    // A table the update created (or created again) is in the publication when new tables are
+    // included in it; the others are as the target has them. INCLUDE ALL and EXCLUDE ALL set
+    // every table as they set the new ones.
+    bool allTables = t->PublicationAutoEnable;
+    const bool setAll = m->PublicationAutoEnable != t->PublicationAutoEnable;
+    if (setAll) {
+        allTables = m->PublicationAutoEnable;
+        add(allTables ? "INCLUDE ALL TO PUBLICATION" : "EXCLUDE ALL FROM PUBLICATION", "PUBLICATION");
+    }
+    for (TTblData* table : m->Tbl.As<TTblData>()) {
+        if (table->CompExclude) continue;
+        const auto* twin = dynamic_cast<const TTblData*>(table->RefObj());
+        const bool published = twin && table->Exists && !setAll ? twin->Published : allTables;
+        if (published == table->Published) continue;
+        add((table->Published ? "INCLUDE TABLE " : "EXCLUDE TABLE ") + table->ObjFullName() +
+                (table->Published ? " TO PUBLICATION" : " FROM PUBLICATION"),
+            table->ObjName());
     }
     group.Close();
 }

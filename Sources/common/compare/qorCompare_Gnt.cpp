@@ -96,11 +96,18 @@ void CreateRoles(TDBComparer& aComparer) {
 }
 
 void AlterRoles(TDBComparer& aComparer) {
-    if (!Ready(aComparer) || !aComparer.CompareObjects.Contains(coDescription)) return;
+    if (!Ready(aComparer)) return;
+    // Only Firebird 4 and later give a role system privileges.
+    const bool privileges = aComparer.TargetOptions().SQLServerVersion == st_Firebird_40;
+    const bool describe = aComparer.CompareObjects.Contains(coDescription);
     for (TRolData* rol : aComparer.MObjs()->Rol.As<TRolData>()) {
-        const TDbObj* twin = rol->RefObj();
-        if (rol->UserType == usrRol && !rol->CompExclude && twin && twin->Description() != rol->Description())
-            AddDescription(aComparer.SQLExec(), rol);
+        const auto* twin = dynamic_cast<const TRolData*>(rol->RefObj());
+        if (rol->UserType != usrRol || rol->CompExclude || !twin) continue;
+        if (privileges && twin->SystemPrivileges != rol->SystemPrivileges)
+            aComparer.SQLExec()->Add("ALTER ROLE " + rol->ObjFullName() + " " +
+                                         TRolData::SystemPrivilegesClause(rol->SystemPrivileges),
+                                     stStatement, rol->ObjName(), dboRole, odbAlter);
+        if (describe && twin->Description() != rol->Description()) AddDescription(aComparer.SQLExec(), rol);
     }
 }
 

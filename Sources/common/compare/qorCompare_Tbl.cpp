@@ -153,7 +153,7 @@ void MarkExistingTables(TDBComparer& aComparer) {
         if (!t) continue;
         m->Exists = true;
         m->SetObjCreated(true);
-        m->Compare = m->Description() == t->Description() && !NeedsReCreate(*m, *t);
+        m->Compare = m->Description() == t->Description() && m->SqlSecurity == t->SqlSecurity && !NeedsReCreate(*m, *t);
         for (const auto& item : m->Flds) {
             TFldData* f = item.Obj.get();
             TFldData* g = t->Flds.Find(item.Name);
@@ -221,6 +221,11 @@ void AlterTables(TDBComparer& aComparer) {
         if (m->Description() != t->Description() && DescribesObjects(aComparer))
             AddDescription(aComparer.SQLExec(), m);
         if (NeedsReCreate(*m, *t)) ReCreateTable(aComparer, m, t);
+        else if (m->SqlSecurity != t->SqlSecurity && aComparer.TargetOptions().SQLServerVersion == st_Firebird_40)
+            aComparer.SQLExec()->Add("ALTER TABLE " + m->ObjFullName() +
+                                         (m->SqlSecurity.empty() ? std::string(" DROP SQL SECURITY")
+                                                                 : " ALTER SQL SECURITY " + m->SqlSecurity),
+                                     stStatement, m->ObjName(), dboTable, odbAlter);
     }
     AlterTableFields(aComparer);
     CheckFieldPositions(aComparer);

@@ -254,6 +254,7 @@ void TIBDBExtract::ReadCatalogCapabilities() {
         {28, "RDB$FUNCTIONS", "RDB$OWNER_NAME", &TIBDBExtract::fRdbFuncOwnerName},
         {29, "RDB$DATABASE", "RDB$LINGER", &TIBDBExtract::fRdbLinger},
         {30, "RDB$AUTH_MAPPING", nullptr, &TIBDBExtract::fRdbAuthMapping},
+        {31, "RDB$RELATIONS", "RDB$SQL_SECURITY", &TIBDBExtract::fRdbSqlSecurity},
     };
     for (const TProbe& p : probes) this->*p.Flag = false;
 

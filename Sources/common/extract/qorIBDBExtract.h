@@ -237,6 +237,9 @@ protected:
     bool fRdbFuncOwnerName = false;                // RDB$FUNCTIONS.RDB$OWNER_NAME
     bool fRdbLinger = false;                       // RDB$DATABASE.RDB$LINGER
     bool fRdbAuthMapping = false;                  // relation RDB$AUTH_MAPPING
+    // RDB$RELATIONS.RDB$SQL_SECURITY: Firebird 4 added the column to tables, routines, packages,
+    // triggers and the database at once, with RDB$PUBLICATIONS and roles' system privileges.
+    bool fRdbSqlSecurity = false;
 
     TQORCustomConnection* fConnection = nullptr;
     // The connection's handlers put aside while relayed, and the connection they belong to.

@@ -260,6 +260,7 @@ TIBDBExtract::TFunctionRead TIBDBExtract::ReadPSQLFunction() {
     prc->SetDescription(f.FieldByName("RDB$DESCRIPTION").AsString());
     prc->SetBody(Source(f, "RDB$FUNCTION_SOURCE"));
     prc->SourceBody = prc->Body();
+    prc->SqlSecurity = SqlSecurityOf(f);
     read.ReturnArgument = Int(f, "RDB$RETURN_ARGUMENT");
     // DETERMINISTIC is kept in the catalogue only, not in the function's source.
     const TQORField* deterministicFlag = f.Fields().FindField("RDB$DETERMINISTIC_FLAG");
@@ -285,7 +286,8 @@ void TIBDBExtract::ExtractProcedures() {
     std::unique_ptr<TQORQuery> pq = NewQuery();
     std::unique_ptr<TQORQuery> aq = NewQuery();
     SetLines(*pq, {" Select rdb$Procedure_Name, rdb$System_Flag, rdb$Description, ",
-                   " rdb$Procedure_Source, rdb$Procedure_BLR ", " from rdb$procedures ",
+                   " rdb$Procedure_Source, rdb$Procedure_BLR ", fRdbSqlSecurity ? ", rdb$Sql_Security" : nullptr,
+                   " from rdb$procedures ",
                    " where (Rdb$System_Flag <> 1 or Rdb$System_Flag is Null) ",
                    fRdbProcPackageName ? "AND RDB$PACKAGE_NAME IS NULL" : nullptr,
                    IgnoresIBEObjects(objs) ? " and rdb$procedure_name not like 'IBE$%' " : nullptr,
@@ -327,6 +329,7 @@ void TIBDBExtract::ExtractProcedures() {
         prc->SetDescription(pq->FieldByName("RDB$DESCRIPTION").AsString());
         prc->SetBody(Source(*pq, "RDB$PROCEDURE_SOURCE"));
         prc->SourceBody = prc->Body();
+        prc->SqlSecurity = SqlSecurityOf(*pq);
         proceduresByName.emplace(name, prc.get());
         procedures.push_back(std::move(prc));
         if (Stopped()) break;
@@ -419,6 +422,7 @@ void TIBDBExtract::ExtractPackages() {
     TQORQuery& q = Q();
     SetLines(q, {"SELECT P.RDB$PACKAGE_NAME, P.RDB$SYSTEM_FLAG, P.RDB$DESCRIPTION, ",
                  "P.RDB$PACKAGE_HEADER_SOURCE, P.RDB$PACKAGE_BODY_SOURCE, P.RDB$VALID_BODY_FLAG",
+                 fRdbSqlSecurity ? ", P.RDB$SQL_SECURITY" : nullptr,
                  "FROM RDB$PACKAGES P", "WHERE (P.RDB$SYSTEM_FLAG=0 OR P.RDB$SYSTEM_FLAG IS NULL)",
                  "ORDER BY P.RDB$PACKAGE_NAME"});
     std::map<std::string, TPkgData*, std::less<>> packages;
@@ -429,6 +433,7 @@ void TIBDBExtract::ExtractPackages() {
         pkg->SetDescription(q.FieldByName("RDB$DESCRIPTION").AsString());
         pkg->HeaderBody = Source(q, "RDB$PACKAGE_HEADER_SOURCE");
         pkg->SetBody(Source(q, "RDB$PACKAGE_BODY_SOURCE"));
+        pkg->SqlSecurity = SqlSecurityOf(q);
         LogObject("---" + name);
         if (auto* filed = dynamic_cast<TPkgData*>(AddObjAs(std::move(pkg), name, dboPackage))) packages.emplace(name, filed);
         ProcessMessages();
@@ -480,7 +485,7 @@ void TIBDBExtract::ExtractTriggers() {
     }
     SetLines(q, {" select T.RDB$TRIGGER_NAME, T.RDB$RELATION_NAME, T.RDB$TRIGGER_SOURCE, T.RDB$DESCRIPTION,",
                  " T.RDB$TRIGGER_TYPE, T.RDB$TRIGGER_BLR, T.RDB$TRIGGER_SEQUENCE, T.RDB$TRIGGER_INACTIVE,",
-                 " T.RDB$SYSTEM_FLAG ", " from rdb$triggers T ",
+                 " T.RDB$SYSTEM_FLAG ", fRdbSqlSecurity ? ", T.RDB$SQL_SECURITY" : nullptr, " from rdb$triggers T ",
                  " left join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name", where[0], where[1],
                  where[2], where[3], where[4], where[5], ibe, " order by T.rdb$trigger_name "});
     int done = 0;
@@ -493,6 +498,7 @@ void TIBDBExtract::ExtractTriggers() {
         trg->SetBody(Source(q, "RDB$TRIGGER_SOURCE"));
         trg->SourceBody = trg->Body();
         trg->Active = Int(q, "RDB$TRIGGER_INACTIVE") == 0;
+        trg->SqlSecurity = SqlSecurityOf(q);
         trg->SetDescription(q.FieldByName("RDB$DESCRIPTION").AsString());
         // DDL triggers carry their events in the bits above 32.
         const std::int64_t type = Int64(q, "RDB$TRIGGER_TYPE");
@@ -592,6 +598,8 @@ void TIBDBExtract::ExtractRoles() {
         const std::string name = NameOf(q, "RDB$ROLE_NAME");
         rol->SetObjName(name);
         rol->OwnName = NameOf(q, "RDB$OWNER_NAME");
+        if (const TQORField* privileges = q.Fields().FindField("RDB$SYSTEM_PRIVILEGES"); privileges && !privileges->IsNull())
+            rol->SystemPrivileges = TRolData::SystemPrivilegeNames(privileges->AsBytes());
         if (fRdbRolDescription) rol->SetDescription(q.FieldByName("RDB$DESCRIPTION").AsString());
         FileObj(std::move(rol));
         LogObject("--- " + name);

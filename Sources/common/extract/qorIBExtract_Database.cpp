@@ -1,4 +1,5 @@
-// The properties of the database itself, read after the collations: its comment, its linger,
+// The properties of the database itself, read after the collations: its comment, its linger, its
+// default SQL SECURITY and publication (Firebird 4),
 // each character set's default collation where it is not the set's own, its owner, its shadows and
 // secondary files, and its mappings.
 #include "qorIBDBExtract.h"
@@ -19,13 +20,26 @@ void TIBDBExtract::ExtractDatabaseProperties() {
     TObjs& objs = Objs();
     TQORQuery& q = Q();
     SetLines(q, {"select d.RDB$DESCRIPTION,", fRdbLinger ? "d.RDB$LINGER" : "cast(0 as integer) RDB$LINGER",
-                 "from RDB$DATABASE d"});
+                 fRdbSqlSecurity ? ", d.RDB$SQL_SECURITY" : nullptr, "from RDB$DATABASE d"});
     q.Open();
     if (!q.Eof()) {
         objs.DBDescription = qorNormalizeText(q.FieldByName("RDB$DESCRIPTION").AsString());
         objs.Linger = Int(q, "RDB$LINGER");
+        // NULL and INVOKER both leave routines and triggers run with the caller's rights.
+        objs.SqlSecurityDefiner = SqlSecurityOf(q) == "DEFINER";
     }
     CloseQuery(q);
+    if (fRdbSqlSecurity) {
+        // The database's own publication (Firebird 4 and 5 have no other).
+        SetLines(q, {"select RDB$ACTIVE_FLAG, RDB$AUTO_ENABLE from RDB$PUBLICATIONS",
+                     "where RDB$PUBLICATION_NAME = 'RDB$DEFAULT'"});
+        q.Open();
+        if (!q.Eof()) {
+            objs.PublicationActive = Int(q, "RDB$ACTIVE_FLAG") != 0;
+            objs.PublicationAutoEnable = Int(q, "RDB$AUTO_ENABLE") != 0;
+        }
+        CloseQuery(q);
+    }
     // A character set's own collation has the set's name; any other was set as its default.
     SetLines(q, {"select RDB$CHARACTER_SET_NAME, RDB$DEFAULT_COLLATE_NAME from RDB$CHARACTER_SETS",
                  "where RDB$DEFAULT_COLLATE_NAME <> RDB$CHARACTER_SET_NAME"});

@@ -278,7 +278,11 @@ void TIBDBExtract::ExtractTables() {
     DoLogNextLine("Extracting tables...");
 
     SetLines(*tq, {" select rdb$Relation_Name, Rdb$Description, rdb$External_File,",
-                   fRdbRelationType ? " rdb$Relation_Type, " : nullptr, " rdb$System_Flag, rdb$View_BLR",
+                   fRdbRelationType ? " rdb$Relation_Type, " : nullptr,
+                   fRdbSqlSecurity ? " rdb$Sql_Security," : nullptr,
+                   fRdbSqlSecurity ? " exists (select * from rdb$publication_tables p where p.rdb$table_name ="
+                                     " rdb$relations.rdb$relation_name) Published," : nullptr,
+                   " rdb$System_Flag, rdb$View_BLR",
                    " from rdb$relations ", " where (rdb$system_flag <> 1 or Rdb$System_Flag is null) ",
                    " and Rdb$View_BLR is null ", ignoreIBE ? " and rdb$relation_name not like 'IBE$%' " : nullptr,
                    " order by rdb$relation_name "});
@@ -292,6 +296,9 @@ void TIBDBExtract::ExtractTables() {
         tbl->SetObjName(tblName);
         tbl->SetDescription(tq->FieldByName("RDB$DESCRIPTION").AsString());
         tbl->ExternalFile = NameOf(*tq, "RDB$EXTERNAL_FILE");
+        tbl->SqlSecurity = SqlSecurityOf(*tq);
+        if (const TQORField* published = tq->Fields().FindField("PUBLISHED"))
+            tbl->Published = published->AsBoolean();
         if (fRdbRelationType) {
             const std::string kind = NameOf(*tq, "RDB$RELATION_TYPE");
             static const std::pair<const char*, TTblOnCommit> temporaryKinds[] = {

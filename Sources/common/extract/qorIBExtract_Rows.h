@@ -38,6 +38,14 @@ inline std::optional<int> OptInt(TQORQuery& q, const char* aField) {
     return f.AsInteger();
 }
 
+// Firebird 4's SQL SECURITY of the row's object (a boolean, true for DEFINER): "DEFINER",
+// "INVOKER", or empty where the column is NULL (the database's default applies) or not read.
+inline std::string SqlSecurityOf(TQORQuery& q) {
+    const TQORField* f = q.Fields().FindField("RDB$SQL_SECURITY");
+    if (!f || f->IsNull()) return {};
+    return f->AsBoolean() ? "DEFINER" : "INVOKER";
+}
+
 inline void CloseQuery(TQORQuery& q) {
     q.Close();
     q.SQL().Clear();

@@ -207,6 +207,12 @@ TIBServerOptions* TDbObj::IBserverOptions() const {
     return fObjs ? &fObjs->GenerationObjs()->IBServerOptions : nullptr;
 }
 
+std::string TDbObj::SqlSecurityClause() const {
+    const TIBServerOptions* options = IBserverOptions();
+    if (SqlSecurity.empty() || !options || options->SQLServerVersion != st_Firebird_40) return {};
+    return "SQL SECURITY " + SqlSecurity;
+}
+
 TCmpObjSetType TDbObj::CompareObjects() const { return fObjs ? fObjs->CompareObjects : AllCmpObjTypes; }
 
 TUpdateDescriptionType TDbObj::UpdateDescriptionMode() const {

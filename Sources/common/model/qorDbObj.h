@@ -169,6 +169,12 @@ public:
     bool MsQuotedIdent = false;
     bool MsAnsiNulls = false;
     bool CompExclude = false;  // takes no part in the comparison
+    // Firebird 4's SQL SECURITY of a table, routine, package or trigger as the catalogue holds it:
+    // "DEFINER", "INVOKER", or empty where the database's default applies.
+    std::string SqlSecurity;
+    // "SQL SECURITY DEFINER" (or INVOKER) when the object has one and the text is written for a
+    // Firebird 4 or later server; empty otherwise (older servers know no such clause).
+    std::string SqlSecurityClause() const;
 
 protected:
     // Hands one statement to the collection's statement list; nothing without one.

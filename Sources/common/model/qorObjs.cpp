@@ -75,6 +75,9 @@ void TCustomObjs::Clear() {
     CurrentSchemaPath.clear();
     DBDescription.clear();
     Linger = 0;
+    SqlSecurityDefiner = false;
+    PublicationActive = false;
+    PublicationAutoEnable = false;
     CharSetCollations.clear();
     Mappings.clear();
     Files.clear();

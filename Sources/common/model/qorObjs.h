@@ -138,6 +138,12 @@ public:
     // Properties of the database itself: ALTER DATABASE SET LINGER TO (seconds, 0 when not set)
     // and, per character set, a default collation other than the set's own (ALTER CHARACTER SET).
     int Linger = 0;
+    // Firebird 4: ALTER DATABASE SET DEFAULT SQL SECURITY DEFINER (false: INVOKER, the default);
+    // the database's publication enabled (ENABLE PUBLICATION) and new tables included in it
+    // (INCLUDE ALL TO PUBLICATION). Which tables are included is each table's Published.
+    bool SqlSecurityDefiner = false;
+    bool PublicationActive = false;
+    bool PublicationAutoEnable = false;
     std::map<std::string, std::string> CharSetCollations;
     // The database's mappings by name.
     std::map<std::string, TMapping> Mappings;

@@ -439,14 +439,69 @@ void TIbParser::ParseMapping() {
     if (Objs) Objs->Mappings[mapping.Name] = mapping;
 }
 
-// The database's linger is kept; its other settings are read to the end of the statement, so
-// that a loader keeps it as written.
+std::string TIbParser::ParseSqlSecurity() {
+    if (!IsIdent("SQL")) return {};
+    NextSymbol();
+    ExpectIdent("SECURITY");
+    NextSymbol();
+    if (!IsIdent("DEFINER") && !IsIdent("INVOKER")) {
+        ErrMsg("Must be: DEFINER / INVOKER");
+        return {};
+    }
+    std::string security = qorUpperCase(Ident);
+    NextSymbol();
+    return security;
+}
+
+// The publication clauses of ALTER DATABASE (Firebird 4): ENABLE / DISABLE PUBLICATION,
+// INCLUDE / EXCLUDE ALL or TABLE names TO / FROM PUBLICATION. True when one was read.
+bool TIbParser::ParsePublicationClause() {
+    if (IsIdent("ENABLE") || IsIdent("DISABLE")) {
+        const bool enable = IsIdent("ENABLE");
+        NextSymbol();
+        ExpectIdent("PUBLICATION");
+        NextSymbol();
+        if (Objs) Objs->PublicationActive = enable;
+        return true;
+    }
+    if (!IsIdent("INCLUDE") && !IsIdent("EXCLUDE")) return false;
+    const bool include = IsIdent("INCLUDE");
+    NextSymbol();
+    if (Accept("ALL")) {
+        if (Objs) {
+            Objs->PublicationAutoEnable = include;
+            for (TTblData* table : Objs->Tbl.As<TTblData>()) table->Published = include;
+        }
+    } else {
+        ExpectIdent("TABLE");
+        NextSymbol();
+        for (;;) {
+            const std::string name = TakeName();
+            if (TTblData* table = Objs ? Objs->GetTable(name) : nullptr) table->Published = include;
+            if (Sy != syComma) break;
+            NextSymbol();
+        }
+    }
+    NextSymbol();  // TO / FROM
+    ExpectIdent("PUBLICATION");
+    NextSymbol();
+    return true;
+}
+
+// The database's linger, default SQL SECURITY and publication are kept; its other settings are
+// read to the end of the statement, so that a loader keeps it as written.
 void TIbParser::ParseAlterDatabase() {
     NextSymbol();
     while (Sy != syTerm && Sy != syEOF) {
+        if (ParsePublicationClause()) continue;
         if (IsIdent("SET") || IsIdent("DROP")) {
             const bool drop = IsIdent("DROP");
             NextSymbol();
+            if (!drop && Accept("DEFAULT")) {
+                if (const std::string security = ParseSqlSecurity(); !security.empty() && Objs)
+                    Objs->SqlSecurityDefiner = security == "DEFINER";
+                continue;
+            }
             if (!IsIdent("LINGER")) continue;
             NextSymbol();
             if (drop) {

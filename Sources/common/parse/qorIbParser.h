@@ -98,6 +98,9 @@ protected:
     // The keyword or word aWord is current: it is consumed and true is returned.
     bool Accept(std::string_view aWord);
     void SkipToTerm() { SkipToSymbols({syTerm}); }
+    // Firebird 4's "SQL SECURITY DEFINER" or "... INVOKER" when it is current: "DEFINER" or
+    // "INVOKER", consumed; else empty.
+    std::string ParseSqlSecurity();
     // The source from aStart through the current symbol, as the catalogue keeps a clause's
     // source ("CHECK (VALUE > 0)" as typed).
     std::string SourceThrough(int aStart) const;
@@ -114,6 +117,7 @@ private:
     void ParseCreate(bool aAlter);
     void ParseAlter();
     void ParseAlterDatabase();
+    bool ParsePublicationClause();
     void ParseAlterCharacterSet();
     void ParseMapping();
     void ParseDrop();

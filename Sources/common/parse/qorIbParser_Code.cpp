@@ -18,6 +18,9 @@
 #include "qorObjs.h"
 #include "qorUtils.h"
 
+#include <string>
+#include <vector>
+
 namespace qor {
 
 // ---- bodies ----
@@ -132,6 +135,8 @@ std::unique_ptr<TPrcData> TIbParser::ParseProcedureStatement(bool aNoReport, TPk
     prc->Params.Clear();
     prc->Returns.Clear();
     ParseParamLists(prc);
+    // An ALTER without the clause gives the routine the database's default again.
+    prc->SqlSecurity = ParseSqlSecurity();
     for (auto [now, before] : {std::pair{&prc->Params, &oldParams}, std::pair{&prc->Returns, &oldReturns}})
         for (const auto& item : *now)
             if (TFldData* old = before->Find(item.Name); old && item.Obj) item.Obj->SetDescription(old->Description());
@@ -163,6 +168,7 @@ void TIbParser::ParsePackage(bool /*aAlter*/) {
     }
     pkg->ParseBody = body;
     DoLogLine("Package: " + name);
+    if (!body) pkg->SqlSecurity = ParseSqlSecurity();
     Accept("AS");  // the catalogue keeps the source from BEGIN on
     ReadBody(pkg, -1);
     Report(stStatement, name, existing ? odbAlter : odbCreate, dboPackage);
@@ -247,6 +253,8 @@ void TIbParser::ParseTrigger(bool aAlter) {
         } else if (IsIdent("POSITION")) {
             NextSymbol();
             trg->Position = static_cast<int>(TakeInteger());
+        } else if (IsIdent("SQL")) {
+            trg->SqlSecurity = ParseSqlSecurity();
         } else {
             break;
         }
@@ -403,10 +411,25 @@ void TIbParser::ParseException(bool aAlter) {
 void TIbParser::ParseRole() {
     NextSymbol();
     const std::string name = TakeName();
-    Expect(syTerm);
-    Report(stStatement, name, odbCreate, dboRole);
     auto rol = std::make_unique<TRolData>(Objs);
     rol->SetObjName(name);
+    // SET SYSTEM PRIVILEGES TO names (Firebird 4): kept in the catalogue's order.
+    if (Accept("SET")) {
+        ExpectIdent("SYSTEM");
+        NextSymbol();
+        ExpectIdent("PRIVILEGES");
+        NextSymbol();
+        ExpectIdent("TO");
+        NextSymbol();
+        std::vector<std::string> names;
+        for (names.push_back(qorUpperCase(TakeName())); Sy == syComma;) {
+            NextSymbol();
+            names.push_back(qorUpperCase(TakeName()));
+        }
+        rol->SystemPrivileges = TRolData::SystemPrivilegeNames(TRolData::SystemPrivilegeMask(names));
+    }
+    Expect(syTerm);
+    Report(stStatement, name, odbCreate, dboRole);
     // The user the script connects as creates the role and so owns it.
     if (!fConnectionOptions.UserName.empty()) rol->OwnName = qorUpperCase(fConnectionOptions.UserName);
     AddParsedObj(std::move(rol));

@@ -385,17 +385,32 @@ void TIbParser::ParseCreateTable(bool aGlobalTemporary) {
     }
     Expect(syRParen);
     if (Sy == syRParen) NextSymbol();
-    if (Accept("ON")) {
-        ExpectIdent("COMMIT");
-        NextSymbol();
-        if (Accept("DELETE"))
-            tbl->TblOnCommit = tocDelete;
-        else if (Accept("PRESERVE"))
-            tbl->TblOnCommit = tocPreserve;
-        else
-            ErrMsg("Must be: DELETE ROWS / PRESERVE ROWS.");
-        ExpectIdent("ROWS");
-        NextSymbol();
+    // A new table is in the publication when new tables are included in it (Firebird 4).
+    tbl->Published = Objs && Objs->PublicationAutoEnable;
+    // The options, with commas between them in a global temporary table.
+    for (bool option = true; option;) {
+        if (Accept("ON")) {
+            ExpectIdent("COMMIT");
+            NextSymbol();
+            if (Accept("DELETE"))
+                tbl->TblOnCommit = tocDelete;
+            else if (Accept("PRESERVE"))
+                tbl->TblOnCommit = tocPreserve;
+            else
+                ErrMsg("Must be: DELETE ROWS / PRESERVE ROWS.");
+            ExpectIdent("ROWS");
+            NextSymbol();
+        } else if (IsIdent("SQL")) {
+            tbl->SqlSecurity = ParseSqlSecurity();
+        } else if (IsIdent("ENABLE") || IsIdent("DISABLE")) {
+            tbl->Published = IsIdent("ENABLE");
+            NextSymbol();
+            ExpectIdent("PUBLICATION");
+            NextSymbol();
+        } else {
+            option = false;
+        }
+        if (option && Sy == syComma) NextSymbol();
     }
     Expect(syTerm);
     Report(stStatement, name, odbCreate, dboTable);
@@ -419,9 +434,18 @@ void TIbParser::ParseAlterTable() {
                 }
             }
         } else if (Accept("ALTER")) {
-            ParseAlterColumn(name);
+            if (IsIdent("SQL")) {
+                const std::string security = ParseSqlSecurity();
+                if (TTblData* tbl = Objs ? Objs->GetTable(name) : nullptr) tbl->SqlSecurity = security;
+            } else {
+                ParseAlterColumn(name);
+            }
         } else if (Accept("DROP")) {
-            if (Accept("CONSTRAINT")) {
+            if (Accept("SQL")) {
+                ExpectIdent("SECURITY");
+                NextSymbol();
+                if (TTblData* tbl = Objs ? Objs->GetTable(name) : nullptr) tbl->SqlSecurity.clear();
+            } else if (Accept("CONSTRAINT")) {
                 const std::string constraint = TakeName();
                 Report(stStatement, constraint, odbDrop, dboConstraint, name);
                 ForgetConstraint(name, constraint);
@@ -641,6 +665,12 @@ void TIbParser::ParseCreateIndex() {
         if (Sy == syRParen) NextSymbol();
     } else {
         ParseColumnList(idx->Flds);
+    }
+    // A partial index (Firebird 5): the condition as the catalogue keeps it, with its WHERE.
+    if (IsIdent("WHERE")) {
+        const int start = SyBegPos;
+        SkipToTerm();
+        idx->Condition = qorTrim(qorNormalizeText(TextFrom(start)));
     }
     if (LogWanted()) DoLogLine("Index: " + idx->Def());
     Expect(syTerm);

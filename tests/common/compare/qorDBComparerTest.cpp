@@ -12,6 +12,7 @@
 #include "qorComp_Prc.h"
 #include "qorComp_Tbl.h"
 #include "qorComp_Viw.h"
+#include "qorCompareSteps.h"
 #include "qorConnectionIBX.h"
 #include "qorDBComparer.h"
 #include "qorDBStructure.h"
@@ -20,12 +21,14 @@
 #include "qorQueryData.h"
 #include "qorSQLExec.h"
 #include "qorStatement.h"
+#include "qorUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using namespace qor;
 using qor::testkit::File;
@@ -759,6 +762,59 @@ private:
 };
 
 }  // namespace
+
+// The database's publication on a Firebird 4 target: a table the update creates joins it when new
+// tables do (after INCLUDE ALL, which also includes every table there is), the others are as the
+// target has them; each table is then included or excluded as the master has it. A Firebird 3
+// target has no publication.
+TEST(DBComparerSteps, ThePublicationTakesTheMastersTablesWhereverTheyCameFrom) {
+    struct Case {
+        const char* what;
+        bool masterAuto, targetAuto;
+        Lines expected;
+    } const cases[] = {
+        {"tables as they are", false, false,
+         {"ALTER DATABASE ENABLE PUBLICATION", "ALTER DATABASE EXCLUDE TABLE KEPT_IN FROM PUBLICATION",
+          "ALTER DATABASE INCLUDE TABLE KEPT_OUT TO PUBLICATION", "ALTER DATABASE INCLUDE TABLE NEW_IN TO PUBLICATION"}},
+        {"new tables included from now on", true, false,
+         {"ALTER DATABASE ENABLE PUBLICATION", "ALTER DATABASE INCLUDE ALL TO PUBLICATION",
+          "ALTER DATABASE EXCLUDE TABLE KEPT_IN FROM PUBLICATION", "ALTER DATABASE EXCLUDE TABLE NEW_OUT FROM PUBLICATION"}},
+        {"new tables included already", true, true,
+         {"ALTER DATABASE ENABLE PUBLICATION", "ALTER DATABASE EXCLUDE TABLE KEPT_IN FROM PUBLICATION",
+          "ALTER DATABASE INCLUDE TABLE KEPT_OUT TO PUBLICATION", "ALTER DATABASE EXCLUDE TABLE NEW_OUT FROM PUBLICATION"}},
+        {"new tables no longer included", false, true,
+         {"ALTER DATABASE ENABLE PUBLICATION", "ALTER DATABASE EXCLUDE ALL FROM PUBLICATION",
+          "ALTER DATABASE INCLUDE TABLE BOTH_IN TO PUBLICATION", "ALTER DATABASE INCLUDE TABLE KEPT_OUT TO PUBLICATION",
+          "ALTER DATABASE INCLUDE TABLE NEW_IN TO PUBLICATION"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const TIBSQLServerVersionType version : {st_Firebird_40, st_Firebird_30}) {
+            HandBuilt h;
+            TSQLExec exec;
+            h.Comparer.SetSQLExec(&exec);
+            h.T().IBServerOptions.SQLServerVersion = version;
+            h.M().PublicationActive = true;
+            h.M().PublicationAutoEnable = c.masterAuto;
+            h.T().PublicationAutoEnable = c.targetAuto;
+            // Name, in the master's publication, in the target's (absent: a new table).
+            const std::tuple<const char*, bool, int> tables[] = {{"BOTH_IN", true, 1}, {"KEPT_IN", false, 1},
+                                                                  {"KEPT_OUT", true, 0}, {"NEW_IN", true, -1},
+                                                                  {"NEW_OUT", false, -1}};
+            for (const auto& [name, master, target] : tables) {
+                WithColumns<TTblData>(h.M(), name, {"A"})->Published = master;
+                if (target >= 0) WithColumns<TTblData>(h.T(), name, {"A"})->Published = target == 1;
+            }
+            h.Comparer.PairObjects();
+            for (TTblData* table : h.M().Tbl.As<TTblData>()) table->Exists = table->RefObj() != nullptr;
+            AlterPublications(h.Comparer);
+            Lines got;
+            for (int i = 0; i < exec.StatementsCount(); ++i)
+                if (exec.Statement(i)->Typ != stComment) got.push_back(qorTrim(exec.Statement(i)->TextStr()));
+            EXPECT_EQ(got, version == st_Firebird_40 ? c.expected : Lines{});
+        }
+    }
+}
 
 TEST(DBComparerSteps, AFirstViewPassErrorIsReportedWhileOtherStepErrorsPropagate) {
     TDBStructure master, target;

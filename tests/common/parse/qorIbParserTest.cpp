@@ -426,6 +426,64 @@ TEST(IbParser, CollationsAndPackagesKeepWhatTheCatalogueKeeps) {
         << p.Objs()->GetPackage("PK")->Def();
 }
 
+// What Firebird 4 and 5 add to the kinds, read as the catalogue keeps it: SQL SECURITY of each
+// kind and of the database, the publication and its tables, a role's system privileges in the
+// catalogue's order, a partial index's condition with its WHERE and an identity GENERATED ALWAYS.
+TEST(IbParser, Firebird4PropertiesAreReadAsTheCatalogueKeepsThem) {
+    TParse p(st_Firebird_40);
+    p.Run("ALTER DATABASE SET DEFAULT SQL SECURITY DEFINER;"
+          "CREATE TABLE T_A (ID INTEGER GENERATED ALWAYS AS IDENTITY, A INTEGER) SQL SECURITY INVOKER;"
+          "CREATE TABLE T_B (A INTEGER) ENABLE PUBLICATION;"
+          "CREATE GLOBAL TEMPORARY TABLE T_G (A INTEGER) ON COMMIT PRESERVE ROWS, SQL SECURITY DEFINER;"
+          "CREATE TABLE T_C (A INTEGER);"
+          "CREATE INDEX IX_A ON T_A (A) where A > 0\n  and A < 10;"
+          "ALTER DATABASE ENABLE PUBLICATION;"
+          "ALTER DATABASE INCLUDE TABLE T_A, T_C TO PUBLICATION;"
+          "ALTER DATABASE EXCLUDE TABLE T_C FROM PUBLICATION;"
+          "ALTER TABLE T_C ALTER SQL SECURITY DEFINER;"
+          "CREATE ROLE R_S SET SYSTEM PRIVILEGES TO read_raw_pages, USER_MANAGEMENT;"
+          "CREATE ROLE R_N;"
+          "SET TERM ^ ;"
+          "CREATE PROCEDURE P_D RETURNS (X INTEGER) SQL SECURITY DEFINER AS BEGIN SUSPEND; END^"
+          "CREATE FUNCTION F_I RETURNS INTEGER DETERMINISTIC SQL SECURITY INVOKER AS BEGIN RETURN 1; END^"
+          "CREATE PACKAGE PK SQL SECURITY DEFINER AS BEGIN PROCEDURE X; END^"
+          "CREATE TRIGGER TR FOR T_A ACTIVE BEFORE INSERT POSITION 0 SQL SECURITY INVOKER AS BEGIN END^"
+          "SET TERM ; ^");
+    ASSERT_EQ(p.Errors(), Lines{});
+    TObjs& objs = *p.Objs();
+    EXPECT_TRUE(objs.SqlSecurityDefiner);
+    EXPECT_TRUE(objs.PublicationActive);
+    EXPECT_FALSE(objs.PublicationAutoEnable);
+    struct Case {
+        TDbObj* obj;
+        const char* security;
+    } const cases[] = {{objs.GetTable("T_A"), "INVOKER"},   {objs.GetTable("T_B"), ""},
+                       {objs.GetTable("T_G"), "DEFINER"},   {objs.GetTable("T_C"), "DEFINER"},
+                       {objs.GetProcedure("P_D"), "DEFINER"}, {objs.GetProcedure("F_I"), "INVOKER"},
+                       {objs.GetPackage("PK"), "DEFINER"},    {objs.GetTrigger("TR"), "INVOKER"}};
+    for (const Case& c : cases) {
+        ASSERT_NE(c.obj, nullptr) << c.security;
+        EXPECT_EQ(c.obj->SqlSecurity, c.security) << c.obj->ObjName();
+    }
+    EXPECT_EQ(objs.GetTable("T_G")->TblOnCommit, tocPreserve);
+    EXPECT_TRUE(objs.GetProcedure("F_I")->Returns.Objects(0)->FncDeterministic);
+    for (const auto& [table, published] : {std::pair{"T_A", true}, std::pair{"T_B", true}, std::pair{"T_C", false}, std::pair{"T_G", false}})
+        EXPECT_EQ(objs.GetTable(table)->Published, published) << table;
+    EXPECT_EQ(objs.GetRole("R_S")->SystemPrivileges, "USER_MANAGEMENT, READ_RAW_PAGES");
+    EXPECT_EQ(objs.GetRole("R_N")->SystemPrivileges, "");
+    EXPECT_EQ(objs.GetIndex("IX_A")->Condition, "where A > 0\r\n  and A < 10");
+    EXPECT_TRUE(objs.GetTableField("T_A", "ID")->IdentityAlways);
+
+    // New tables join the publication after INCLUDE ALL, unless they say otherwise.
+    TParse all(st_Firebird_40);
+    all.Run("CREATE TABLE T_OLD (A INTEGER); ALTER DATABASE INCLUDE ALL TO PUBLICATION;"
+            "CREATE TABLE T_NEW (A INTEGER); CREATE TABLE T_OFF (A INTEGER) DISABLE PUBLICATION;");
+    ASSERT_EQ(all.Errors(), Lines{});
+    EXPECT_TRUE(all.Objs()->PublicationAutoEnable);
+    for (const auto& [table, published] : {std::pair{"T_OLD", true}, std::pair{"T_NEW", true}, std::pair{"T_OFF", false}})
+        EXPECT_EQ(all.Objs()->GetTable(table)->Published, published) << table;
+}
+
 TEST(IbParser, StatementsReadButNotReportedAreHandedOn) {
     TParse p;
     Lines handed;

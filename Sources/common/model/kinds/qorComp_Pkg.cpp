@@ -7,7 +7,12 @@ namespace qor {
 TPkgData::TPkgData(TCustomObjs* aObjs) : TDbObj(aObjs) { SetObjType(dboPackage); }
 
 // The name is quoted like every other: a mixed-case name written bare would name another package.
-std::string TPkgData::HeaderDef() { return "CREATE OR ALTER PACKAGE " + ObjFullName() + "\r\n    AS\r\n" + HeaderBody; }
+// CREATE OR ALTER without SQL SECURITY gives the package the database's default again.
+std::string TPkgData::HeaderDef() {
+    const std::string security = SqlSecurityClause();
+    return "CREATE OR ALTER PACKAGE " + ObjFullName() + (security.empty() ? "" : "\r\n" + security) + "\r\n    AS\r\n" +
+           HeaderBody;
+}
 
 std::string TPkgData::BodyDef() { return "RECREATE PACKAGE BODY " + ObjFullName() + "\r\n    AS\r\n" + Body(); }
 

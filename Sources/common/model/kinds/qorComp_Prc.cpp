@@ -34,7 +34,11 @@ std::string TPrcData::ParamDef() {
 }
 
 std::string TPrcData::Routine(const char* aVerb, const std::string& aBody) {
-    return std::string(aVerb) + (Func ? " FUNCTION " : " PROCEDURE ") + ObjFullName() + ParamDef() + " AS\r\n" + aBody;
+    std::string text = std::string(aVerb) + (Func ? " FUNCTION " : " PROCEDURE ") + ObjFullName() + ParamDef();
+    // An ALTER without the clause gives the routine the database's default again: it is written
+    // with every text of the routine.
+    if (const std::string security = SqlSecurityClause(); !security.empty()) text += " " + security + "\r\n";
+    return text + " AS\r\n" + aBody;
 }
 
 std::string TPrcData::Def() { return Routine("CREATE", Body()); }

@@ -31,6 +31,9 @@ std::string TTblData::Def() {
     }
     if (TblOnCommit == tocDelete) text += "\r\n ON COMMIT DELETE ROWS";
     if (TblOnCommit == tocPreserve) text += "\r\n ON COMMIT PRESERVE ROWS";
+    // A global temporary table lists its options with commas.
+    if (const std::string security = SqlSecurityClause(); !security.empty())
+        text += std::string(TblOnCommit == tocUnknown ? "" : ",") + "\r\n" + security;
     return text;
 }
 

@@ -50,6 +50,7 @@ public:
     bool LocalTemporary = false;  // LocalTemporary, Temporary: other dialects
     bool Temporary = false;
     TTblOnCommit TblOnCommit = tocUnknown;
+    bool Published = false;  // Firebird 4: included in the database's publication (replication)
 
 private:
     bool fSkipComputedDef = false;

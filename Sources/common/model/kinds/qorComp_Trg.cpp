@@ -109,6 +109,8 @@ std::string TTrgData::TriggerHeader() const {
     text += Active ? "ACTIVE " : "INACTIVE ";
     text += TriggerEventText();
     text += " POSITION " + std::to_string(Position) + " \r\n";
+    // ALTER TRIGGER keeps it; a trigger whose SQL SECURITY changes is created again.
+    if (const std::string security = SqlSecurityClause(); !security.empty()) text += security + "\r\n";
     return text;
 }
 
@@ -156,6 +158,7 @@ void TTrgData::Assign(const TTrgData& aSource) {
     BefAft = aSource.BefAft;
     InsUpdDel = aSource.InsUpdDel;
     Position = aSource.Position;
+    SqlSecurity = aSource.SqlSecurity;
     SetDescription(aSource.Description());
 }
 
