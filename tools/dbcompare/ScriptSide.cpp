@@ -47,12 +47,18 @@ TScriptSides::TScriptSides(qor::TEngineComponents& aEngine, const TDbCompareOpti
         aEngine.aDBComparer.SetExtractorTarget(fTarget.get());
     }
     if (!fMaster && !fTarget) return;
+    // Which words and types a script may use is known before it is read: a Firebird 4 type read
+    // as Firebird 3 would be a parse error.
+    aEngine.aDBComparer.OnBeforeExtract = [this](qor::TObject*) {
+        if (fMaster && !fTarget) TakeServerVersion(fEngine.DBStructure_SOURCE, fEngine.QORConnectionIBX_TARGET);
+        if (fTarget && !fMaster) TakeServerVersion(fEngine.DBStructure_TARGET, fEngine.QORConnectionIBX_SOURCE);
+    };
     // The target is read first, the master second: both are known here. What the parser makes
     // of a script depends on the database character set, so a script side that takes it from the
     // other side is read again with it.
     aEngine.aDBComparer.OnAfterExtractMaster = [this](qor::TObject*) {
-        TakeOtherSide(fMaster.get(), fEngine.DBStructure_SOURCE, fEngine.DBStructure_TARGET, fTarget != nullptr);
-        TakeOtherSide(fTarget.get(), fEngine.DBStructure_TARGET, fEngine.DBStructure_SOURCE, fMaster != nullptr);
+        TakeCharSet(fMaster.get(), fEngine.DBStructure_SOURCE, fEngine.DBStructure_TARGET);
+        TakeCharSet(fTarget.get(), fEngine.DBStructure_TARGET, fEngine.DBStructure_SOURCE);
         TakeRoleOwner(fMaster.get(), fEngine.DBStructure_SOURCE);
         TakeRoleOwner(fTarget.get(), fEngine.DBStructure_TARGET);
     };
@@ -64,21 +70,24 @@ void TScriptSides::TakeRoleOwner(qor::TIBScriptExtract* aExtract, qor::TDBStruct
         if (auto* role = dynamic_cast<qor::TRolData*>(obj); role && role->OwnName.empty()) role->OwnName = fUser;
 }
 
-void TScriptSides::TakeOtherSide(qor::TIBScriptExtract* aExtract, qor::TDBStructure& aSide, qor::TDBStructure& aOther,
-                                 bool aOtherScript) {
-    if (!aExtract) return;
+void TScriptSides::TakeCharSet(qor::TIBScriptExtract* aExtract, qor::TDBStructure& aSide, qor::TDBStructure& aOther) {
+    const std::string& other = aOther.IBServerOptions()->DBCharSet();
+    if (!aExtract || !aSide.IBServerOptions()->DBCharSet().empty() || other.empty()) return;
+    aSide.IBServerOptions()->SetDBCharSet(other);
+    aExtract->ExtractDatabase();
+}
+
+void TScriptSides::TakeServerVersion(qor::TDBStructure& aSide, qor::TQORConnectionIBX& aDatabase) {
+    aDatabase.SetConnected(true);
+    if (!aDatabase.Connected()) return;  // its extraction says why
     qor::TIBServerOptions& side = *aSide.IBServerOptions();
-    const qor::TIBServerOptions& other = *aOther.IBServerOptions();
-    bool again = false;
-    if (side.DBCharSet().empty() && !other.DBCharSet().empty()) {
-        side.SetDBCharSet(other.DBCharSet());
-        again = true;
-    }
-    if (!aOtherScript && side.SQLServerVersion != other.SQLServerVersion) {
-        side.SQLServerVersion = other.SQLServerVersion;
-        again = true;
-    }
-    if (again) aExtract->ExtractDatabase();
+    qor::TIBServerOptions attached;
+    attached.SQLServerVersion = side.SQLServerVersion;
+    attached.IBDatabaseOptions.ODSMajorVersion = aDatabase.IBServerOptions().IBDatabaseOptions.ODSMajorVersion;
+    attached.IBDatabaseOptions.ODSMinorVersion = aDatabase.IBServerOptions().IBDatabaseOptions.ODSMinorVersion;
+    attached.AdoptAttachedVersion();
+    side.SQLServerVersion = attached.SQLServerVersion;
+    aDatabase.SetConnected(false);
 }
 
 std::unique_ptr<qor::TIBScriptExtract> TScriptSides::NewExtract(const std::string& aFile, const char* aName) {

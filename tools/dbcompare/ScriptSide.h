@@ -33,11 +33,12 @@ public:
 
 private:
     std::unique_ptr<qor::TIBScriptExtract> NewExtract(const std::string& aFile, const char* aName);
-    // A script side that names no database character set is read again with the other side's; a
-    // script compared with a database is read again for that database's server (the words and
-    // types of Firebird 4 and what the comparison looks at there), aOtherScript false.
-    void TakeOtherSide(qor::TIBScriptExtract* aExtract, qor::TDBStructure& aSide, qor::TDBStructure& aOther,
-                       bool aOtherScript);
+    // A script side that names no database character set is read again with the other side's.
+    void TakeCharSet(qor::TIBScriptExtract* aExtract, qor::TDBStructure& aSide, qor::TDBStructure& aOther);
+    // A script compared with a database is read for that database's server (the words and types
+    // of Firebird 4 and what the comparison looks at there): the database is attached for its
+    // on-disk structure before either side is read.
+    static void TakeServerVersion(qor::TDBStructure& aSide, qor::TQORConnectionIBX& aDatabase);
     // Roles of a script side without an owner are given the user the script is run as.
     void TakeRoleOwner(qor::TIBScriptExtract* aExtract, qor::TDBStructure& aSide) const;
 

@@ -266,6 +266,12 @@ void TIbParser::ParseColumnAttributes(TFldData* aFld, TDmnData* aDmn) {
             ExpectIdent("IDENTITY");
             NextSymbol();
             aFld->Identity = true;
+            // Firebird 4 makes an identity NOT NULL and starts it at 1 when no START WITH is given,
+            // as its catalogue then shows.
+            if (IsVersion({st_Firebird_40})) {
+                aFld->Nullable = false;
+                aFld->IdentitySeed = 1;
+            }
             if (Sy == syLParen) {  // (START WITH n), Firebird 4 also INCREMENT [BY] n (not modelled)
                 NextSymbol();
                 for (;;) {

@@ -5,6 +5,7 @@
 #include "qorComp_Dmn.h"
 #include "qorComp_Gnr.h"
 #include "qorComp_Gnt.h"
+#include "qorComp_Idx.h"
 #include "qorComp_Pkg.h"
 #include "qorComp_Prc.h"
 #include "qorComp_Rol.h"
@@ -472,7 +473,11 @@ TEST(IbParser, Firebird4PropertiesAreReadAsTheCatalogueKeepsThem) {
     EXPECT_EQ(objs.GetRole("R_S")->SystemPrivileges, "USER_MANAGEMENT, READ_RAW_PAGES");
     EXPECT_EQ(objs.GetRole("R_N")->SystemPrivileges, "");
     EXPECT_EQ(objs.GetIndex("IX_A")->Condition, "where A > 0\r\n  and A < 10");
-    EXPECT_TRUE(objs.GetTableField("T_A", "ID")->IdentityAlways);
+    // Firebird 4 keeps an identity NOT NULL, starting at 1 unless it says otherwise.
+    const TFldData* identity = objs.GetTableField("T_A", "ID");
+    EXPECT_TRUE(identity->IdentityAlways);
+    EXPECT_FALSE(identity->Nullable);
+    EXPECT_EQ(identity->IdentitySeed, 1);
 
     // New tables join the publication after INCLUDE ALL, unless they say otherwise.
     TParse all(st_Firebird_40);

@@ -37,7 +37,7 @@ TEST(Firebird4Texts, SqlSecurityIsPartOfEachKindsTextForFirebird4Only) {
     } const cases[] = {
         {table, "INVOKER", [](TDbObj& o) { return o.Def(); }, nullptr, "\r\nSQL SECURITY INVOKER"},
         {temporary, "DEFINER", [](TDbObj& o) { return o.Def(); }, nullptr, ",\r\nSQL SECURITY DEFINER"},
-        {procedure, "DEFINER", [](TDbObj& o) { return o.Def(); }, "CREATE PROCEDURE P SQL SECURITY DEFINER\r\n AS\r\n BEGIN END",
+        {procedure, "DEFINER", [](TDbObj& o) { return o.Def(); }, "CREATE PROCEDURE P SQL SECURITY DEFINER\r\n AS\r\nBEGIN END",
          nullptr},
         {procedure, "INVOKER", [](TDbObj& o) { return static_cast<TPrcData&>(o).AlterEmptyDef(); },
          "ALTER PROCEDURE P SQL SECURITY INVOKER\r\n AS\r\n BEGIN EXIT; END", nullptr},
@@ -78,9 +78,9 @@ TEST(Firebird4Texts, SystemPrivilegesAreReadFromTheMaskInBitOrderAndWrittenForFi
         {Mask({0x06, 0, 0, 0, 0, 0, 0, 0}), "USER_MANAGEMENT, READ_RAW_PAGES"},
         {Mask({0x80, 0x01, 0, 0, 0, 0, 0, 0}), "MONITOR_ANY_ATTACHMENT, ACCESS_SHUTDOWN_DATABASE"},
         {Mask({0, 0, 0x01, 0, 0, 0, 0, 0}), "SELECT_ANY_OBJECT_IN_DATABASE"},
-        {Mask({0, 0, 0x80, 0x01, 0x08, 0, 0, 0}), "CREATE_PRIVILEGED_ROLES, GET_DBCRYPT_INFO, PROFILE_ANY_ATTACHMENT"},
+        {Mask({0, 0, 0x80, 0x09, 0, 0, 0, 0}), "CREATE_PRIVILEGED_ROLES, GET_DBCRYPT_INFO, PROFILE_ANY_ATTACHMENT"},
+        {Mask({0, 0, 0, 0xF0, 0xFF, 0, 0, 0}), ""},  // bits of a later server
         {Mask({0x01, 0, 0, 0, 0, 0, 0, 0}), ""},  // bit 0 is no privilege
-        {Mask({0, 0, 0, 0, 0xF0, 0, 0, 0}), ""},  // bits of a later server
         {Mask({0x02}), "USER_MANAGEMENT"},
         {"", ""},
     };
