@@ -11,6 +11,8 @@ namespace {
 // At most this many attaches adopt the database's character set and dialect; the second one
 // normally settles it, a third only happens when the database changes meanwhile.
 constexpr int kMaxAttachAttempts = 3;
+// The character set an attachment without one of its own tries first.
+constexpr const char* kFirstCharSet = "UTF8";
 
 }  // namespace
 
@@ -171,17 +173,37 @@ void TQORConnectionIBX::AttachToServer() {
 void TQORConnectionIBX::AttachServer() {
     if (fDatabase->Connected()) return;
     DoBeforeConnect();
+    TIBEngineOptions& options = IBServerOptions();
+    // An attachment without a character set of its own first tries UTF8, the character set of
+    // most databases: a database that has it is then attached once, not once to learn its
+    // character set and once more with it. A server that does not know UTF8 is attached as
+    // configured.
+    bool triesUtf8 = false;
+    if (fDatabase->ParamValue("lc_ctype").empty()) {
+        triesUtf8 = true;
+        options.SetDBCharSet(kFirstCharSet);
+        fDatabase->SetParamValue("lc_ctype", kFirstCharSet);
+    }
     for (int attempt = 1;; ++attempt) {
         try {
             fDatabase->Open();
             if (!fTransaction.InTransaction()) fTransaction.StartTransaction();
+        } catch (const EIBError& e) {
+            if (triesUtf8 && !fDatabase->Connected() && e.GDSCode == isc_bad_dpb_content) {
+                triesUtf8 = false;
+                options.SetDBCharSet("");
+                fDatabase->SetParamValue("lc_ctype", "");
+                --attempt;
+                continue;
+            }
+            DoErrorMessage(e.what());
         } catch (const std::exception& e) {
             DoErrorMessage(e.what());
         }
+        triesUtf8 = false;
         if (!fDatabase->Connected()) return;
         std::string charset;
         if (!ReadDatabaseInformation(charset)) return;
-        TIBEngineOptions& options = IBServerOptions();
         const int dialect = options.IBDatabaseOptions.DBSQLDialect;
         if ((charset == options.DBCharSet() && dialect == options.SQLDialect) || attempt >= kMaxAttachAttempts) {
             DoAfterConnect();

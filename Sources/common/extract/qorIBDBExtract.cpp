@@ -130,6 +130,8 @@ bool TIBDBExtract::ExtractDatabase() {
     DBStructure()->SetDatabaseType(dbInterBase);
     objs.ConnectionOptions.Assign(fConnection->ConnectionOptions());
     fQ = fConnection->CreateQuery();
+    fIndexColumns.reset();
+    fArrayBounds.reset();
 
     TRunEnd end = TRunEnd::Failed;
     try {
@@ -156,6 +158,8 @@ bool TIBDBExtract::ExtractDatabase() {
     }
 
     fQ.reset();
+    fIndexColumns.reset();
+    fArrayBounds.reset();
     if (fConnection) fConnection->SetConnected(false);
     if (end == TRunEnd::Stopped) {
         // A stopped run read part of the database: comparing it would drop what it did not read.

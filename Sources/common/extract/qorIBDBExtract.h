@@ -143,8 +143,11 @@ protected:
     // aScale and aPrecision are empty when null (aPrecision also when the column was not read).
     void DecodeNumeric(int IbType, int IbSubType, bool HasPrecision, TFldData& aFld,
                        std::optional<int> aScale, std::optional<int> aPrecision);
-    // The array bounds of a column whose field source is aFieldSource, read on aQuery.
-    void ReadArrayBounds(TQORQuery& aQuery, const std::string& aFieldSource, TFldData& aFld);
+    // The array bounds of a column whose field source is aFieldSource.
+    void ReadArrayBounds(const std::string& aFieldSource, TFldData& aFld);
+    // The columns of index aIndex in position order (none for an index the catalogue does not
+    // have).
+    const std::vector<std::string>& IndexColumns(const std::string& aIndex);
     // The text of the foreign key query, with the rule columns the catalogue has.
     std::string ForeignKeysSQL() const;
     // A catalogue constraint name: an INTEG_ name (server generated) goes to SysName and leaves
@@ -247,6 +250,12 @@ protected:
     TErrorMessageEvent fConnectionErrorMessage;
     TLogNextLineEvent fConnectionLogNextLine;
     std::unique_ptr<TQORQuery> fQ;
+    // What several phases look up per object, each read in one query the first time a run needs
+    // it (a query per object costs a round trip to the server for each): the columns of every
+    // index by index name, and the bounds of every array by field source. Emptied at the start
+    // and the end of a run.
+    std::optional<std::map<std::string, std::vector<std::string>, std::less<>>> fIndexColumns;
+    std::optional<std::map<std::string, std::vector<std::pair<int, int>>, std::less<>>> fArrayBounds;
     // Reads the bodies of the closing phase: one parser for all of them.
     std::unique_ptr<TIbExParser> fBodyParser;
 

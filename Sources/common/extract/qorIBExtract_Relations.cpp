@@ -159,14 +159,34 @@ void TIBDBExtract::DecodeNumeric(int IbType, int IbSubType, bool HasPrecision, T
     }
 }
 
-void TIBDBExtract::ReadArrayBounds(TQORQuery& aQuery, const std::string& aFieldSource, TFldData& aFld) {
+void TIBDBExtract::ReadArrayBounds(const std::string& aFieldSource, TFldData& aFld) {
+    if (!fArrayBounds) {
+        std::unique_ptr<TQORQuery> q = NewQuery();
+        SetLines(*q, {"Select dm.rdb$field_name, dm.rdb$lower_bound, dm.rdb$upper_bound",
+                      "from rdb$field_dimensions dm", "order by dm.rdb$field_name, dm.rdb$dimension"});
+        auto& bounds = fArrayBounds.emplace();
+        for (q->Open(); !q->Eof(); q->Next())
+            bounds[NameOf(*q, "RDB$FIELD_NAME")].emplace_back(Int(*q, "RDB$LOWER_BOUND"), Int(*q, "RDB$UPPER_BOUND"));
+        CloseQuery(*q);
+    }
     aFld.ArrayBounds.clear();
-    SetLines(aQuery, {"Select dm.*", "from rdb$field_dimensions dm", "where dm.rdb$field_name = :field_name",
-                      "order by dm.rdb$dimension"});
-    aQuery.ParamByName("FIELD_NAME").SetAsString(aFieldSource);
-    for (aQuery.Open(); !aQuery.Eof(); aQuery.Next())
-        aFld.ArrayBounds.push_back({Int(aQuery, "RDB$LOWER_BOUND"), Int(aQuery, "RDB$UPPER_BOUND")});
-    CloseQuery(aQuery);
+    if (const auto found = fArrayBounds->find(aFieldSource); found != fArrayBounds->end())
+        for (const auto& [lower, upper] : found->second) aFld.ArrayBounds.push_back({lower, upper});
+}
+
+const std::vector<std::string>& TIBDBExtract::IndexColumns(const std::string& aIndex) {
+    if (!fIndexColumns) {
+        std::unique_ptr<TQORQuery> q = NewQuery();
+        SetLines(*q, {"select rdb$index_name, rdb$field_name from rdb$index_segments",
+                      "order by rdb$index_name, rdb$field_position"});
+        auto& columns = fIndexColumns.emplace();
+        for (q->Open(); !q->Eof(); q->Next())
+            columns[NameOf(*q, "RDB$INDEX_NAME")].push_back(NameOf(*q, "RDB$FIELD_NAME"));
+        CloseQuery(*q);
+    }
+    static const std::vector<std::string> none;
+    const auto found = fIndexColumns->find(aIndex);
+    return found == fIndexColumns->end() ? none : found->second;
 }
 
 std::string TIBDBExtract::ForeignKeysSQL() const {
@@ -218,7 +238,6 @@ void TIBDBExtract::ExtractDomains() {
     DoLogNextLine("Extracting domains...");
     TObjs& objs = Objs();
     TQORQuery& q = Q();
-    std::unique_ptr<TQORQuery> dq = NewQuery();
     SetLines(q, {"select F.*, (Select C.Rdb$Character_Set_Name from Rdb$Character_Sets C where "
                  "C.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) RDB$CHARACTER_SET_NAME, (Select C1.Rdb$Collation_Name "
                  "from Rdb$Collations C1 where C1.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID and "
@@ -249,7 +268,7 @@ void TIBDBExtract::ExtractDomains() {
         d.BlobSegSize = Int(q, "RDB$SEGMENT_LENGTH");
         d.GetCharsetCollation(Int(q, "RDB$CHARACTER_SET_ID"), NameOf(q, "RDB$CHARACTER_SET_NAME"),
                               Int(q, "RDB$COLLATION_ID"), NameOf(q, "RDB$COLLATION_NAME"));
-        if (!IsNull(q, "RDB$DIMENSIONS")) ReadArrayBounds(*dq, name, d);
+        if (!IsNull(q, "RDB$DIMENSIONS")) ReadArrayBounds(name, d);
         dmn->SetDescription(q.FieldByName("RDB$DESCRIPTION").AsString());
         d.CheckDef = CleanCheckSource(q.FieldByName("RDB$VALIDATION_SOURCE").AsString());
         d.CheckSource = Source(q, "RDB$VALIDATION_SOURCE");
@@ -266,7 +285,6 @@ void TIBDBExtract::ExtractTables() {
     const bool ignoreIBE = IgnoresIBEObjects(objs);
     std::unique_ptr<TQORQuery> tq = NewQuery();
     std::unique_ptr<TQORQuery> cq = NewQuery();
-    std::unique_ptr<TQORQuery> dq = NewQuery();
 
     int count = 0;
     if (OnProgressUpdateEx) {
@@ -409,7 +427,7 @@ void TIBDBExtract::ExtractTables() {
         if (!IsNull(c, "F_CHARACTER_SET_ID") && !IsNull(c, "RDB$COLLATION_ID"))
             fld->GetCharsetCollation(Int(c, "F_CHARACTER_SET_ID"), NameOf(c, "RDB$CHARACTER_SET_NAME"),
                                      Int(c, "RDB$COLLATION_ID"), NameOf(c, "RDB$COLLATION_NAME"));
-        if (!IsNull(c, "RDB$DIMENSIONS")) ReadArrayBounds(*dq, source, *fld);
+        if (!IsNull(c, "RDB$DIMENSIONS")) ReadArrayBounds(source, *fld);
         // Identity type 1 is BY DEFAULT, 0 (Firebird 4) GENERATED ALWAYS.
         if (fRdbRelFldGeneratorName && fRdbRelFldIdentityType && !IsNull(c, "RDB$IDENTITY_TYPE") &&
             !IsNull(c, "RDB$GENERATOR_NAME")) {
@@ -454,22 +472,25 @@ void TIBDBExtract::ExtractViews() {
     TObjs& objs = Objs();
     const bool ignoreIBE = IgnoresIBEObjects(objs);
     std::unique_ptr<TQORQuery> vq = NewQuery();
-    std::unique_ptr<TQORQuery> cq = NewQuery();
-    std::unique_ptr<TQORQuery> bq = NewQuery();
     SetLines(*vq, {"select R.Rdb$Relation_Name, R.Rdb$View_Source, R.Rdb$Description ", "from Rdb$Relations R ",
                    "where (R.Rdb$System_Flag <> 1 or R.Rdb$System_Flag is Null) ",
                    "and not R.Rdb$View_BLR is null and R.Rdb$Flags = 1 ",
                    ignoreIBE ? " and R.Rdb$relation_name not like 'IBE$%' " : nullptr, "Order by R.Rdb$Relation_Name "});
-    SetLines(*cq, {"Select R.Rdb$Field_Name, R.Rdb$Field_Position, R.Rdb$Field_Source, R.Rdb$Description",
-                   "from Rdb$Relation_Fields R", "where R.Rdb$Relation_Name = :NAME",
-                   "order by R.Rdb$Field_Position, R.Rdb$Field_Name"});
-    SetLines(*bq, {"Select Rdb$Relation_Name, Rdb$Field_Name", "from Rdb$Relation_Fields",
-                   "where Rdb$Field_Source = :FIELD_SOURCE"});
 
+    // The views are read first, then the columns of all views, then the table columns that
+    // view columns stand for, each in one query: a query per view or column costs a round trip
+    // to the server for each.
     struct TLink {
         TDbObj* Used;
         std::string Field;
     };
+    struct TViewRead {
+        std::unique_ptr<TViwData> Viw;
+        // The links wait until the view is filed: a refused view leaves none behind.
+        std::vector<TLink> Links;
+    };
+    std::vector<TViewRead> views;
+    std::map<std::string, std::size_t, std::less<>> viewsByName;
     for (vq->Open(); !vq->Eof(); vq->Next()) {
         auto viw = std::make_unique<TViwData>(&objs);
         const std::string viwName = NameOf(*vq, "RDB$RELATION_NAME");
@@ -479,42 +500,73 @@ void TIBDBExtract::ExtractViews() {
         if (body.size() >= 10 && qorSameText(std::string_view(body).substr(body.size() - 10), "WITH CHECK"))
             body = body.substr(0, body.size() - 10) + "WITH CHECK OPTION";
         viw->SetBody(body);
-        LogObject("---" + viwName);
-
-        // The links wait until the view is filed: a refused view leaves none behind.
-        std::vector<TLink> links;
-        TQORQuery& c = *cq;
-        c.ParamByName("NAME").SetAsString(viwName);
-        for (c.Open(); !c.Eof(); c.Next()) {
-            auto fld = std::make_unique<TFldData>(&objs, viw.get());
-            fld->SetObjName(NameOf(c, "RDB$FIELD_NAME"));
-            fld->OwnName = viwName;
-            fld->SetDescription(c.FieldByName("RDB$DESCRIPTION").AsString());
-            viw->Flds.Add(std::move(fld));
-            const std::string source = NameOf(c, "RDB$FIELD_SOURCE");
-            if (source.find("RDB$") != std::string::npos) {
-                // Every relation whose column shares the field source comes back (the table and
-                // the views over it); the view depends on the table's column.
-                TQORQuery& b = *bq;
-                b.ParamByName("FIELD_SOURCE").SetAsString(source);
-                for (b.Open(); !b.Eof(); b.Next())
-                    if (TTblData* tbl = objs.GetTable(NameOf(b, "RDB$RELATION_NAME"))) {
-                        links.push_back({tbl, NameOf(b, "RDB$FIELD_NAME")});
-                        break;
-                    }
-                b.Close();
-            } else if (TDmnData* dmn = objs.GetDomain(source)) {
-                links.push_back({dmn, {}});
-            }
-        }
-        c.Close();
-
-        if (TDbObj* filed = AddObjAs(std::move(viw), viwName, dboView))
-            for (const TLink& link : links) LinkDepend(filed, link.Used, link.Field);
-        ProcessMessages();
+        viewsByName.emplace(viwName, views.size());
+        views.push_back({std::move(viw), {}});
         if (Stopped()) break;
     }
     CloseQuery(*vq);
+    if (Stopped()) return;
+
+    // A column whose field source the server generated depends on the table column with that
+    // source; a column on a domain depends on the domain. The links keep the column order.
+    struct TColumnUse {
+        std::size_t View;
+        std::size_t Link;
+        std::string Source;
+    };
+    std::vector<TColumnUse> baseColumnUses;
+    SetLines(*vq, {"Select R.Rdb$Relation_Name, R.Rdb$Field_Name, R.Rdb$Field_Position, R.Rdb$Field_Source, R.Rdb$Description",
+                   "from Rdb$Relation_Fields R", "join Rdb$Relations V on V.Rdb$Relation_Name = R.Rdb$Relation_Name",
+                   "where V.Rdb$View_BLR is not null",
+                   "order by R.Rdb$Relation_Name, R.Rdb$Field_Position, R.Rdb$Field_Name"});
+    for (vq->Open(); !vq->Eof(); vq->Next()) {
+        const auto owner = viewsByName.find(NameOf(*vq, "RDB$RELATION_NAME"));
+        if (owner == viewsByName.end()) continue;  // a view left out
+        TViewRead& read = views[owner->second];
+        auto fld = std::make_unique<TFldData>(&objs, read.Viw.get());
+        fld->SetObjName(NameOf(*vq, "RDB$FIELD_NAME"));
+        fld->OwnName = owner->first;
+        fld->SetDescription(vq->FieldByName("RDB$DESCRIPTION").AsString());
+        read.Viw->Flds.Add(std::move(fld));
+        const std::string source = NameOf(*vq, "RDB$FIELD_SOURCE");
+        if (source.find("RDB$") != std::string::npos) {
+            baseColumnUses.push_back({owner->second, read.Links.size(), source});
+            read.Links.push_back({nullptr, {}});
+        } else if (TDmnData* dmn = objs.GetDomain(source)) {
+            read.Links.push_back({dmn, {}});
+        }
+    }
+    CloseQuery(*vq);
+
+    if (!baseColumnUses.empty()) {
+        // Every relation whose column shares a view column's field source comes back (the table
+        // and the views over it); the first table among them is the one the view column reads.
+        std::map<std::string, TLink, std::less<>> tableColumns;
+        SetLines(*vq, {"Select B.Rdb$Field_Source, B.Rdb$Relation_Name, B.Rdb$Field_Name from Rdb$Relation_Fields B",
+                       "where B.Rdb$Field_Source in (select VF.Rdb$Field_Source from Rdb$Relation_Fields VF",
+                       "join Rdb$Relations V on V.Rdb$Relation_Name = VF.Rdb$Relation_Name",
+                       "where V.Rdb$View_BLR is not null)"});
+        for (vq->Open(); !vq->Eof(); vq->Next()) {
+            const std::string source = NameOf(*vq, "RDB$FIELD_SOURCE");
+            if (tableColumns.contains(source)) continue;
+            if (TTblData* tbl = objs.GetTable(NameOf(*vq, "RDB$RELATION_NAME")))
+                tableColumns.emplace(source, TLink{tbl, NameOf(*vq, "RDB$FIELD_NAME")});
+        }
+        CloseQuery(*vq);
+        for (const TColumnUse& use : baseColumnUses)
+            if (const auto found = tableColumns.find(use.Source); found != tableColumns.end())
+                views[use.View].Links[use.Link] = found->second;
+    }
+
+    for (TViewRead& read : views) {
+        const std::string viwName = read.Viw->ObjName();
+        LogObject("---" + viwName);
+        if (TDbObj* filed = AddObjAs(std::move(read.Viw), viwName, dboView))
+            for (const TLink& link : read.Links)
+                if (link.Used) LinkDepend(filed, link.Used, link.Field);
+        ProcessMessages();
+        if (Stopped()) break;
+    }
     // A view over other views: its columns lead to the tables beneath, so the views it reads
     // from are linked from the catalogue's list of the relations each view selects from; the
     // views it reads must be dropped after it and created before it.
@@ -526,8 +578,6 @@ void TIBDBExtract::ExtractViews() {
                 LinkDepend(objs.GetView(NameOf(*vq, "RDB$VIEW_NAME")), used);
         CloseQuery(*vq);
     }
-    CloseQuery(*cq);
-    CloseQuery(*bq);
 }
 
 void TIBDBExtract::ExtractIndices() {
@@ -535,12 +585,10 @@ void TIBDBExtract::ExtractIndices() {
     TObjs& objs = Objs();
     const bool ignoreIBE = IgnoresIBEObjects(objs);
     std::unique_ptr<TQORQuery> iq = NewQuery();
-    std::unique_ptr<TQORQuery> sq = NewQuery();
     SetLines(*iq, {"Select I.* from RDB$Indices I ", "where Not Exists ",
                    "(select RC.Rdb$Constraint_Name from Rdb$Relation_Constraints RC ",
                    "where RC.Rdb$Index_Name=I.Rdb$Index_Name) ", "and I.rdb$index_name not like 'RDB$%' ",
                    ignoreIBE ? " and I.rdb$index_name not like 'IBE$%' " : nullptr, "Order By I.rdb$index_name "});
-    SetLines(*sq, {"select * from rdb$index_segments", "where rdb$index_name=:RDB$INDEX_NAME", "order by rdb$field_position"});
 
     for (iq->Open(); !iq->Eof(); iq->Next()) {
         auto idx = std::make_unique<TIdxData>(&objs);
@@ -556,16 +604,12 @@ void TIBDBExtract::ExtractIndices() {
         if (TQORField* condition = iq->Fields().FindField("RDB$CONDITION_SOURCE"); condition && !condition->IsNull())
             idx->Condition = qorTrim(qorNormalizeText(condition->AsString()));
         idx->SegmentCount = Int(*iq, "RDB$SEGMENT_COUNT");
-        if (idx->SegmentCount > 0) {
-            TQORQuery& s = *sq;
-            s.ParamByName("RDB$INDEX_NAME").SetAsString(name);
-            for (s.Open(); !s.Eof(); s.Next()) {
+        if (idx->SegmentCount > 0)
+            for (const std::string& column : IndexColumns(name)) {
                 auto fld = std::make_unique<TFldData>(&objs, nullptr);
-                fld->SetObjName(NameOf(s, "RDB$FIELD_NAME"));
+                fld->SetObjName(column);
                 idx->Flds.Add(std::move(fld));
             }
-            s.Close();
-        }
         LogObject("---" + name);
         // An index on columns holds them: a column is not dropped, nor its type changed, under it.
         if (auto* filed = static_cast<TIdxData*>(AddObjAs(std::move(idx), name, dboIndex))) {
@@ -576,7 +620,6 @@ void TIBDBExtract::ExtractIndices() {
         if (Stopped()) break;
     }
     CloseQuery(*iq);
-    CloseQuery(*sq);
 }
 
 void TIBDBExtract::ExtractUniques() { ExtractKeys(ctUnique); }
@@ -589,7 +632,6 @@ void TIBDBExtract::ExtractKeys(TConstraintType aType) {
     TObjs& objs = Objs();
     const bool ignoreIBE = IgnoresIBEObjects(objs);
     TQORQuery& q = Q();
-    std::unique_ptr<TQORQuery> sq = NewQuery();
     const char* from = "from Rdb$Relation_Constraints C";
     // Unique constraints of system relations are the server's own.
     const char* userTables =
@@ -607,7 +649,6 @@ void TIBDBExtract::ExtractKeys(TConstraintType aType) {
     SetLines(q, {"Select C.Rdb$Constraint_Name, C.Rdb$Relation_Name, C.Rdb$Index_Name, I.Rdb$Index_Type", from,
                  userTables, join, where, ibeName, ibeTable,
                  unique ? "order by C.Rdb$Constraint_Name" : "Order by C.rdb$relation_name"});
-    SetLines(*sq, {"Select * from Rdb$index_segments", "where rdb$index_name=:INDEX", "Order By rdb$field_position"});
 
     int done = 0;
     for (q.Open(); !q.Eof(); q.Next()) {
@@ -615,10 +656,7 @@ void TIBDBExtract::ExtractKeys(TConstraintType aType) {
         ctr->SetCtType(aType);
         ctr->SetTblName(NameOf(q, "RDB$RELATION_NAME"));
         const std::string indexName = NameOf(q, "RDB$INDEX_NAME");
-        TQORQuery& s = *sq;
-        s.ParamByName("INDEX").SetAsString(indexName);
-        for (s.Open(); !s.Eof(); s.Next()) ctr->Flds.AddName(NameOf(s, "RDB$FIELD_NAME"));
-        s.Close();
+        for (const std::string& column : IndexColumns(indexName)) ctr->Flds.AddName(column);
         SetConstraintName(*ctr, NameOf(q, "RDB$CONSTRAINT_NAME"));
         SetUsingIndex(*ctr, indexName, Int(q, "RDB$INDEX_TYPE"));
 
@@ -633,7 +671,6 @@ void TIBDBExtract::ExtractKeys(TConstraintType aType) {
         if (Stopped()) break;
     }
     CloseQuery(q);
-    CloseQuery(*sq);
 }
 
 void TIBDBExtract::ExtractForeignKeys() {
@@ -641,8 +678,6 @@ void TIBDBExtract::ExtractForeignKeys() {
     TObjs& objs = Objs();
     const bool ignoreIBE = IgnoresIBEObjects(objs);
     std::unique_ptr<TQORQuery> fq = NewQuery();
-    std::unique_ptr<TQORQuery> cq = NewQuery();
-    std::unique_ptr<TQORQuery> rq = NewQuery();
     int count = 0;
     if (OnProgressUpdateEx) {
         SetLines(*fq, {"Select Count(*)", "from Rdb$Relation_Constraints C, rdb$ref_constraints R, ",
@@ -655,12 +690,6 @@ void TIBDBExtract::ExtractForeignKeys() {
     }
     fq->SQL().Clear();
     fq->SQL().Add(ForeignKeysSQL());
-    SetLines(*cq, {"Select * from Rdb$index_segments", "where rdb$index_name = :INDEX_NAME", "Order By rdb$field_position"});
-    SetLines(*rq, {"Select S.Rdb$field_name", "from rdb$indices I1, Rdb$indices I2, Rdb$index_segments S",
-                   "where I1.rdb$Index_name = :INDEX_NAME", "and I2.rdb$Index_name=I1.rdb$foreign_key",
-                   "and S.rdb$Index_name=I2.rdb$Index_name", "order by S.rdb$field_position"});
-    cq->Prepare();
-    rq->Prepare();
 
     int done = 0;
     for (fq->Open(); !fq->Eof(); fq->Next()) {
@@ -672,11 +701,9 @@ void TIBDBExtract::ExtractForeignKeys() {
         SetConstraintName(*ctr, NameOf(f, "RDB$CONSTRAINT_NAME"));
         const std::string indexName = NameOf(f, "FK_INDEX_NAME");
         SetUsingIndex(*ctr, indexName, Int(f, "FK_INDEX_TYPE"));
-        for (auto [query, list] : {std::pair{cq.get(), &ctr->Flds}, std::pair{rq.get(), &ctr->RefFlds}}) {
-            query->ParamByName("INDEX_NAME").SetAsString(indexName);
-            for (query->Open(); !query->Eof(); query->Next()) list->AddName(NameOf(*query, "RDB$FIELD_NAME"));
-            query->Close();
-        }
+        // The referenced columns are those of the referenced key's index.
+        for (const std::string& column : IndexColumns(indexName)) ctr->Flds.AddName(column);
+        for (const std::string& column : IndexColumns(NameOf(f, "PK_INDEX_NAME"))) ctr->RefFlds.AddName(column);
         if (fRdbUpdateRule) ctr->OnUpdate = RuleAction(NameOf(f, "RDB$UPDATE_RULE"));
         if (fRdbDeleteRule) ctr->OnDelete = RuleAction(NameOf(f, "RDB$DELETE_RULE"));
 
@@ -695,8 +722,6 @@ void TIBDBExtract::ExtractForeignKeys() {
         if (Stopped()) break;
     }
     CloseQuery(*fq);
-    CloseQuery(*cq);
-    CloseQuery(*rq);
 }
 
 void TIBDBExtract::ExtractChecks() {

@@ -55,6 +55,7 @@ struct Connected {
 TEST(qorConnectionIBXTest, AttachAdoptsTheDatabaseCharacterSetAndDialect) {
     ScratchDatabase utf8("UTF8");
     ScratchDatabase none("");  // Firebird 3 names its character set NONE
+    ScratchDatabase win1251("WIN1251");
     struct Case {
         const char* what;
         const ScratchDatabase& db;
@@ -63,7 +64,9 @@ TEST(qorConnectionIBXTest, AttachAdoptsTheDatabaseCharacterSetAndDialect) {
         std::string expectedCharSet;
         int expectedAttaches;
     } cases[] = {
-        {"UTF8 database, no lc_ctype", utf8, "", 3, "UTF8", 2},
+        // Without a character set of its own the attachment tries UTF8 first.
+        {"UTF8 database, no lc_ctype", utf8, "", 3, "UTF8", 1},
+        {"WIN1251 database, no lc_ctype", win1251, "", 3, "WIN1251", 2},
         {"UTF8 database, lc_ctype utf8", utf8, "utf8", 3, "UTF8", 1},
         {"database without default character set", none, "", 3, "NONE", 2},
         {"database without default character set, lc_ctype NONE", none, "NONE", 3, "NONE", 1},
