@@ -542,10 +542,10 @@ void TIBDBExtract::ExtractViews() {
         // Every relation whose column shares a view column's field source comes back (the table
         // and the views over it); the first table among them is the one the view column reads.
         std::map<std::string, TLink, std::less<>> tableColumns;
-        SetLines(*vq, {"Select B.Rdb$Field_Source, B.Rdb$Relation_Name, B.Rdb$Field_Name from Rdb$Relation_Fields B",
-                       "where B.Rdb$Field_Source in (select VF.Rdb$Field_Source from Rdb$Relation_Fields VF",
-                       "join Rdb$Relations V on V.Rdb$Relation_Name = VF.Rdb$Relation_Name",
-                       "where V.Rdb$View_BLR is not null)"});
+        SetLines(*vq, {"Select VF.Rdb$Field_Source, B.Rdb$Relation_Name, B.Rdb$Field_Name from Rdb$Relations V",
+                       "join Rdb$Relation_Fields VF on VF.Rdb$Relation_Name = V.Rdb$Relation_Name",
+                       "join Rdb$Relation_Fields B on B.Rdb$Field_Source = VF.Rdb$Field_Source",
+                       "where V.Rdb$View_BLR is not null"});
         for (vq->Open(); !vq->Eof(); vq->Next()) {
             const std::string source = NameOf(*vq, "RDB$FIELD_SOURCE");
             if (tableColumns.contains(source)) continue;
