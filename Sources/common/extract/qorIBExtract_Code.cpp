@@ -88,7 +88,10 @@ void TIBDBExtract::ExtractCollations() {
 void TIBDBExtract::ExtractFunctions() {
     DoLogNextLine("Extracting functions...");
     TQORQuery& q = Q();
-    SetLines(q, {"select * from rdb$Functions", "where (rdb$system_flag<>1 or rdb$system_flag is null)",
+    const std::string functionSource =
+        fRdbFunctionSource ? "select F.*, " + InlineSource("F.RDB$FUNCTION_SOURCE", "RDB$FUNCTION_SOURCE", kInlineBody)
+                           : std::string("select *");
+    SetLines(q, {(functionSource + " from rdb$Functions F").c_str(), "where (rdb$system_flag<>1 or rdb$system_flag is null)",
                  fRdbProcPackageName ? "AND RDB$PACKAGE_NAME IS NULL" : nullptr, "order by Rdb$Function_Name"});
     // The functions are read first and their arguments after, all in one query: a query per
     // function costs a round trip to the server for each.
@@ -150,7 +153,8 @@ std::string TIBDBExtract::FunctionArgumentsSQL() const {
                                : " A.Rdb$Field_Precision,";
     // Catalogues with argument names also keep NOT NULL and TYPE OF [COLUMN] of each argument.
     if (fRdbFuncArgName)
-        sql += " A.RDB$ARGUMENT_NAME, A.RDB$FIELD_SOURCE, A.RDB$DEFAULT_SOURCE, A.RDB$NULL_FLAG,"
+        sql += " A.RDB$ARGUMENT_NAME, A.RDB$FIELD_SOURCE, A.RDB$DEFAULT_SOURCE, " +
+               InlineSource("A.RDB$DEFAULT_SOURCE", "RDB$DEFAULT_SOURCE", kInlineDefault) + ", A.RDB$NULL_FLAG,"
                " A.RDB$ARGUMENT_MECHANISM, A.RDB$RELATION_NAME, A.RDB$FIELD_NAME, A.RDB$COLLATION_ID ARG_COLLATION_ID,"
                " (SELECT CL.RDB$COLLATION_NAME FROM RDB$COLLATIONS CL WHERE CL.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID"
                " AND CL.RDB$COLLATION_ID = COALESCE(A.RDB$COLLATION_ID, F.RDB$COLLATION_ID)) ARG_COLLATION_NAME,"
@@ -192,7 +196,7 @@ void TIBDBExtract::ReadFunctionArgument(TQORQuery& aQuery, TFldData& aFld) {
                              ownCollation ? NameOf(aQuery, "ARG_COLLATION_NAME") : std::string());
     // An argument declared with a domain keeps the domain (the server names it as the source).
     if (fRdbFuncArgName) {
-        aFld.FDefValue = CleanDefaultSource(aQuery.FieldByName("RDB$DEFAULT_SOURCE").AsString());
+        aFld.FDefValue = CleanDefaultSource(SourceText(aQuery, "RDB$DEFAULT_SOURCE"));
         aFld.DefaultSource = Source(aQuery, "RDB$DEFAULT_SOURCE");
         const std::string source = NameOf(aQuery, "RDB$FIELD_SOURCE");
         if (!source.empty() && !source.starts_with("RDB$")) {
@@ -285,13 +289,20 @@ void TIBDBExtract::ExtractProcedures() {
     TObjs& objs = Objs();
     std::unique_ptr<TQORQuery> pq = NewQuery();
     std::unique_ptr<TQORQuery> aq = NewQuery();
-    SetLines(*pq, {" Select rdb$Procedure_Name, rdb$System_Flag, rdb$Description, ",
-                   " rdb$Procedure_Source, rdb$Procedure_BLR ", fRdbSqlSecurity ? ", rdb$Sql_Security" : nullptr,
+    const std::string procedureSource =
+        " rdb$Procedure_Source, " + InlineSource("rdb$Procedure_Source", "RDB$PROCEDURE_SOURCE", kInlineBody) +
+        ", rdb$Procedure_BLR ";
+    SetLines(*pq, {" Select rdb$Procedure_Name, rdb$System_Flag, rdb$Description, ", procedureSource.c_str(),
+                   fRdbSqlSecurity ? ", rdb$Sql_Security" : nullptr,
                    " from rdb$procedures ",
                    " where (Rdb$System_Flag <> 1 or Rdb$System_Flag is Null) ",
                    fRdbProcPackageName ? "AND RDB$PACKAGE_NAME IS NULL" : nullptr,
                    IgnoresIBEObjects(objs) ? " and rdb$procedure_name not like 'IBE$%' " : nullptr,
                    " order by rdb$procedure_name "});
+    const std::string procDefaultInline =
+        InlineSource("P.Rdb$DEFAULT_SOURCE", "PROC_DEFAULT_SOURCE", kInlineDefault) + ",";
+    const std::string fieldDefaultInline =
+        InlineSource("F.RDB$DEFAULT_SOURCE", "RDB$DEFAULT_SOURCE", kInlineDefault) + ",";
     SetLines(*aq, {"select P.RDB$PROCEDURE_NAME, P.RDB$PARAMETER_NAME,", "P.RDB$PARAMETER_TYPE,", "P.RDB$PARAMETER_NUMBER,",
                    "P.RDB$DESCRIPTION,", "P.RDB$FIELD_SOURCE,", "F.RDB$FIELD_TYPE F_FLD_TYPE,",
                    "F.RDB$FIELD_LENGTH F_FLD_LENGTH,", "F.RDB$CHARACTER_LENGTH F_CHR_LENGTH,",
@@ -299,9 +310,11 @@ void TIBDBExtract::ExtractProcedures() {
                    fRdbFldPrecision ? "F.RDB$FIELD_PRECISION F_FLD_PRECISION," : nullptr,
                    fRdbProcParamParameterMechanism ? "P.Rdb$Parameter_Mechanism," : nullptr,
                    fRdbProcParamDefaultSource ? "P.Rdb$DEFAULT_SOURCE as PROC_DEFAULT_SOURCE," : nullptr,
+                   fRdbProcParamDefaultSource ? procDefaultInline.c_str() : nullptr,
                    fRdbProcParamCollationID ? "P.Rdb$COLLATION_ID as PROC_COLLATION_ID," : nullptr,
                    fRdbProcParamNullFlag ? "P.Rdb$NULL_FLAG as PROC_NULL_FLAG," : nullptr,
                    "F.RDB$FIELD_SCALE F_FLD_SCALE,", "F.RDB$Character_Set_ID,", "F.RDB$Collation_ID, F.RDB$DEFAULT_SOURCE,",
+                   fieldDefaultInline.c_str(),
                    "(Select C1.Rdb$Collation_Name from Rdb$Collations C1",
                    "where C1.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID",
                    "and C1.Rdb$Collation_ID=F.Rdb$Collation_ID) Rdb$Collation_Name,",
@@ -359,7 +372,7 @@ void TIBDBExtract::ExtractProcedures() {
             prm->BlobSegSize = Int(a, "F_SEGMENT_LENGTH");
             // A catalogue without parameter defaults gives the field source's default.
             if (!fRdbProcParamDefaultSource)
-                prm->FDefValue = CleanDefaultSource(a.FieldByName("RDB$DEFAULT_SOURCE").AsString());
+                prm->FDefValue = CleanDefaultSource(SourceText(a, "RDB$DEFAULT_SOURCE"));
             DecodeNumeric(type, subType, fRdbFldPrecision, *prm, OptInt(a, "F_FLD_SCALE"),
                           fRdbFldPrecision ? OptInt(a, "F_FLD_PRECISION") : std::nullopt);
             const std::string source = NameOf(a, "RDB$FIELD_SOURCE");
@@ -373,7 +386,7 @@ void TIBDBExtract::ExtractProcedures() {
                 // without a default, a syntax error).
                 prm->FDefValue.clear();
                 if (!IsNull(a, "PROC_DEFAULT_SOURCE")) {
-                    prm->FDefValue = CleanDefaultSource(a.FieldByName("PROC_DEFAULT_SOURCE").AsString());
+                    prm->FDefValue = CleanDefaultSource(SourceText(a, "PROC_DEFAULT_SOURCE"));
                     prm->DefaultSource = Source(a, "PROC_DEFAULT_SOURCE");
                 }
             }
@@ -483,7 +496,10 @@ void TIBDBExtract::ExtractTriggers() {
         count = CountOf(q);
         DoProgressUpdateEx(true, "Triggers", 0, count);
     }
-    SetLines(q, {" select T.RDB$TRIGGER_NAME, T.RDB$RELATION_NAME, T.RDB$TRIGGER_SOURCE, T.RDB$DESCRIPTION,",
+    const std::string triggerSource = " select T.RDB$TRIGGER_NAME, T.RDB$RELATION_NAME, T.RDB$TRIGGER_SOURCE, " +
+                                      InlineSource("T.RDB$TRIGGER_SOURCE", "RDB$TRIGGER_SOURCE", kInlineBody) +
+                                      ", T.RDB$DESCRIPTION,";
+    SetLines(q, {triggerSource.c_str(),
                  " T.RDB$TRIGGER_TYPE, T.RDB$TRIGGER_BLR, T.RDB$TRIGGER_SEQUENCE, T.RDB$TRIGGER_INACTIVE,",
                  " T.RDB$SYSTEM_FLAG ", fRdbSqlSecurity ? ", T.RDB$SQL_SECURITY" : nullptr, " from rdb$triggers T ",
                  " left join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name", where[0], where[1],

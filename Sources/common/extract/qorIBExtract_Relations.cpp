@@ -336,8 +336,11 @@ void TIBDBExtract::ExtractTables() {
     if (Stopped()) return;
 
     const TNotNullNames notNullNames = ReadNotNullNames(*tq);
+    const std::string columnDefaultInline =
+        InlineSource("R.Rdb$default_source", "RDB$DEFAULT_SOURCE", kInlineDefault) + ",";
+    const std::string fieldDefaultInline = InlineSource("F.Rdb$default_Source", "F_DEFAULT_SOURCE", kInlineDefault) + ",";
     SetLines(*cq, {"Select R.Rdb$Relation_Name, R.Rdb$Field_Name, R.rdb$field_position,",
-                   "R.Rdb$default_source,",
+                   "R.Rdb$default_source,", columnDefaultInline.c_str(),
                    // A column without a COLLATE of its own has its field source's collation.
                    " R.Rdb$null_flag, coalesce(R.Rdb$collation_ID, F.Rdb$collation_ID) Rdb$collation_ID,",
                    "F.Rdb$Character_Set_ID F_Character_Set_ID,",
@@ -349,7 +352,7 @@ void TIBDBExtract::ExtractTables() {
                    "F.Rdb$field_sub_type F_Fld_sub_type,",
                    "F.Rdb$Segment_Length F_Segment_Length,",
                    "F.Rdb$VALIDATION_Source F_VALIDATION_SOURCE,",
-                   "F.Rdb$default_Source F_DEFAULT_SOURCE,",
+                   "F.Rdb$default_Source F_DEFAULT_SOURCE,", fieldDefaultInline.c_str(),
                    "F.Rdb$COMPUTED_Source,",
                    fRdbFldPrecision ? "F.RDB$FIELD_PRECISION," : nullptr,
                    "F.Rdb$Field_Scale F_Field_Scale,",
@@ -398,7 +401,7 @@ void TIBDBExtract::ExtractTables() {
         const bool onDomain = !source.starts_with("RDB$") || systemDomain;
         const char* defaultSource = IsNull(c, "RDB$DEFAULT_SOURCE") && !onDomain ? "F_DEFAULT_SOURCE" : "RDB$DEFAULT_SOURCE";
         fld->DefaultSource = Source(c, defaultSource);
-        fld->FDefValue = CleanDefaultSource(c.FieldByName(defaultSource).AsString());
+        fld->FDefValue = CleanDefaultSource(SourceText(c, defaultSource));
         fld->Nullable = Int(c, "RDB$NULL_FLAG") == 0;
         DecodeNumeric(type, subType, fRdbFldPrecision, *fld, OptInt(c, "F_FIELD_SCALE"),
                       fRdbFldPrecision ? OptInt(c, "RDB$FIELD_PRECISION") : std::nullopt);
@@ -472,7 +475,10 @@ void TIBDBExtract::ExtractViews() {
     TObjs& objs = Objs();
     const bool ignoreIBE = IgnoresIBEObjects(objs);
     std::unique_ptr<TQORQuery> vq = NewQuery();
-    SetLines(*vq, {"select R.Rdb$Relation_Name, R.Rdb$View_Source, R.Rdb$Description ", "from Rdb$Relations R ",
+    const std::string viewSource = "select R.Rdb$Relation_Name, R.Rdb$View_Source, " +
+                                   InlineSource("R.Rdb$View_Source", "RDB$VIEW_SOURCE", kInlineBody) +
+                                   ", R.Rdb$Description ";
+    SetLines(*vq, {viewSource.c_str(), "from Rdb$Relations R ",
                    "where (R.Rdb$System_Flag <> 1 or R.Rdb$System_Flag is Null) ",
                    "and not R.Rdb$View_BLR is null and R.Rdb$Flags = 1 ",
                    ignoreIBE ? " and R.Rdb$relation_name not like 'IBE$%' " : nullptr, "Order by R.Rdb$Relation_Name "});
