@@ -143,3 +143,62 @@ TEST(DbCompareSelectionContext, SelectionsThatSelectNothingAreErrors) {
         EXPECT_EQ(r.Out, "");
     }
 }
+
+// A selected object that uses what TARGET lacks and the selection leaves out cannot be created:
+// every run names what is missing and how to select it, exits 2 and leaves TARGET as it was;
+// with the missing object selected too, the update converges.
+TEST(DbCompareSelectionContext, WhatASelectedObjectNeedsAndTargetLacksIsNamedNeverCreated) {
+    const std::string domainTable = "create table CUSTOMERS (ID integer, NAME D_NEW)";
+    const struct {
+        const char* Selection;
+        std::vector<std::string> Both;
+        std::vector<std::string> Master;
+        const char* Line;
+        const char* WithItIncluded;
+    } cases[] = {
+        {"--include CUST%",
+         {},
+         {"create domain D_NEW varchar(20)", domainTable},
+         "table CUSTOMERS needs domain D_NEW, which TARGET lacks and the selection leaves out (add it with --include D_NEW)",
+         "--include CUST% --include D_NEW"},
+        {"--kinds table",
+         {},
+         {"create domain D_NEW varchar(20)", domainTable},
+         "table CUSTOMERS needs domain D_NEW, which TARGET lacks and the selection leaves out (add it with --kinds domain)",
+         "--kinds table,domain"},
+        {"--exclude D_%",
+         {},
+         {"create domain D_NEW varchar(20)", domainTable},
+         "table CUSTOMERS needs domain D_NEW, which TARGET lacks and the selection leaves out (it matches an --exclude pattern)",
+         ""},
+        {"--include V_%",
+         {},
+         {"create table ORDERS_T (ID integer, AMOUNT integer)", "create view V_ORDERS as select ID, AMOUNT from ORDERS_T"},
+         "view V_ORDERS needs table ORDERS_T, which TARGET lacks and the selection leaves out (add it with --include ORDERS_T)",
+         "--include V_% --include ORDERS_T"},
+        {"--include CUST%",
+         {"create table CUSTOMERS (ID integer)"},
+         {"create sequence G_CUST",
+          "create trigger CUSTOMERS_BI for CUSTOMERS before insert as begin new.ID = gen_id(G_CUST, 1); end"},
+         "trigger CUSTOMERS_BI needs generator G_CUST, which TARGET lacks and the selection leaves out (add it with --include G_CUST)",
+         "--include CUST% --include G_CUST"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Selection) + ": " + c.Line);
+        ScratchDatabase master, target;
+        for (const ScratchDatabase* db : {&master, &target}) ExecuteEach(*db, c.Both);
+        ExecuteEach(master, c.Master);
+        const std::string before = velmora::test::IsqlExtract(target);
+        for (const char* mode : {"--execute", "--execute --check", "--check", "--plan", ""}) {
+            SCOPED_TRACE(mode);
+            const ToolResult r = RunTool(std::string(mode) + " " + c.Selection + " " + Dbs(master, target));
+            EXPECT_EQ(r.Exit, 2) << r.Err;
+            EXPECT_EQ(ErrorLines(r.Err), Lines{"error: " + std::string(c.Line)}) << r.Err;
+            EXPECT_EQ(r.Out, "");
+        }
+        EXPECT_EQ(velmora::test::IsqlExtract(target), before);
+        const ToolResult update = RunTool("--execute --check " + std::string(c.WithItIncluded) + " " + Dbs(master, target));
+        EXPECT_EQ(update.Exit, 0) << update.Err;
+        EXPECT_EQ(ErrorLines(update.Err), Lines{}) << update.Err;
+    }
+}

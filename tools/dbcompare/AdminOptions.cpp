@@ -27,6 +27,8 @@ bool UsablePattern(const std::string& aPattern) {
 
 }  // namespace
 
+std::string KindWord(qor::TCmpObjType aKind) { return kKindNames.at(static_cast<std::size_t>(aKind)); }
+
 bool ParseKinds(const std::string& aList, qor::TCmpObjSetType& aKinds, std::string& aError) {
     aKinds = qor::TCmpObjSetType{};
     std::size_t start = 0;

@@ -35,6 +35,9 @@ TTaken TakeAdminOption(const std::vector<std::string>& aArgs, std::size_t& aInde
 // The kinds of --kinds, by the names UsageText lists; false with aError naming a word it does not know.
 bool ParseKinds(const std::string& aList, qor::TCmpObjSetType& aKinds, std::string& aError);
 
+// The word --kinds knows aKind by.
+std::string KindWord(qor::TCmpObjType aKind);
+
 // Combinations that do not go together; empty when the options are usable.
 // aManyTargets: a run of several targets (--json then gives their summary as well).
 std::string CheckAdminOptions(const TAdminOptions& aOptions, bool aExecute, bool aManyTargets = false);

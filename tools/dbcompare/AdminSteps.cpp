@@ -17,6 +17,7 @@
 #include "qorComp_Viw.h"
 #include "qorFieldConversion.h"
 #include "qorObjs.h"
+#include "qorSelection.h"
 
 #include <exception>
 
@@ -27,6 +28,25 @@ void ApplySelection(qor::TEngineComponents& aEngine, const TAdminOptions& aOptio
     aEngine.aDBComparer.IncludeObjsNames = aOptions.Include;
     aEngine.aDBComparer.ExcludeObjsNames = aOptions.Exclude;
     if (aOptions.Kinds) aEngine.aDBComparer.CompareObjects = *aOptions.Kinds;
+}
+
+std::vector<std::string> MissingContextLines(qor::TEngineComponents& aEngine, const TAdminOptions& aOptions) {
+    qor::TDBComparer& comparer = aEngine.aDBComparer;
+    if (!comparer.MObjs()) return {};
+    // A stored function is kept as a procedure: its kind says which.
+    const auto kindOf = [](const qor::TDbObj& aObj) {
+        const auto* routine = dynamic_cast<const qor::TPrcData*>(&aObj);
+        return routine && routine->Func ? std::string("function") : KindName(aObj.ObjType());
+    };
+    std::vector<std::string> lines;
+    for (const qor::TMissingContext& m : qor::MissingContext(*comparer.MObjs(), aOptions.Exclude, comparer.CompareObjects)) {
+        const std::string how = m.LeftOutByKind ? "add it with --kinds " + KindWord(m.UsedKind)
+                                : m.Excluded    ? "it matches an --exclude pattern"
+                                                : "add it with --include " + m.Used->ObjName();
+        lines.push_back(kindOf(*m.User) + " " + m.User->ObjName() + " needs " + kindOf(*m.Used) + " " +
+                        m.Used->ObjName() + ", which TARGET lacks and the selection leaves out (" + how + ")");
+    }
+    return lines;
 }
 
 namespace {

@@ -18,6 +18,11 @@ namespace dbcompare {
 // outside the selection is context the script never touches.
 void ApplySelection(qor::TEngineComponents& aEngine, const TAdminOptions& aOptions);
 
+// One line per object that a selected object of MASTER needs, TARGET lacks and the selection
+// leaves out: "table CUSTOMERS needs domain D_NEW, which TARGET lacks and the selection leaves
+// out (add it with --include D_NEW)". The script cannot run while there is any.
+std::vector<std::string> MissingContextLines(qor::TEngineComponents& aEngine, const TAdminOptions& aOptions);
+
 // The plan of the compared script.
 std::vector<TPlanEntry> ScriptPlan(qor::TEngineComponents& aEngine);
 

@@ -186,6 +186,15 @@ private:
                 ReportScriptErrors(fEngine->aDBComparer.MsgManager(), fReport);
             return false;
         }
+        // A selected object that needs what TARGET lacks and the selection leaves out: the server
+        // would refuse the script, so none is written or run.
+        const std::vector<std::string> missing = MissingContextLines(*fEngine, fOptions.Admin);
+        for (const std::string& line : missing) fReport.Error(line);
+        if (!missing.empty()) {
+            fReport.Line("dbcompare: nothing executed: the selection leaves out " + std::to_string(missing.size()) +
+                         " object(s) that selected objects need and TARGET lacks");
+            return false;
+        }
         // Changes the script makes with a risk, or cannot make, are named.
         for (const qor::TWrnLine& warning : fEngine->aDBComparer.WrnScript()) fReport.Line("warning: " + warning.Text);
         aScript = fEngine->GetScript();

@@ -11,8 +11,6 @@
 
 namespace dbcompare {
 
-namespace {
-
 std::string KindName(qor::TDbObject aKind) {
     switch (aKind) {
         case qor::dboTable: return "table";
@@ -41,6 +39,8 @@ std::string KindName(qor::TDbObject aKind) {
         default: return "object";
     }
 }
+
+namespace {
 
 // One object of the plan, keyed by kind and name; a statement without object is its own entry.
 struct TObjectKey {

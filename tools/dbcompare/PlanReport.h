@@ -22,6 +22,9 @@ struct TPlanEntry {
     std::vector<int> Indices;  // its statements' places in the statement list, in script order
 };
 
+// The word the plan and the messages name a kind of object by ("table", "primary key" ...).
+std::string KindName(qor::TDbObject aKind);
+
 // Whether the master has an object of this kind and name (a column as TABLE.COLUMN).
 using TMasterHas = std::function<bool(const std::string& aKind, const std::string& aName)>;
 // Whether the object of aKind and aName uses (depends on) the object of aUsedKind and aUsedName.

@@ -119,4 +119,31 @@ std::vector<std::string> MarkSelection(TCustomObjs& aMaster, TCustomObjs& aTarge
     return unmatched;
 }
 
+std::vector<TMissingContext> MissingContext(TCustomObjs& aMaster, const std::vector<std::string>& aExclude,
+                                            TCmpObjSetType aKinds) {
+    // Compared: selected by name, and its kind's steps run (a kind no step names always runs).
+    const auto compared = [&aKinds](const TDbObj& aObj, const TSelectedBy& aBy) {
+        return !aObj.CompExclude && (!aBy.Kind || aKinds.Contains(*aBy.Kind));
+    };
+    std::vector<TMissingContext> missing;
+    for (TObjList* list : aMaster.AllLists())
+        for (const TDbObj* user : *list) {
+            if (!compared(*user, SelectedBy(*user))) continue;
+            for (const auto& link : user->UseOf()) {
+                const TDbObj* used = link->Obj;
+                // A column stands for its table or view, which is what the script creates.
+                if (auto* column = dynamic_cast<const TFldData*>(used)) used = column->OwnObj;
+                if (!used || used == user || used->RefObj() || dynamic_cast<const TFldData*>(used)) continue;
+                const TSelectedBy by = SelectedBy(*used);
+                if (!by.Kind || compared(*used, by)) continue;
+                const bool listed = std::any_of(missing.begin(), missing.end(), [&](const TMissingContext& m) {
+                    return m.User == user && m.Used == used;
+                });
+                if (listed) continue;
+                missing.push_back({user, used, *by.Kind, !aKinds.Contains(*by.Kind), AnyMatch(aExclude, by.Name)});
+            }
+        }
+    return missing;
+}
+
 }  // namespace qor

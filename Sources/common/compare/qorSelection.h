@@ -33,4 +33,20 @@ std::vector<std::string> MarkSelection(TCustomObjs& aMaster, TCustomObjs& aTarge
                                        const std::vector<std::string>& aInclude,
                                        const std::vector<std::string>& aExclude, TCmpObjSetType aKinds);
 
+// A selected object of MASTER that uses an object TARGET lacks (it has no twin) and the
+// selection leaves out: the script would create or change the one without the other, and the
+// server would refuse it.
+struct TMissingContext {
+    const TDbObj* User = nullptr;  // the selected object
+    const TDbObj* Used = nullptr;  // what it needs
+    TCmpObjType UsedKind = coDomain;
+    bool LeftOutByKind = false;    // its kind is not compared (else its name is not selected)
+    bool Excluded = false;         // its name matches an exclude pattern
+};
+
+// Every such pair of aMaster after MarkSelection and the pairing of twins, each once, in the
+// order of the collections.
+std::vector<TMissingContext> MissingContext(TCustomObjs& aMaster, const std::vector<std::string>& aExclude,
+                                            TCmpObjSetType aKinds);
+
 }  // namespace qor
