@@ -42,7 +42,7 @@ std::vector<std::string> MissingContextLines(qor::TEngineComponents& aEngine, co
     for (const qor::TMissingContext& m : qor::MissingContext(*comparer.MObjs(), aOptions.Exclude, comparer.CompareObjects)) {
         const std::string how = m.LeftOutByKind ? "add it with --kinds " + KindWord(m.UsedKind)
                                 : m.Excluded    ? "it matches an --exclude pattern"
-                                                : "add it with --include " + m.Used->ObjName();
+                                                : "add it with --include " + m.Used->ObjName() + "%";
         lines.push_back(kindOf(*m.User) + " " + m.User->ObjName() + " needs " + kindOf(*m.Used) + " " +
                         m.Used->ObjName() + ", which TARGET lacks and the selection leaves out (" + how + ")");
     }

@@ -129,8 +129,13 @@ std::vector<TMissingContext> MissingContext(TCustomObjs& aMaster, const std::vec
     for (TObjList* list : aMaster.AllLists())
         for (const TDbObj* user : *list) {
             if (!compared(*user, SelectedBy(*user))) continue;
-            for (const auto& link : user->UseOf()) {
-                const TDbObj* used = link->Obj;
+            // What it uses: its links, and the domains its columns are declared with.
+            std::vector<const TDbObj*> uses;
+            for (const auto& link : user->UseOf()) uses.push_back(link->Obj);
+            if (auto* tbl = dynamic_cast<const TTblData*>(user))
+                for (const auto& column : tbl->Flds)
+                    if (column.Obj) uses.push_back(column.Obj->DmnData());
+            for (const TDbObj* used : uses) {
                 // A column stands for its table or view, which is what the script creates.
                 if (auto* column = dynamic_cast<const TFldData*>(used)) used = column->OwnObj;
                 if (!used || used == user || used->RefObj() || dynamic_cast<const TFldData*>(used)) continue;
