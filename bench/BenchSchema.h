@@ -169,8 +169,9 @@ inline bool RunIsql(const ScratchDatabase& aDb, const std::string& aScript) {
 
 // One database read by the engine.
 struct TSide {
-    explicit TSide(const ScratchDatabase& aDb) {
-        Attachment.DatabaseName = aDb.ConnectionString();
+    explicit TSide(const ScratchDatabase& aDb) : TSide(aDb.ConnectionString()) {}
+    explicit TSide(const std::string& aDatabase) {
+        Attachment.DatabaseName = aDatabase;
         Attachment.SetParamValue("user_name", velmora::test::TestCredentials().user);
         Attachment.SetParamValue("password", velmora::test::TestCredentials().password);
         Connection.SetDatabase(&Attachment);
@@ -182,11 +183,14 @@ struct TSide {
         if (std::getenv("BENCH_PHASES"))
             Extract.OnProgressUpdateEx = [this](TObject*, bool aDetailed, const std::string& aText, int, int) {
                 if (aDetailed) return;
-                std::fprintf(stderr, "  %-16s %.3f s\n", aText.c_str(), Seconds(fPhaseStart));
+                // A phase's time is known when the next one starts.
+                std::fprintf(stderr, "  %-16s %.3f s\n", fPhase.c_str(), Seconds(fPhaseStart));
+                fPhase = aText;
                 fPhaseStart = Clock::now();
             };
     }
     Clock::time_point fPhaseStart = Clock::now();
+    std::string fPhase = "Attach";
     TIBDatabase Attachment;
     TQORConnectionIBX Connection;
     TDBStructure Structure;

@@ -275,10 +275,14 @@ TDBFieldType TIBXSQLVar::FieldType() const {
     }
 }
 
+bool TIBXSQLVar::IsNull() const {
+    // Before the first row, past the last one and after Close there is no row: NULL.
+    return !fOwner->HasRow() || ((fVar->sqltype & 1) && *fVar->sqlind < 0) || (fVar->sqltype & ~1) == SQL_NULL;
+}
+
 TQORValueView TIBXSQLVar::View() const {
     TQORValueView v;
-    // Before the first row, past the last one and after Close there is no row: NULL.
-    if (!fOwner->HasRow() || ((fVar->sqltype & 1) && *fVar->sqlind < 0)) return v;
+    if (IsNull()) return v;
     const char* data = fVar->sqldata;
     switch (SQLType()) {
         case SQL_SHORT:

@@ -31,6 +31,8 @@ public:
     int Size() const override { return fVar->sqllen; }
     TDBFieldType FieldType() const override;
     TQORValueView View() const override;
+    // From the null indicator alone: a blob is not read to learn that it is there.
+    bool IsNull() const override;
 
 private:
     TIBSQL* fOwner;

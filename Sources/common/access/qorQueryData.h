@@ -86,6 +86,11 @@ enum TQORValueKind {
     vkBoolean,
 };
 
+// A query may select beside a text blob column the same text as a VARCHAR when it is short,
+// named as the column with this suffix: the copy comes with the row, where reading the blob costs
+// round trips to the server. Readers take the copy when it is not NULL.
+inline constexpr std::string_view kQORInlineCopySuffix = "_INL";
+
 // One value of a field or parameter. As TQORValueView its Text points into storage owned by
 // the field or parameter; as TQORParamValue it owns its text.
 template <typename TText>
@@ -120,7 +125,7 @@ std::string QORViewToStr(const TQORValueView& aView);
 class TQORValueAccess {
 public:
     virtual ~TQORValueAccess() = default;
-    bool IsNull() const { return View().Kind == vkNull; }
+    virtual bool IsNull() const { return View().Kind == vkNull; }
     std::string AsString() const;
     std::int32_t AsInteger() const;
     std::int64_t AsInt64() const;  // scaled values are rounded half away from zero

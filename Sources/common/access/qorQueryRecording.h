@@ -42,6 +42,9 @@ struct TQORRecordedRows {
         int CharSetId = 0;
         int Size = 0;
         TDBFieldType FieldType = iftUnknown;
+        // False for the catalogue's compiled forms (BLR, debug information and the like): only
+        // whether a row has one is kept, since nothing reads them; reading one raises.
+        bool ContentKept = true;
     };
     std::vector<TColumn> Columns;
     std::vector<std::vector<TQORParamValue>> Rows;

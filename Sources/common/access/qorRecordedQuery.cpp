@@ -31,7 +31,13 @@ public:
     int CharSetId() const override { return Column().CharSetId; }
     int Size() const override { return Column().Size; }
     TDBFieldType FieldType() const override { return Column().FieldType; }
-    TQORValueView View() const override { return fOwner.ShownValue(fColumn); }
+    TQORValueView View() const override {
+        TQORValueView v = fOwner.ShownValue(fColumn);
+        if (v.Kind != vkNull && !Column().ContentKept)
+            throw EQORError("Field " + FieldName() + ": only whether the row has a value was kept, not the value");
+        return v;
+    }
+    bool IsNull() const override { return fOwner.ShownValue(fColumn).Kind == vkNull; }
 
 private:
     const TQORRecordedRows::TColumn& Column() const { return fOwner.fRows->Columns[fColumn]; }
@@ -91,14 +97,32 @@ std::shared_ptr<const TQORRecordedRows> TQORRecordedQuery::ReadFromServer() {
     auto rows = std::make_shared<TQORRecordedRows>();
     try {
         TQORFields& fields = TQORIBXQuery::Fields();
+        // Blobs cost round trips each: a text blob whose short copy the row has is kept as that
+        // copy, and the catalogue's compiled forms only as being there or not.
+        std::vector<const TQORField*> inlineCopies;
         for (int i = 0; i < fields.Count(); ++i) {
             const TQORField& f = fields[i];
             rows->Columns.push_back(
                 {f.FieldName(), f.RelationName(), f.SQLType(), f.SQLSubType(), f.SQLScale(), f.CharSetId(), f.Size(), f.FieldType()});
+            const bool blob = f.SQLType() == SQL_BLOB;
+            rows->Columns.back().ContentKept = !(blob && f.SQLSubType() > isc_blob_text && f.RelationName().starts_with("RDB$"));
+            inlineCopies.push_back(blob && f.SQLSubType() == isc_blob_text
+                                       ? fields.FindField(f.FieldName() + std::string(kQORInlineCopySuffix))
+                                       : nullptr);
         }
         for (; !TQORIBXQuery::Eof(); TQORIBXQuery::Next()) {
             std::vector<TQORParamValue>& row = rows->Rows.emplace_back();
-            for (int i = 0; i < fields.Count(); ++i) row.emplace_back(fields[i].View());
+            for (int i = 0; i < fields.Count(); ++i) {
+                const TQORField& f = fields[i];
+                if (inlineCopies[i] && !inlineCopies[i]->IsNull()) {
+                    TQORParamValue& copy = row.emplace_back(inlineCopies[i]->View());
+                    copy.Kind = vkText;
+                } else if (!rows->Columns[i].ContentKept) {
+                    row.emplace_back().Kind = f.IsNull() ? vkNull : vkBytes;
+                } else {
+                    row.emplace_back(f.View());
+                }
+            }
         }
         const int type = IBSQL().StatementType();
         rows->Repeatable = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;

@@ -290,8 +290,7 @@ void TIBDBExtract::ExtractProcedures() {
     std::unique_ptr<TQORQuery> pq = NewQuery();
     std::unique_ptr<TQORQuery> aq = NewQuery();
     const std::string procedureSource =
-        " rdb$Procedure_Source, " + InlineSource("rdb$Procedure_Source", "RDB$PROCEDURE_SOURCE", kInlineBody) +
-        ", rdb$Procedure_BLR ";
+        " rdb$Procedure_Source, " + InlineSource("rdb$Procedure_Source", "RDB$PROCEDURE_SOURCE", kInlineBody) + " ";
     SetLines(*pq, {" Select rdb$Procedure_Name, rdb$System_Flag, rdb$Description, ", procedureSource.c_str(),
                    fRdbSqlSecurity ? ", rdb$Sql_Security" : nullptr,
                    " from rdb$procedures ",
@@ -500,7 +499,7 @@ void TIBDBExtract::ExtractTriggers() {
                                       InlineSource("T.RDB$TRIGGER_SOURCE", "RDB$TRIGGER_SOURCE", kInlineBody) +
                                       ", T.RDB$DESCRIPTION,";
     SetLines(q, {triggerSource.c_str(),
-                 " T.RDB$TRIGGER_TYPE, T.RDB$TRIGGER_BLR, T.RDB$TRIGGER_SEQUENCE, T.RDB$TRIGGER_INACTIVE,",
+                 " T.RDB$TRIGGER_TYPE, T.RDB$TRIGGER_SEQUENCE, T.RDB$TRIGGER_INACTIVE,",
                  " T.RDB$SYSTEM_FLAG ", fRdbSqlSecurity ? ", T.RDB$SQL_SECURITY" : nullptr, " from rdb$triggers T ",
                  " left join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name", where[0], where[1],
                  where[2], where[3], where[4], where[5], ibe, " order by T.rdb$trigger_name "});

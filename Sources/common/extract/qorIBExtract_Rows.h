@@ -19,10 +19,11 @@ namespace qor::ibrows {
 // A name column: trimmed of its padding.
 inline std::string NameOf(TQORQuery& q, const char* aField) { return qorTrim(q.FieldByName(aField).AsString()); }
 // The text of a source column (a blob). A query may select beside it, named as the column with
-// "_INL" appended, the same text as a VARCHAR when it is short (InlineSource): the text then
+// kQORInlineCopySuffix appended, the same text as a VARCHAR when it is short (InlineSource): the text then
 // comes with the row, where reading the blob costs round trips to the server for each.
 inline std::string SourceText(TQORQuery& q, const char* aField) {
-    if (const TQORField* inlined = q.Fields().FindField(std::string(aField) + "_INL"); inlined && !inlined->IsNull())
+    if (const TQORField* inlined = q.Fields().FindField(std::string(aField) + std::string(kQORInlineCopySuffix));
+        inlined && !inlined->IsNull())
         return inlined->AsString();
     return q.FieldByName(aField).AsString();
 }
@@ -33,7 +34,7 @@ inline std::string Source(TQORQuery& q, const char* aField) { return qorNormaliz
 inline std::string InlineSource(const std::string& aExpr, const std::string& aName, int aBytes) {
     const std::string n = std::to_string(aBytes);
     return "case when octet_length(" + aExpr + ") <= " + n + " then cast(" + aExpr + " as varchar(" + n + ")) end " +
-           aName + "_INL";
+           aName + std::string(kQORInlineCopySuffix);
 }
 // The sizes up to which bodies and defaults come with their row.
 constexpr int kInlineBody = 4000;
