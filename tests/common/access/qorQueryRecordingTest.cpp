@@ -200,3 +200,36 @@ TEST(QueryRecordingTest, RecordedQueriesShowWhatTheServerShows) {
     EXPECT_FALSE(second.Database->Connected()) << "every answer came from the recording";
     EXPECT_EQ(recording->ServerReads(), 1 + 2 * 6);
 }
+
+// Blobs cost round trips each, so the recording keeps a text blob whose short copy the row has
+// as that copy (the long text is still read), and the catalogue's compiled forms only as being
+// there: the engine never reads their content, and reading it from the recording is an error,
+// not an empty value.
+TEST(QueryRecordingTest, BlobsAreKeptAsTheirInlineCopyOrAsBeingThere) {
+    ScratchDatabase db;
+    db.ExecuteAll(std::string(kRows) +
+                  ";INSERT INTO T (ID, B) VALUES (4, 'текст, по-дълъг от двадесет знака');"
+                  "CREATE EXCEPTION E_STOP 'stop'");
+    db.Execute("CREATE TRIGGER T_BI FOR T BEFORE INSERT AS BEGIN IF (NEW.ID < 0) THEN EXCEPTION E_STOP; END");
+    const std::string withCopy =
+        "SELECT ID, B, CASE WHEN OCTET_LENGTH(B) <= 20 THEN CAST(B AS VARCHAR(20)) END B_INL FROM T ORDER BY ID";
+    auto recording = std::make_shared<TQORQueryRecording>();
+    Side plain(db, nullptr), recorded(db, recording);
+    EXPECT_EQ(recorded.Walk(withCopy, 0), plain.Walk(withCopy, 0));
+
+    const std::string compiled =
+        "SELECT RDB$TRIGGER_NAME, RDB$TRIGGER_BLR, RDB$DEBUG_INFO FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'T_BI'";
+    for (Side* side : {&plain, &recorded}) {
+        auto q = side->Connection.CreateQuery();
+        q->SQL().Add(compiled);
+        q->Open();
+        ASSERT_FALSE(q->Eof());
+        EXPECT_FALSE(q->FieldByName("RDB$TRIGGER_BLR").IsNull());
+        if (side == &recorded) {
+            EXPECT_THROW(q->FieldByName("RDB$TRIGGER_BLR").AsString(), EQORError);
+        } else {
+            EXPECT_FALSE(q->FieldByName("RDB$TRIGGER_BLR").AsString().empty());
+        }
+        q->Close();
+    }
+}
