@@ -885,16 +885,9 @@ void TIbParser::ParseGrant(bool aRevoke) {
         Objs->AddGrant(aGrant);  // a grant merged into an equal one stays here and is freed
     };
     for (auto& [privilege, names] : columnGrants) {
-        auto columnGrant = std::make_unique<TGntData>(Objs);
-        columnGrant->Privilege = {privilege};
+        std::unique_ptr<TGntData> columnGrant = gnt->WithPrivileges({privilege});
         columnGrant->Flds = std::move(names);
-        columnGrant->User = gnt->User;
-        columnGrant->GntUserType = gnt->GntUserType;
-        columnGrant->GntObjName = gnt->GntObjName;
-        columnGrant->GntObjType = gnt->GntObjType;
         columnGrant->Option = gnt->Option;
-        columnGrant->Grantor = gnt->Grantor;
-        columnGrant->CmpGrantType = gnt->CmpGrantType;
         file(std::move(columnGrant));
     }
     if (!gnt->Privilege.Empty() || columnGrants.empty()) file(std::move(gnt));

@@ -126,16 +126,7 @@ void TIbParser::ForgetPrivileges(const TGntData& aRevoked,
         if (aOptionOnly) {
             if (!gnt->HasOption()) return false;
             // The privileges keep their grant, without the option.
-            auto plain = std::make_unique<TGntData>(Objs);
-            plain->Privilege = taken;
-            plain->User = gnt->User;
-            plain->GntUserType = gnt->GntUserType;
-            plain->GntObjName = gnt->GntObjName;
-            plain->GntObjType = gnt->GntObjType;
-            plain->Grantor = gnt->Grantor;
-            plain->CmpGrantType = gnt->CmpGrantType;
-            plain->SetObjName(gnt->GntObjName);
-            withoutOption.push_back(std::move(plain));
+            withoutOption.push_back(gnt->WithPrivileges(taken));
         }
         gnt->Privilege = gnt->PlainPrivileges() - taken;
         return gnt->Privilege.Empty();

@@ -3,9 +3,8 @@
 // events of an engine that reads the master itself, while the master's server is asked each
 // question once.
 #include "IBTestAttachment.h"
-#include "RandomRelease.h"
 #include "ScratchDatabase.h"
-#include "TestShell.h"
+#include "qorFixturePairsTestKit.h"
 
 #include "qorEngineComponents.h"
 #include "qorQueryRecording.h"
@@ -73,14 +72,6 @@ TRunRecord CompareOnce(const std::string& aMaster, const std::string& aTarget, c
     return record;
 }
 
-void Load(const ScratchDatabase& aDb, const std::vector<std::string>& aScripts) {
-    for (const std::string& script : aScripts) {
-        const std::string load = "isql-fb -q -b -ch UTF8 -i '" + std::string(FIXTURES_DIR) + "/" + script + "' '" +
-                                 aDb.ConnectionString() + "' >/dev/null 2>&1";
-        ASSERT_EQ(velmora::test::Shell(load), 0) << script;
-    }
-}
-
 }  // namespace
 
 // Every fixture pair: four engines on four threads share one recording of the master. Each
@@ -88,29 +79,11 @@ void Load(const ScratchDatabase& aDb, const std::vector<std::string>& aScripts) 
 // the server was asked what one engine alone asks, and a comparison after them asks nothing.
 TEST(RecordedMasterCompareTest, EnginesSharingTheMastersAnswersWriteWhatReadingItWrites) {
     velmora::test::ExportCredentials();
-    struct Pair {
-        std::vector<std::string> Master, Target;  // scripts; none: a random release pair
-        std::string Table;                        // a reference table whose rows are compared
-    };
-    const Pair pairs[] = {
-        {{"catalog_new.sql"}, {"catalog_old.sql"}, ""},
-        {{"code_old.sql"}, {"code_new.sql"}, ""},
-        {{"../../app/sample/new-release.sql", "sample_code_new.sql"},
-         {"../../app/sample/old-release.sql", "sample_code_old.sql"},
-         "TYPEOFTRANSACTION"},
-        {{}, {}, ""}};
-    for (const Pair& pair : pairs) {
+    for (const velmora::test::TFixturePair& pair : velmora::test::FixturePairs()) {
         ScratchDatabase master, target;
-        if (pair.Master.empty()) {
-            std::string output;
-            ASSERT_TRUE(velmora::test::LoadRandomRelease(master, 6, 1, output)) << output;
-            ASSERT_TRUE(velmora::test::LoadRandomRelease(target, 6, 0, output)) << output;
-        } else {
-            Load(master, pair.Master);
-            Load(target, pair.Target);
-        }
-        const std::string what =
-            pair.Master.empty() ? "random release pair 6" : pair.Master.back() + " -> " + pair.Target.back();
+        velmora::test::LoadFixturePair(pair, 6, master, target);
+        if (HasFatalFailure()) return;
+        const std::string what = velmora::test::FixturePairName(pair, 6);
         SCOPED_TRACE(what);
         const TRunRecord reference = CompareOnce(master.ConnectionString(), target.ConnectionString(), pair.Table, nullptr);
         ASSERT_TRUE(reference.Compared);

@@ -2,9 +2,8 @@
 // script and the same events in the same order, on the caller's thread, run after run; an
 // extraction that fails stops the comparison as before.
 #include "IBTestAttachment.h"
-#include "RandomRelease.h"
 #include "ScratchDatabase.h"
-#include "TestShell.h"
+#include "qorFixturePairsTestKit.h"
 
 #include "qorEngineComponents.h"
 #include "qorEventRelay.h"
@@ -67,15 +66,6 @@ TRunRecord CompareOnce(const std::string& aMaster, const std::string& aTarget, b
     return record;
 }
 
-// Runs the scripts (paths below tests/fixtures) on aDb in order.
-void Load(const ScratchDatabase& aDb, const std::vector<std::string>& aScripts) {
-    for (const std::string& script : aScripts) {
-        const std::string load = "isql-fb -q -b -ch UTF8 -i '" + std::string(FIXTURES_DIR) + "/" + script + "' '" +
-                                 aDb.ConnectionString() + "' >/dev/null 2>&1";
-        ASSERT_EQ(velmora::test::Shell(load), 0) << script;
-    }
-}
-
 void ExpectSameRun(const TRunRecord& aRun, const TRunRecord& aOneAfterTheOther, const std::string& aWhat) {
     EXPECT_EQ(aRun.Compared, aOneAfterTheOther.Compared) << aWhat;
     EXPECT_EQ(aRun.Script, aOneAfterTheOther.Script) << aWhat;
@@ -90,27 +80,11 @@ void ExpectSameRun(const TRunRecord& aRun, const TRunRecord& aOneAfterTheOther, 
 // lines) are those of the reading one after the other, each time.
 TEST(SideBySideTest, ScriptsAndEventsAreThoseOfTheReadingOneAfterTheOther) {
     velmora::test::ExportCredentials();
-    struct Pair {
-        std::vector<std::string> Master, Target;  // scripts; none: a random release pair
-    };
-    const Pair pairs[] = {
-        {{"catalog_new.sql"}, {"catalog_old.sql"}},
-        {{"code_old.sql"}, {"code_new.sql"}},
-        {{"../../app/sample/new-release.sql", "sample_code_new.sql"},
-         {"../../app/sample/old-release.sql", "sample_code_old.sql"}},
-        {{}, {}}};
-    for (const Pair& pair : pairs) {
+    for (const velmora::test::TFixturePair& pair : velmora::test::FixturePairs()) {
         ScratchDatabase master, target;
-        if (pair.Master.empty()) {
-            std::string output;
-            ASSERT_TRUE(velmora::test::LoadRandomRelease(master, 5, 1, output)) << output;
-            ASSERT_TRUE(velmora::test::LoadRandomRelease(target, 5, 0, output)) << output;
-        } else {
-            Load(master, pair.Master);
-            Load(target, pair.Target);
-        }
-        const std::string what =
-            pair.Master.empty() ? "random release pair 5" : pair.Master.back() + " -> " + pair.Target.back();
+        velmora::test::LoadFixturePair(pair, 5, master, target);
+        if (HasFatalFailure()) return;
+        const std::string what = velmora::test::FixturePairName(pair, 5);
         const TRunRecord reference = CompareOnce(master.ConnectionString(), target.ConnectionString(), false);
         ASSERT_TRUE(reference.Compared) << what;
         ASSERT_FALSE(reference.MasterReadElsewhere) << what;
@@ -130,7 +104,7 @@ TEST(SideBySideTest, ScriptsAndEventsAreThoseOfTheReadingOneAfterTheOther) {
 TEST(SideBySideTest, AFailedExtractionStopsTheComparisonAsBefore) {
     velmora::test::ExportCredentials();
     ScratchDatabase db;
-    Load(db, {"code_new.sql"});
+    velmora::test::LoadFixtureScripts(db, {"code_new.sql"});
     const std::string missing = "127.0.0.1:" + velmora::test::UniqueScratchPath("missing") + ".fdb";
     const std::pair<std::string, std::string> sides[] = {{db.ConnectionString(), missing},
                                                          {missing, db.ConnectionString()}};

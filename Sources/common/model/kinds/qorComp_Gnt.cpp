@@ -9,6 +9,19 @@ namespace qor {
 
 TGntData::TGntData(TCustomObjs* aObjs) : TDbObj(aObjs) { SetObjType(dboGrant); }
 
+std::unique_ptr<TGntData> TGntData::WithPrivileges(const TGrantPrivilegeSet& aPrivilege) const {
+    auto grant = std::make_unique<TGntData>(Objs());
+    grant->Privilege = aPrivilege;
+    grant->User = User;
+    grant->GntUserType = GntUserType;
+    grant->GntObjName = GntObjName;
+    grant->GntObjType = GntObjType;
+    grant->Grantor = Grantor;
+    grant->CmpGrantType = CmpGrantType;
+    grant->SetObjName(GntObjName);
+    return grant;
+}
+
 std::string TGntData::PrivilegeText() const {
     if (GntObjType == dboRole) return QuoteIdent(GntObjName);  // a role membership
     std::string text;

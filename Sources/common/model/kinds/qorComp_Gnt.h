@@ -4,6 +4,7 @@
 
 #include "qorDbObj.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
     bool SameGrantee(const TGntData& aOther) const;
     // The privileges with ALL spelt out as the five table privileges.
     TGrantPrivilegeSet PlainPrivileges() const;
+    // A grant of aPrivilege on the same object to the same grantee by the same grantor, without
+    // columns or option.
+    std::unique_ptr<TGntData> WithPrivileges(const TGrantPrivilegeSet& aPrivilege) const;
 
     std::string PrivilegeText() const;
     std::string GranteeText() const;
