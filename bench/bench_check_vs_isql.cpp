@@ -8,7 +8,8 @@
 // the ratios and of the times, the CPU time and the peak memory (resident set) of each program.
 // The machine may be shared: compare medians, and read a wide range as noise.
 //
-// Usage: bench_check_vs_isql [--relations N] [--code M] [--runs K] [DBCOMPARE ...]
+// Usage: bench_check_vs_isql [--relations N] [--code M] [--runs K] [--restored] [DBCOMPARE ...]
+//   --restored: each schema is backed up and restored before it is read, as a customer's is.
 //   DBCOMPARE: dbcompare programs to time (default: the one built beside this benchmark); give
 //   two to compare builds on the same databases. A size of 0 leaves that schema out.
 // Needs isql-fb and the server; the credentials come from the environment or SYSDBA.password.
@@ -79,14 +80,26 @@ TSpread Spread(std::vector<double> aValues) {
     return {median, aValues.front(), aValues.back()};
 }
 
-void Measure(const char* aName, const std::string& aScript, const std::vector<std::string>& aPrograms, int aRuns) {
+// Backs the database up and restores it in its place: a restored database has the index
+// statistics of a customer's, and the server may choose other plans for it than for a database
+// just built.
+bool Restore(const ScratchDatabase& aDb) {
+    const std::string backup = velmora::test::UniqueScratchPath("bench-restore") + ".fbk";
+    const bool done = Shell("gbak -b " + aDb.ConnectionString() + " " + backup) == 0 &&
+                      Shell("gbak -rep " + backup + " " + aDb.ConnectionString()) == 0;
+    std::filesystem::remove(backup);
+    return done;
+}
+
+void Measure(const char* aName, const std::string& aScript, const std::vector<std::string>& aPrograms, int aRuns,
+             bool aRestored) {
     ScratchDatabase db;
     const auto start = Clock::now();
-    if (!RunIsql(db, aScript)) {
+    if (!RunIsql(db, aScript) || (aRestored && !Restore(db))) {
         std::fprintf(stderr, "the %s schema could not be built\n", aName);
         std::exit(2);
     }
-    std::printf("%s schema built in %.1f s\n", aName, Seconds(start));
+    std::printf("%s schema built%s in %.1f s\n", aName, aRestored ? ", backed up and restored," : "", Seconds(start));
     const std::string database = db.ConnectionString();
 
     std::vector<TRun> isql;
@@ -137,12 +150,14 @@ void Measure(const char* aName, const std::string& aScript, const std::vector<st
 int main(int argc, char** argv) {
     velmora::test::ExportCredentials();
     int relations = 2000, code = 500, runs = 5;
+    bool restored = false;
     std::vector<std::string> programs;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--relations" && i + 1 < argc) relations = std::atoi(argv[++i]);
         else if (a == "--code" && i + 1 < argc) code = std::atoi(argv[++i]);
         else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--restored") restored = true;
         else programs.push_back(a);
     }
     if (programs.empty()) {
@@ -152,9 +167,9 @@ int main(int argc, char** argv) {
     std::printf("%d runs of each command, one uncounted run first\n", runs);
     if (relations > 0)
         Measure(("relations (" + std::to_string(relations) + " tables)").c_str(), RelationScript(relations, false),
-                programs, runs);
+                programs, runs, restored);
     if (code > 0)
         Measure(("code (" + std::to_string(code) + " tables, functions, procedures)").c_str(),
-                SchemaScript(code, false) + FunctionScript(code), programs, runs);
+                SchemaScript(code, false) + FunctionScript(code), programs, runs, restored);
     return 0;
 }
