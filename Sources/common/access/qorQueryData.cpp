@@ -385,10 +385,10 @@ TQORTime TQORValueAccess::AsTime() const { return AsTimeStamp().Time; }
 // TQORFields
 
 TQORField* TQORFields::FindField(std::string_view aName) const {
-    for (TQORField* f : fItems)
-        if (f->FieldName() == aName) return f;
-    for (TQORField* f : fItems)
-        if (qorSameText(f->FieldName(), aName)) return f;
+    for (std::size_t i = 0; i < fNames.size(); ++i)
+        if (fNames[i] == aName) return fItems[i];
+    for (std::size_t i = 0; i < fNames.size(); ++i)
+        if (qorSameText(fNames[i], aName)) return fItems[i];
     return nullptr;
 }
 

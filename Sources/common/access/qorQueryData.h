@@ -171,11 +171,20 @@ public:
     TQORField& operator[](int aIndex) const;
     TQORField* FindField(std::string_view aName) const;  // exact name, then without regard to case
     TQORField& FieldByName(std::string_view aName) const;  // raises EQORError when missing
-    void Clear() { fItems.clear(); }
-    void Add(TQORField* aField) { fItems.push_back(aField); }
+    void Clear() {
+        fItems.clear();
+        fNames.clear();
+    }
+    // A field's name does not change while it is in the list: lookups, made for every value of
+    // every row, compare the names kept here instead of asking each field for a copy.
+    void Add(TQORField* aField) {
+        fItems.push_back(aField);
+        fNames.push_back(aField->FieldName());
+    }
 
 private:
     std::vector<TQORField*> fItems;  // owned by the query
+    std::vector<std::string> fNames;
 };
 
 // One input parameter of a query (one per occurrence in the statement text).
