@@ -97,16 +97,18 @@ std::shared_ptr<const TQORRecordedRows> TQORRecordedQuery::ReadFromServer() {
     auto rows = std::make_shared<TQORRecordedRows>();
     try {
         TQORFields& fields = TQORIBXQuery::Fields();
-        // Blobs cost round trips each: a text blob whose short copy the row has is kept as that
-        // copy, and the catalogue's compiled forms only as being there or not.
+        // Blobs cost round trips each: a catalogue text whose short copy the row has (selected by
+        // the extraction beside it) is kept as that copy, and the catalogue's compiled forms only
+        // as being there or not. A user table's blob is always read: a column that happens to be
+        // named like a copy is no copy of it.
         std::vector<const TQORField*> inlineCopies;
         for (int i = 0; i < fields.Count(); ++i) {
             const TQORField& f = fields[i];
             rows->Columns.push_back(
                 {f.FieldName(), f.RelationName(), f.SQLType(), f.SQLSubType(), f.SQLScale(), f.CharSetId(), f.Size(), f.FieldType()});
-            const bool blob = f.SQLType() == SQL_BLOB;
-            rows->Columns.back().ContentKept = !(blob && f.SQLSubType() > isc_blob_text && f.RelationName().starts_with("RDB$"));
-            inlineCopies.push_back(blob && f.SQLSubType() == isc_blob_text
+            const bool catalogueBlob = f.SQLType() == SQL_BLOB && f.RelationName().starts_with("RDB$");
+            rows->Columns.back().ContentKept = !(catalogueBlob && f.SQLSubType() > isc_blob_text);
+            inlineCopies.push_back(catalogueBlob && f.SQLSubType() == isc_blob_text
                                        ? fields.FindField(f.FieldName() + std::string(kQORInlineCopySuffix))
                                        : nullptr);
         }

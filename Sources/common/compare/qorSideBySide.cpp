@@ -19,6 +19,7 @@ constexpr std::chrono::milliseconds kHostTurn{30};
 class TMasterRun {
 public:
     explicit TMasterRun(TCustomExtract& aMaster) : fMaster(aMaster) {
+        fMaster.SetCancelled(false);
         fMaster.RelayEvents(&fRelay);
         fThread = std::thread([this] {
             {
@@ -34,10 +35,12 @@ public:
     }
     ~TMasterRun() {
         if (fThread.joinable()) {
+            fMaster.SetCancelled(true);
             fRelay.Discard();
             fThread.join();
         }
         fMaster.RelayEvents(nullptr);
+        fMaster.SetCancelled(false);
     }
     TMasterRun(const TMasterRun&) = delete;
     TMasterRun& operator=(const TMasterRun&) = delete;
@@ -48,8 +51,10 @@ public:
             if (aHostTurn) aHostTurn();
         End();
     }
-    // Ends the run without delivering its events.
+    // Ends the run without delivering its events: what it would still read is not wanted, so it
+    // is cancelled rather than waited for (a target that cannot be read is told at once).
     void Drop() {
+        fMaster.SetCancelled(true);
         fRelay.Discard();
         End();
     }
@@ -58,6 +63,7 @@ private:
     void End() {
         fThread.join();
         fMaster.RelayEvents(nullptr);
+        fMaster.SetCancelled(false);
         if (fError) std::rethrow_exception(fError);
     }
 

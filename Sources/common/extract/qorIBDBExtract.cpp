@@ -344,6 +344,6 @@ void TIBDBExtract::LogObject(const std::string& aLine) {
     if (ShowFullLog) DoLogNextLine(aLine);
 }
 
-bool TIBDBExtract::Stopped() { return qorStopRequested(); }
+bool TIBDBExtract::Stopped() const { return qorStopRequested() || Cancelled(); }
 
 }  // namespace qor

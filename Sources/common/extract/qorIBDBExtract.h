@@ -98,7 +98,8 @@ protected:
     bool LinkDepend(TDbObj* d1Obj, TDbObj* d2Obj, const std::string& FldName = {});
     // The per-object log line, when ShowFullLog is on.
     void LogObject(const std::string& aLine);
-    static bool Stopped();
+    // The user's interrupt, or this run cancelled by its host.
+    bool Stopped() const;
     // Files aObj when AcceptObjName (aName, aKind) holds and the collection takes it; the filed
     // object, or nullptr (destroyed).
     TDbObj* AddObjAs(std::unique_ptr<TDbObj> aObj, const std::string& aName, TDbObject aKind);

@@ -11,6 +11,7 @@
 #include "qorMsgManager.h"
 #include "qorTypes.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,10 @@ public:
     // host's thread and the host's turn (OnProcessMessages) is left out; nullptr puts the
     // handlers back. The acceptance handlers stay as they are: they answer on the reading thread.
     virtual void RelayEvents(TEventRelay* aRelay);
+    // Asks a run on another thread to end early (the run then reads only in part, and says so);
+    // false again before the next run. Safe to call from any thread.
+    void SetCancelled(bool aValue) { fCancelled = aValue; }
+    bool Cancelled() const { return fCancelled; }
 
     // ---- acceptance ----
     // Hands aObj to the structure's collection when its name and kind are accepted, else frees
@@ -115,6 +120,7 @@ private:
     std::unique_ptr<TRelayedHandlers> fRelayed;  // the handlers put aside while relayed
 
     TCustomDBStructure* fStructure = nullptr;
+    std::atomic<bool> fCancelled{false};
     std::vector<std::string> fInclObjsNames;
     std::vector<std::string> fExclObjsNames;
 };

@@ -201,21 +201,26 @@ TEST(QueryRecordingTest, RecordedQueriesShowWhatTheServerShows) {
     EXPECT_EQ(recording->ServerReads(), 1 + 2 * 6);
 }
 
-// Blobs cost round trips each, so the recording keeps a text blob whose short copy the row has
-// as that copy (the long text is still read), and the catalogue's compiled forms only as being
+// Blobs cost round trips each, so the recording keeps a catalogue text whose short copy the row
+// has as that copy (a long text is still read), and the catalogue's compiled forms only as being
 // there: the engine never reads their content, and reading it from the recording is an error,
-// not an empty value.
+// not an empty value. A user table's column named like a copy is no copy: its blob is read.
 TEST(QueryRecordingTest, BlobsAreKeptAsTheirInlineCopyOrAsBeingThere) {
     ScratchDatabase db;
     db.ExecuteAll(std::string(kRows) +
                   ";INSERT INTO T (ID, B) VALUES (4, 'текст, по-дълъг от двадесет знака');"
                   "CREATE EXCEPTION E_STOP 'stop'");
     db.Execute("CREATE TRIGGER T_BI FOR T BEFORE INSERT AS BEGIN IF (NEW.ID < 0) THEN EXCEPTION E_STOP; END");
-    const std::string withCopy =
-        "SELECT ID, B, CASE WHEN OCTET_LENGTH(B) <= 20 THEN CAST(B AS VARCHAR(20)) END B_INL FROM T ORDER BY ID";
+    db.Execute("CREATE TRIGGER T_BU FOR T BEFORE UPDATE AS BEGIN END");
+    const std::string statements[] = {
+        "SELECT RDB$TRIGGER_NAME, RDB$TRIGGER_SOURCE, CASE WHEN OCTET_LENGTH(RDB$TRIGGER_SOURCE) <= 20 THEN "
+        "CAST(RDB$TRIGGER_SOURCE AS VARCHAR(20)) END RDB$TRIGGER_SOURCE_INL FROM RDB$TRIGGERS "
+        "WHERE RDB$TRIGGER_NAME STARTING WITH 'T_B' ORDER BY 1",
+        "SELECT ID, B, CASE WHEN OCTET_LENGTH(B) <= 20 THEN CAST(B AS VARCHAR(20)) END B_INL FROM T ORDER BY ID",
+        "SELECT ID, B, CAST('a different text' AS VARCHAR(20)) B_INL FROM T ORDER BY ID"};
     auto recording = std::make_shared<TQORQueryRecording>();
     Side plain(db, nullptr), recorded(db, recording);
-    EXPECT_EQ(recorded.Walk(withCopy, 0), plain.Walk(withCopy, 0));
+    for (const std::string& statement : statements) EXPECT_EQ(recorded.Walk(statement, 0), plain.Walk(statement, 0)) << statement;
 
     const std::string compiled =
         "SELECT RDB$TRIGGER_NAME, RDB$TRIGGER_BLR, RDB$DEBUG_INFO FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'T_BI'";

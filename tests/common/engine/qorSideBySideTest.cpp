@@ -120,6 +120,27 @@ TEST(SideBySideTest, AFailedExtractionStopsTheComparisonAsBefore) {
     }
 }
 
+// A target that cannot be read cancels the master's read rather than waiting for it; the cancel
+// ends with that run: the same engine, given a target it can read, compares as a new one does.
+TEST(SideBySideTest, AFailedTargetCancelsOnlyThatRunOfTheMaster) {
+    velmora::test::ExportCredentials();
+    ScratchDatabase master, target;
+    velmora::test::LoadFixtureScripts(master, {"code_new.sql"});
+    velmora::test::LoadFixtureScripts(target, {"code_old.sql"});
+    const std::string missing = "127.0.0.1:" + velmora::test::UniqueScratchPath("missing") + ".fdb";
+    auto masterDb = NewAttachment(master.ConnectionString());
+    auto targetDb = NewAttachment(missing);
+    TEngineComponents engine(*masterDb, *targetDb);
+    engine.aDBComparer.ReadSideBySide = true;
+    EXPECT_FALSE(engine.ExtractAndCompareDatabases());
+    EXPECT_FALSE(engine.IBDBExtract_SOURCE.Cancelled());
+    targetDb->DatabaseName = target.ConnectionString();
+    ASSERT_TRUE(engine.ExtractAndCompareDatabases());
+    const TRunRecord fresh = CompareOnce(master.ConnectionString(), target.ConnectionString(), true);
+    ASSERT_TRUE(fresh.Compared);
+    EXPECT_EQ(engine.GetScript(), fresh.Script);
+}
+
 // Events raised on a worker reach the host's thread in the order they were raised, and a modal
 // message of the worker is shown there too.
 TEST(SideBySideTest, RelayedEventsArriveInOrderOnTheDeliveringThread) {
